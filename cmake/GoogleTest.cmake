@@ -1,0 +1,17 @@
+# GoogleTest from Debian: the packaged libraries natively; for the cross build, compiled
+# from Debian's sources in /usr/src/googletest with the mingw-w64 toolchain.
+if(CMAKE_CROSSCOMPILING)
+  set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+  set(BUILD_GMOCK ON CACHE BOOL "" FORCE)
+  add_subdirectory(/usr/src/googletest "${CMAKE_BINARY_DIR}/third-party/googletest" EXCLUDE_FROM_ALL)
+  add_library(GTest::gtest ALIAS gtest)
+  add_library(GTest::gtest_main ALIAS gtest_main)
+  add_library(GTest::gmock ALIAS gmock)
+else()
+  find_package(GTest REQUIRED)
+  if(NOT TARGET GTest::gmock)
+    find_library(GMOCK_LIBRARY gmock REQUIRED)
+    add_library(GTest::gmock UNKNOWN IMPORTED)
+    set_target_properties(GTest::gmock PROPERTIES IMPORTED_LOCATION "${GMOCK_LIBRARY}")
+  endif()
+endif()

@@ -1,0 +1,31 @@
+# Validates the service origin build setting and derives the service host from it.
+# An invalid origin must never reach a running shell, so it stops the configure step.
+function(tavelmir_check_origin origin out_host)
+  if(NOT origin MATCHES "^https://([^/?#@:]+)(:[0-9]+)?$")
+    message(FATAL_ERROR
+      "TAVELMIR_SERVICE_ORIGIN='${origin}' is not a bare https origin: it must be "
+      "https://HOST or https://HOST:PORT, without userinfo, path, trailing slash, query or fragment")
+  endif()
+  set(host "${CMAKE_MATCH_1}")
+  set(port "${CMAKE_MATCH_2}")
+  string(TOLOWER "${host}" lower)
+  if(NOT host STREQUAL lower)
+    message(FATAL_ERROR "TAVELMIR_SERVICE_ORIGIN: write the host '${host}' in lower case")
+  endif()
+  if(port STREQUAL ":443")
+    message(FATAL_ERROR "TAVELMIR_SERVICE_ORIGIN: leave out the default port :443")
+  endif()
+  if(port)
+    string(SUBSTRING "${port}" 1 -1 number)
+    if(number GREATER 65535 OR number LESS 1 OR number MATCHES "^0")
+      message(FATAL_ERROR "TAVELMIR_SERVICE_ORIGIN: port '${number}' is out of range")
+    endif()
+  endif()
+  set(${out_host} "${host}" PARENT_SCOPE)
+endfunction()
+
+function(tavelmir_check_host name value)
+  if(NOT value MATCHES "^[a-z0-9]([a-z0-9.-]*[a-z0-9])?$")
+    message(FATAL_ERROR "${name}='${value}' is not a lower-case host name")
+  endif()
+endfunction()
