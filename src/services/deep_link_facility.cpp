@@ -1,0 +1,76 @@
+#include "services/deep_link_facility.h"
+
+#include <nlohmann/json.hpp>
+
+#include "services/process_arguments.h"
+
+namespace tavelmir::services {
+namespace {
+
+void collect_schemes(const nlohmann::json& record, std::vector<std::string>& schemes) {
+  if (!record.is_object()) return;
+  const auto found = record.find("schemes");
+  if (found == record.end() || !found->is_array()) return;
+  for (const auto& scheme : *found) {
+    if (scheme.is_string()) schemes.push_back(scheme.get<std::string>());
+  }
+}
+
+}  // namespace
+
+std::optional<std::vector<std::string>> configured_desktop_schemes(
+    const config::AppContext& context) {
+  const auto& settings = context.config.facility_settings;
+  const auto entry = settings.find("deep-link");
+  if (entry == settings.end() || !entry->second.is_object()) return std::nullopt;
+  const auto desktop = entry->second.find("desktop");
+  if (desktop == entry->second.end()) return std::nullopt;
+  std::vector<std::string> schemes;
+  if (desktop->is_array()) {
+    for (const auto& record : *desktop) collect_schemes(record, schemes);
+  } else {
+    collect_schemes(*desktop, schemes);
+  }
+  return schemes;
+}
+
+DeepLinkFacility::DeepLinkFacility(ArgumentSource arguments)
+    : arguments_(arguments != nullptr ? arguments : &process_arguments),
+      state_(std::make_unique<LinkDeliveryState>()) {}
+
+Status DeepLinkFacility::setup(platform::App& app) {
+  app_ = app.core();
+  state_->schemes = configured_desktop_schemes(app.context());
+  const auto own_arguments = arguments_();
+  accept_link_arguments(own_arguments);
+  return {};
+}
+
+void DeepLinkFacility::accept_link_arguments(std::span<const std::string> arguments) {
+  if (!state_->schemes) return;
+  if (arguments.size() != 2) return;  // program path and exactly one argument
+  auto link = url::parse(arguments[1]);
+  if (!link) return;
+  bool configured = false;
+  for (const auto& scheme : *state_->schemes) {
+    if (link->scheme() == scheme) {
+      configured = true;
+      break;
+    }
+  }
+  if (!configured) return;
+  const std::string payload = nlohmann::json::array({std::string(link->href())})
+                                .dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+  {
+    std::lock_guard lock(state_->mutex);
+    state_->links = std::vector<url::Url>{std::move(*link)};
+  }
+  if (auto core = app_.lock()) platform::App(std::move(core)).emit(NEW_URL_EVENT, payload);
+}
+
+std::optional<std::vector<url::Url>> DeepLinkFacility::current_links() const {
+  std::lock_guard lock(state_->mutex);
+  return state_->links;
+}
+
+}  // namespace tavelmir::services

@@ -1,0 +1,34 @@
+#include "services/handoff_payload.h"
+
+#include "util/utf8.h"
+
+namespace tavelmir::services {
+
+std::string encode_handoff_payload(std::string_view working_directory,
+                                   std::span<const std::string> arguments) {
+  std::string payload(working_directory);
+  for (const auto& argument : arguments) {
+    payload += '|';
+    payload += argument;
+  }
+  payload += '\0';
+  return payload;
+}
+
+Handoff decode_handoff_payload(std::string_view bytes) {
+  const std::size_t nul = bytes.find('\0');
+  if (nul != std::string_view::npos) bytes = bytes.substr(0, nul);
+  const std::string text = util::decode_utf8_lossy(bytes);
+  Handoff handoff;
+  std::size_t start = 0;
+  std::size_t bar = text.find('|');
+  handoff.working_directory = text.substr(0, bar);
+  while (bar != std::string::npos) {
+    start = bar + 1;
+    bar = text.find('|', start);
+    handoff.arguments.push_back(text.substr(start, bar == std::string::npos ? bar : bar - start));
+  }
+  return handoff;
+}
+
+}  // namespace tavelmir::services

@@ -1,0 +1,27 @@
+// The bytes a later launch hands to the running instance: the working directory and
+// every argument, separated by "|", then one NUL. Nothing is quoted or escaped.
+#pragma once
+
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tavelmir::services {
+
+struct Handoff {
+  std::string working_directory;
+  std::vector<std::string> arguments;  // program path first
+  friend bool operator==(const Handoff&, const Handoff&) = default;
+};
+
+// working_directory + "|" + arguments joined by "|" + NUL.
+std::string encode_handoff_payload(std::string_view working_directory,
+                                   std::span<const std::string> arguments);
+
+// Reads up to the first NUL (or all bytes without one), decodes UTF-8 with U+FFFD for
+// every invalid sequence and splits at every "|": first piece the working directory,
+// the rest the arguments.
+Handoff decode_handoff_payload(std::string_view bytes);
+
+}  // namespace tavelmir::services

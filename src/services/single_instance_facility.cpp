@@ -1,0 +1,28 @@
+#include "services/single_instance_facility.h"
+
+#include "services/deep_link_facility.h"
+#include "services/handoff_payload.h"
+
+namespace tavelmir::services {
+
+void run_hand_off_chain(const platform::App& app, const SecondLaunchCallback& callback,
+                        std::string_view payload) {
+  const Handoff handoff = decode_handoff_payload(payload);
+  if (const auto deep_links = app.facility<DeepLinkFacility>()) {
+    deep_links->accept_link_arguments(handoff.arguments);
+  }
+  if (callback) callback(app, handoff.arguments, handoff.working_directory);
+}
+
+Status SingleInstanceFacility::setup(platform::App& app) {
+  auto channel = claim_instance(app, on_second_launch_);
+  if (!channel) return std::unexpected(channel.error());
+  channel_ = std::move(*channel);
+  return {};
+}
+
+void SingleInstanceFacility::on_run_event(platform::App& /*app*/, platform::RunEvent event) {
+  if (event == platform::RunEvent::Exit) channel_.reset();  // releases lock, closes channel
+}
+
+}  // namespace tavelmir::services

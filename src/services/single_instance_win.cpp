@@ -1,0 +1,138 @@
+// Windows: a named mutex decides; a hidden listener window receives WM_COPYDATA hand-offs.
+#include <windows.h>
+
+#include <memory>
+#include <string>
+
+#include "services/handoff_payload.h"
+#include "services/process_arguments.h"
+#include "services/single_instance_facility.h"
+#include "util/wide_text_win.h"
+
+namespace tavelmir::services {
+namespace {
+
+constexpr ULONG_PTR HAND_OFF_TAG = 1542;
+
+struct ListenerRecord {
+  platform::App app;
+  SecondLaunchCallback on_second_launch;
+};
+
+LRESULT CALLBACK listener_procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+  switch (message) {
+    case WM_CREATE: {
+      const auto* create = reinterpret_cast<const CREATESTRUCTW*>(lparam);
+      SetWindowLongPtrW(window, GWLP_USERDATA,
+                        reinterpret_cast<LONG_PTR>(create->lpCreateParams));
+      return 0;
+    }
+    case WM_DESTROY: {
+      auto* record = reinterpret_cast<ListenerRecord*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+      SetWindowLongPtrW(window, GWLP_USERDATA, 0);
+      delete record;
+      return 0;
+    }
+    case WM_COPYDATA: {
+      const auto* data = reinterpret_cast<const COPYDATASTRUCT*>(lparam);
+      if (data == nullptr || data->dwData != HAND_OFF_TAG) return TRUE;
+      const auto* record =
+          reinterpret_cast<const ListenerRecord*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+      if (record == nullptr) return TRUE;
+      const std::string_view bytes(static_cast<const char*>(data->lpData),
+                                   data->lpData != nullptr ? data->cbData : 0);
+      run_hand_off_chain(record->app, record->on_second_launch, bytes);
+      return TRUE;
+    }
+    default:
+      return DefWindowProcW(window, message, wparam, lparam);
+  }
+}
+
+// The working directory, or "" when it cannot be read or is not valid Unicode.
+std::string working_directory() {
+  const DWORD needed = GetCurrentDirectoryW(0, nullptr);
+  if (needed == 0) return {};
+  std::wstring wide(needed, L'\0');
+  const DWORD written = GetCurrentDirectoryW(needed, wide.data());
+  if (written == 0 || written >= needed) return {};
+  wide.resize(written);
+  if (!util::is_valid_utf16(wide)) return {};
+  return util::to_utf8(wide);
+}
+
+void hand_over(HWND listener) {
+  const std::string payload = encode_handoff_payload(working_directory(), process_arguments());
+  COPYDATASTRUCT data{};
+  data.dwData = HAND_OFF_TAG;
+  data.cbData = static_cast<DWORD>(payload.size());
+  data.lpData = const_cast<char*>(payload.data());
+  // Let the running instance bring its window to the front.
+  DWORD process = 0;
+  GetWindowThreadProcessId(listener, &process);
+  if (process != 0) AllowSetForegroundWindow(process);
+  // Bounded: an instance that no longer pumps messages does not keep this launch waiting.
+  DWORD_PTR answer = 0;
+  (void)SendMessageTimeoutW(listener, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data),
+                            SMTO_ABORTIFHUNG, HAND_OFF_TIMEOUT_MS, &answer);
+}
+
+class WindowsInstance final : public InstanceChannel {
+ public:
+  WindowsInstance(HANDLE mutex, HWND listener) : mutex_(mutex), listener_(listener) {}
+  ~WindowsInstance() override {
+    ReleaseMutex(mutex_);
+    CloseHandle(mutex_);
+    if (listener_ != nullptr) DestroyWindow(listener_);  // releases the record in WM_DESTROY
+  }
+  WindowsInstance(const WindowsInstance&) = delete;
+  WindowsInstance& operator=(const WindowsInstance&) = delete;
+
+ private:
+  HANDLE mutex_;
+  HWND listener_;
+};
+
+}  // namespace
+
+Result<std::unique_ptr<InstanceChannel>> claim_instance(const platform::App& app,
+                                                        SecondLaunchCallback callback) {
+  const std::string& identifier = app.context().config.identifier;
+  const std::wstring mutex_name = util::to_wide(identifier + "-sim");
+  const std::wstring window_title = util::to_wide(identifier + "-siw");
+  const std::wstring class_name = util::to_wide(identifier + "-sic");
+
+  HANDLE mutex = CreateMutexW(nullptr, TRUE, mutex_name.c_str());
+  if (GetLastError() == ERROR_ALREADY_EXISTS) {
+    if (HWND listener = FindWindowW(class_name.c_str(), window_title.c_str())) {
+      hand_over(listener);
+      app.end_process(0);
+    }
+    // No listener: a full instance without hand-off role. Its mutex handle stays open,
+    // untouched, until the process ends.
+    return std::unique_ptr<InstanceChannel>();
+  }
+
+  const HINSTANCE module = GetModuleHandleW(nullptr);
+  WNDCLASSEXW window_class{};
+  static_assert(sizeof(WNDCLASSEXW) == 80, "the 64-bit structure size");
+  window_class.cbSize = sizeof(window_class);
+  window_class.style = 0;
+  window_class.lpfnWndProc = listener_procedure;
+  window_class.hInstance = module;
+  window_class.lpszClassName = class_name.c_str();
+  RegisterClassExW(&window_class);
+
+  auto* record = new ListenerRecord{app, std::move(callback)};
+  HWND listener = CreateWindowExW(
+      WS_EX_NOACTIVATE | WS_EX_LAYERED | WS_EX_TOOLWINDOW | WS_EX_TRANSPARENT,
+      class_name.c_str(), window_title.c_str(), 0, 0, 0, 0, 0, nullptr, nullptr, module, record);
+  // A failed creation may already have released the record through WM_DESTROY, so it is
+  // never freed here.
+  if (listener != nullptr) {
+    SetWindowLongPtrW(listener, GWL_STYLE, static_cast<LONG_PTR>(WS_POPUP | WS_VISIBLE));
+  }
+  return std::unique_ptr<InstanceChannel>(std::make_unique<WindowsInstance>(mutex, listener));
+}
+
+}  // namespace tavelmir::services
