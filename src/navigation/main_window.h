@@ -1,0 +1,21 @@
+// The shell's one window: created by the start-up hook, brought forward on demand.
+#pragma once
+
+#include <string_view>
+
+#include "platform/app.h"
+#include "platform/result.h"
+
+namespace tavelmir::navigation {
+
+inline constexpr std::string_view MAIN_WINDOW_LABEL = "main";
+
+// The start-up hook: builds the first declared window hidden, shows it, brings it forward
+// and takes in the launch's links. Stops the process when no window is declared.
+Status setup_main_window(platform::App& app);
+
+// Un-minimises, shows and focuses the main window, ignoring each failure; does nothing
+// when the window is gone. Any thread.
+void focus_main_window(const platform::App& app);
+
+}  // namespace tavelmir::navigation

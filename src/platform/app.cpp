@@ -1,0 +1,43 @@
+#include "platform/app.h"
+
+#include "platform/app_core.h"
+
+namespace tavelmir::platform {
+
+const config::AppContext& App::context() const { return core_->context(); }
+
+const std::vector<std::shared_ptr<Facility>>& App::facilities() const {
+  return core_->facilities();
+}
+
+Backend& App::backend() const { return core_->backend(); }
+
+std::optional<Window> App::get_window(std::string_view label) const {
+  if (!core_->has_window(label)) return std::nullopt;
+  return Window(core_, std::string(label));
+}
+
+Result<WindowBuilder> App::window_builder(const config::WindowDeclaration& declaration) const {
+  if (core_->has_window(declaration.label)) {
+    return fail("a window labelled '" + declaration.label + "' already exists");
+  }
+  return WindowBuilder(core_, declaration);
+}
+
+void App::emit(std::string_view event, std::string_view payload_json) const {
+  core_->listeners().emit(event, payload_json);
+}
+
+ListenerId App::listen(std::string event, std::function<void(const AppEvent&)> handler) const {
+  return core_->listeners().add(std::move(event), std::move(handler));
+}
+
+void App::unlisten(ListenerId id) const { core_->listeners().remove(id); }
+
+Result<int> App::run() { return core_->run(); }
+
+void App::exit(int status) const { core_->exit(status); }
+
+void App::end_process(int status) const { core_->end_process(status); }
+
+}  // namespace tavelmir::platform

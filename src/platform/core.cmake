@@ -1,0 +1,16 @@
+# The portable core of the window shell: application, windows by label, events, facilities.
+find_package(Threads REQUIRED)
+
+add_library(tavelmir_platform STATIC
+  app.cpp
+  app_builder.cpp
+  app_core.cpp
+  fatal.cpp
+  listener_table.cpp
+  pending_call.cpp
+  window.cpp
+  window_builder.cpp)
+target_include_directories(tavelmir_platform PUBLIC "${PROJECT_SOURCE_DIR}/src")
+target_link_libraries(tavelmir_platform
+  PUBLIC tavelmir_config tavelmir_url Threads::Threads
+  PRIVATE tavelmir_warnings)

@@ -1,0 +1,92 @@
+#include "platform/headless/headless_window.h"
+
+#include <string>
+#include <utility>
+
+namespace tavelmir::platform::headless {
+
+HeadlessWindow::HeadlessWindow(std::shared_ptr<HeadlessWorld> world, std::string label)
+    : world_(std::move(world)), label_(std::move(label)) {}
+
+Status HeadlessWindow::change(std::string_view verb, std::string_view argument,
+                              const std::function<void(WindowState&)>& apply) {
+  if (auto recorded = world_->record(label_ + " " + std::string(verb), argument); !recorded) {
+    return recorded;
+  }
+  if (!world_->update(label_, apply)) return fail("the window '" + label_ + "' is gone");
+  return {};
+}
+
+template <class T>
+Result<T> HeadlessWindow::read(std::string_view verb, T (*pick)(const WindowState&)) const {
+  if (auto recorded = world_->record(label_ + " " + std::string(verb)); !recorded) {
+    return std::unexpected(recorded.error());
+  }
+  auto state = world_->window(label_);
+  if (!state || state->destroyed) return fail("the window '" + label_ + "' is gone");
+  return pick(*state);
+}
+
+Status HeadlessWindow::show() {
+  return change("show", {}, [](WindowState& s) { s.visible = true; });
+}
+
+Status HeadlessWindow::unminimize() {
+  return change("unminimize", {}, [](WindowState& s) { s.minimized = false; });
+}
+
+Status HeadlessWindow::set_focus() {
+  return change("set_focus", {}, [](WindowState& s) { s.focused = true; });
+}
+
+Status HeadlessWindow::navigate(const url::Url& url) {
+  const std::string href(url.href());
+  return change("navigate", href, [&href](WindowState& s) { s.url = href; });
+}
+
+Status HeadlessWindow::set_position(PhysicalPosition p) {
+  const std::string argument = std::to_string(p.x) + "," + std::to_string(p.y);
+  return change("set_position", argument, [p](WindowState& s) { s.outer_position = p; });
+}
+
+Status HeadlessWindow::set_size(PhysicalSize size) {
+  const std::string argument = std::to_string(size.width) + "x" + std::to_string(size.height);
+  return change("set_size", argument, [size](WindowState& s) { s.inner_size = size; });
+}
+
+Status HeadlessWindow::maximize() {
+  return change("maximize", {}, [](WindowState& s) { s.maximized = true; });
+}
+
+Status HeadlessWindow::close() {
+  if (auto recorded = world_->record(label_ + " close"); !recorded) return recorded;
+  world_->user_close(label_);
+  return {};
+}
+
+Result<bool> HeadlessWindow::is_minimized() const {
+  return read<bool>("is_minimized", [](const WindowState& s) { return s.minimized; });
+}
+
+Result<bool> HeadlessWindow::is_maximized() const {
+  return read<bool>("is_maximized", [](const WindowState& s) { return s.maximized; });
+}
+
+Result<bool> HeadlessWindow::is_visible() const {
+  return read<bool>("is_visible", [](const WindowState& s) { return s.visible; });
+}
+
+Result<PhysicalSize> HeadlessWindow::inner_size() const {
+  return read<PhysicalSize>("inner_size", [](const WindowState& s) { return s.inner_size; });
+}
+
+Result<PhysicalPosition> HeadlessWindow::outer_position() const {
+  return read<PhysicalPosition>("outer_position",
+                                [](const WindowState& s) { return s.outer_position; });
+}
+
+Result<double> HeadlessWindow::scale_factor() const {
+  return read<double>("scale_factor", [](const WindowState&) { return 1.0; });
+}
+
+}  // namespace tavelmir::platform::headless

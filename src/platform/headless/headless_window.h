@@ -1,0 +1,42 @@
+// A native window of the headless back end: its requests go to the world's log and state.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "platform/backend.h"
+#include "platform/headless/headless_world.h"
+
+namespace tavelmir::platform::headless {
+
+class HeadlessWindow final : public NativeWindow {
+ public:
+  HeadlessWindow(std::shared_ptr<HeadlessWorld> world, std::string label);
+
+  Status show() override;
+  Status unminimize() override;
+  Status set_focus() override;
+  Status navigate(const url::Url& url) override;
+  Status set_position(PhysicalPosition outer_position) override;
+  Status set_size(PhysicalSize inner_size) override;
+  Status maximize() override;
+  Status close() override;
+  Result<bool> is_minimized() const override;
+  Result<bool> is_maximized() const override;
+  Result<bool> is_visible() const override;
+  Result<PhysicalSize> inner_size() const override;
+  Result<PhysicalPosition> outer_position() const override;
+  Result<double> scale_factor() const override;
+
+ private:
+  // Records the request and, unless it is scripted to fail, applies the change.
+  Status change(std::string_view verb, std::string_view argument,
+                const std::function<void(WindowState&)>& apply);
+  template <class T>
+  Result<T> read(std::string_view verb, T (*pick)(const WindowState&)) const;
+
+  std::shared_ptr<HeadlessWorld> world_;
+  std::string label_;
+};
+
+}  // namespace tavelmir::platform::headless

@@ -1,0 +1,215 @@
+#include "platform/headless/headless_world.h"
+
+#include <utility>
+
+namespace tavelmir::platform::headless {
+
+std::vector<std::string> HeadlessWorld::log() const {
+  std::lock_guard lock(mutex_);
+  return log_;
+}
+
+void HeadlessWorld::clear_log() {
+  std::lock_guard lock(mutex_);
+  log_.clear();
+}
+
+std::optional<WindowState> HeadlessWorld::window(std::string_view label) const {
+  std::lock_guard lock(mutex_);
+  auto it = windows_.find(label);
+  if (it == windows_.end()) return std::nullopt;
+  return it->second.state;
+}
+
+std::optional<int> HeadlessWorld::quit_status() const {
+  std::lock_guard lock(mutex_);
+  return quit_status_;
+}
+
+std::size_t HeadlessWorld::posted_count() const {
+  std::lock_guard lock(mutex_);
+  return tasks_.size();
+}
+
+void HeadlessWorld::fail(std::string key, std::string message) {
+  std::lock_guard lock(mutex_);
+  failures_.insert_or_assign(std::move(key), std::move(message));
+}
+
+void HeadlessWorld::succeed(std::string_view key) {
+  std::lock_guard lock(mutex_);
+  if (auto it = failures_.find(key); it != failures_.end()) failures_.erase(it);
+}
+
+void HeadlessWorld::set_minimized(std::string_view label, bool minimized) {
+  update(label, [minimized](WindowState& state) { state.minimized = minimized; });
+}
+
+void HeadlessWorld::set_maximized(std::string_view label, bool maximized) {
+  update(label, [maximized](WindowState& state) { state.maximized = maximized; });
+}
+
+void HeadlessWorld::set_visible(std::string_view label, bool visible) {
+  update(label, [visible](WindowState& state) { state.visible = visible; });
+}
+
+void HeadlessWorld::set_monitors(std::vector<Monitor> monitors) {
+  std::lock_guard lock(mutex_);
+  monitors_ = std::move(monitors);
+}
+
+void HeadlessWorld::set_run_mode(RunMode mode) {
+  std::lock_guard lock(mutex_);
+  run_mode_ = mode;
+}
+
+std::shared_ptr<const NativeWindowCallbacks> HeadlessWorld::callbacks_of(
+    std::string_view label) const {
+  std::lock_guard lock(mutex_);
+  auto it = windows_.find(label);
+  if (it == windows_.end() || it->second.state.destroyed) return nullptr;
+  return it->second.callbacks;
+}
+
+void HeadlessWorld::emit_window_event(std::string_view label, const WindowEvent& event) {
+  // Called without the lock: the core may make requests from inside its handlers.
+  if (auto callbacks = callbacks_of(label)) callbacks->event(event);
+}
+
+void HeadlessWorld::user_close(std::string_view label) {
+  auto callbacks = callbacks_of(label);
+  if (!callbacks) return;
+  callbacks->event(WindowCloseRequested{});
+  update(label, [](WindowState& state) {
+    state.destroyed = true;
+    state.visible = false;
+  });
+  callbacks->event(WindowDestroyed{});
+}
+
+void HeadlessWorld::user_move(std::string_view label, PhysicalPosition position) {
+  if (!update(label, [position](WindowState& state) { state.outer_position = position; })) return;
+  emit_window_event(label, WindowMoved{position});
+}
+
+void HeadlessWorld::user_resize(std::string_view label, PhysicalSize size) {
+  if (!update(label, [size](WindowState& state) { state.inner_size = size; })) return;
+  emit_window_event(label, WindowResized{size});
+}
+
+std::optional<bool> HeadlessWorld::page_navigates(std::string_view label, const url::Url& target) {
+  auto callbacks = callbacks_of(label);
+  if (!callbacks) return std::nullopt;
+  const bool allowed = callbacks->navigation(target);
+  if (allowed) {
+    update(label, [&target](WindowState& state) { state.url = std::string(target.href()); });
+  }
+  return allowed;
+}
+
+std::optional<NewWindowResponse> HeadlessWorld::page_opens_window(
+    std::string_view label, const url::Url& target, const NewWindowFeatures& features) {
+  auto callbacks = callbacks_of(label);
+  if (!callbacks) return std::nullopt;
+  return callbacks->new_window(target, features);
+}
+
+std::size_t HeadlessWorld::run_posted() {
+  std::deque<std::function<void()>> tasks;
+  {
+    std::lock_guard lock(mutex_);
+    tasks.swap(tasks_);
+  }
+  for (auto& task : tasks) task();
+  return tasks.size();
+}
+
+Status HeadlessWorld::record(std::string_view key, std::string_view argument) {
+  std::lock_guard lock(mutex_);
+  std::string entry(key);
+  if (!argument.empty()) entry.append(" ").append(argument);
+  log_.push_back(std::move(entry));
+  if (auto it = failures_.find(key); it != failures_.end()) return tavelmir::fail(it->second);
+  return {};
+}
+
+void HeadlessWorld::add_window(const config::WindowDeclaration& declaration,
+                               NativeWindowCallbacks callbacks) {
+  Slot slot;
+  slot.state.declaration = declaration;
+  slot.state.visible = declaration.visible;
+  slot.state.maximized = declaration.maximized;
+  // One physical pixel per logical pixel; the system places a window without a position.
+  slot.state.inner_size = {static_cast<std::uint32_t>(declaration.size.width),
+                           static_cast<std::uint32_t>(declaration.size.height)};
+  if (declaration.position) {
+    slot.state.outer_position = {static_cast<std::int32_t>(declaration.position->x),
+                                 static_cast<std::int32_t>(declaration.position->y)};
+  }
+  slot.state.url = std::string(declaration.start_url.href());
+  slot.callbacks = std::make_shared<const NativeWindowCallbacks>(std::move(callbacks));
+  std::lock_guard lock(mutex_);
+  windows_.insert_or_assign(declaration.label, std::move(slot));
+}
+
+bool HeadlessWorld::update(std::string_view label,
+                           const std::function<void(WindowState&)>& change) {
+  std::lock_guard lock(mutex_);
+  auto it = windows_.find(label);
+  if (it == windows_.end() || it->second.state.destroyed) return false;
+  change(it->second.state);
+  return true;
+}
+
+std::vector<Monitor> HeadlessWorld::monitors() const {
+  std::lock_guard lock(mutex_);
+  return monitors_;
+}
+
+void HeadlessWorld::post(std::function<void()> task) {
+  {
+    std::lock_guard lock(mutex_);
+    tasks_.push_back(std::move(task));
+  }
+  wake_.notify_all();
+}
+
+void HeadlessWorld::quit(int status) {
+  {
+    std::lock_guard lock(mutex_);
+    log_.push_back("quit " + std::to_string(status));
+    if (!quit_status_) quit_status_ = status;
+  }
+  wake_.notify_all();
+}
+
+int HeadlessWorld::run(const std::function<void()>& on_ready) {
+  claim_loop_thread();
+  on_ready();
+  std::unique_lock lock(mutex_);
+  while (true) {
+    if (quit_status_) return *quit_status_;
+    if (tasks_.empty()) {
+      if (run_mode_ == RunMode::UntilIdle) return IDLE_STATUS;
+      wake_.wait(lock, [this] { return quit_status_.has_value() || !tasks_.empty(); });
+      continue;
+    }
+    auto task = std::move(tasks_.front());
+    tasks_.pop_front();
+    lock.unlock();
+    task();
+    lock.lock();
+  }
+}
+
+void HeadlessWorld::claim_loop_thread() {
+  std::lock_guard lock(mutex_);
+  loop_thread_ = std::this_thread::get_id();
+}
+
+bool HeadlessWorld::is_loop_thread() const {
+  std::lock_guard lock(mutex_);
+  return loop_thread_ == std::this_thread::get_id();
+}
+
+}  // namespace tavelmir::platform::headless

@@ -1,0 +1,112 @@
+// The in-memory world of the headless back end: a log of every request the core makes, the
+// state of each window, and the means for a test to script what the system answers.
+#pragma once
+
+#include <condition_variable>
+#include <cstddef>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "config/window_declaration.h"
+#include "platform/backend.h"
+#include "platform/result.h"
+#include "platform/types.h"
+
+namespace tavelmir::platform::headless {
+
+// What the loop does when it has nothing to do.
+enum class RunMode : std::uint8_t {
+  UntilQuit,  // waits for posted tasks until quit() is called
+  UntilIdle,  // returns IDLE_STATUS as soon as no task is left and quit() was not called
+};
+inline constexpr int IDLE_STATUS = -1;
+
+struct WindowState {
+  config::WindowDeclaration declaration;
+  bool visible = false;
+  bool minimized = false;
+  bool maximized = false;
+  bool focused = false;
+  bool destroyed = false;
+  PhysicalSize inner_size;
+  PhysicalPosition outer_position;
+  std::string url;  // the start URL, then the last navigation's target
+};
+
+class HeadlessWorld {
+ public:
+  // --- What a test reads ---------------------------------------------------------------
+  // Every request in order: "init", "create main", "main show", "main navigate https://x/",
+  // "main set_position 10,20", "main set_size 800x600", "main is_minimized", "monitors",
+  // "quit 0", "cleanup".
+  std::vector<std::string> log() const;
+  void clear_log();
+  std::optional<WindowState> window(std::string_view label) const;
+  std::optional<int> quit_status() const;
+  std::size_t posted_count() const;
+
+  // --- What a test scripts -------------------------------------------------------------
+  // Makes every later request with this key fail with the message; the key is the log
+  // entry without its argument ("init", "create main", "main show", "monitors").
+  void fail(std::string key, std::string message = "scripted failure");
+  void succeed(std::string_view key);
+  void set_minimized(std::string_view label, bool minimized);
+  void set_maximized(std::string_view label, bool maximized);
+  void set_visible(std::string_view label, bool visible);
+  void set_monitors(std::vector<Monitor> monitors);
+  void set_run_mode(RunMode mode);
+
+  // --- What the user or the page does (call on the loop thread) ------------------------
+  // Closing by the user: close requested, then destroyed.
+  void user_close(std::string_view label);
+  void user_move(std::string_view label, PhysicalPosition position);
+  void user_resize(std::string_view label, PhysicalSize size);
+  // Asks the window's hook and returns its answer; nullopt when there is no such window.
+  std::optional<bool> page_navigates(std::string_view label, const url::Url& target);
+  std::optional<NewWindowResponse> page_opens_window(std::string_view label, const url::Url& target,
+                                                     const NewWindowFeatures& features = {});
+
+  // Runs the tasks posted so far on the calling thread; returns how many ran.
+  std::size_t run_posted();
+
+  // --- Used by the headless back end and its windows -----------------------------------
+  Status record(std::string_view key, std::string_view argument = {});
+  void add_window(const config::WindowDeclaration& declaration, NativeWindowCallbacks callbacks);
+  // Applies a change to a window's state under the lock; false when it is gone.
+  bool update(std::string_view label, const std::function<void(WindowState&)>& change);
+  std::vector<Monitor> monitors() const;
+  void post(std::function<void()> task);
+  void quit(int status);
+  int run(const std::function<void()>& on_ready);
+  void claim_loop_thread();
+  bool is_loop_thread() const;
+
+ private:
+  struct Slot {
+    WindowState state;
+    std::shared_ptr<const NativeWindowCallbacks> callbacks;
+  };
+  std::shared_ptr<const NativeWindowCallbacks> callbacks_of(std::string_view label) const;
+  void emit_window_event(std::string_view label, const WindowEvent& event);
+
+  mutable std::mutex mutex_;
+  std::condition_variable wake_;
+  std::vector<std::string> log_;
+  std::map<std::string, std::string, std::less<>> failures_;
+  std::map<std::string, Slot, std::less<>> windows_;
+  std::vector<Monitor> monitors_{Monitor{0, 0, 1920, 1080}};
+  std::deque<std::function<void()>> tasks_;
+  std::optional<int> quit_status_;
+  RunMode run_mode_ = RunMode::UntilQuit;
+  std::thread::id loop_thread_ = std::this_thread::get_id();
+};
+
+}  // namespace tavelmir::platform::headless
