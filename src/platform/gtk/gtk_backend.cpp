@@ -1,0 +1,86 @@
+#include "platform/gtk/gtk_backend.h"
+
+#include <gtk/gtk.h>
+
+#include <string>
+#include <utility>
+
+#include "platform/gtk/gtk_window.h"
+#include "platform/gtk/monitors.h"
+#include "platform/gtk/profile.h"
+#include "platform/gtk/web_context.h"
+
+namespace tavelmir::platform::gtk {
+
+GtkBackend::GtkBackend()
+    : loop_thread_(std::this_thread::get_id()),
+      loop_(g_main_loop_new(/*context=*/nullptr, /*is_running=*/FALSE)),
+      tasks_(TaskQueue::create(g_main_loop_get_context(loop_))) {}
+
+GtkBackend::~GtkBackend() { g_main_loop_unref(loop_); }
+
+Status GtkBackend::init(const config::AppContext& context) {
+  loop_thread_ = std::this_thread::get_id();
+  if (initialized_) return {};
+  // GTK parses no command line here: the command line belongs to the shell's facilities.
+  if (g_get_prgname() == nullptr && !context.package.package_name.empty()) {
+    g_set_prgname(context.package.package_name.c_str());
+  }
+  if (!context.config.display_name.empty()) {
+    g_set_application_name(context.config.display_name.c_str());
+  }
+  if (!gtk_init_check(nullptr, nullptr)) {
+    const char* display = gdk_get_display_arg_name();
+    return fail(std::string("cannot open display ") + (display != nullptr ? display : "(unset)"));
+  }
+  initialized_ = true;
+  return {};
+}
+
+int GtkBackend::run(std::function<void()> on_ready) {
+  loop_thread_ = std::this_thread::get_id();
+  if (on_ready) {
+    // An idle source fires only once the loop iterates, that is, after it has started.
+    g_idle_add_full(
+        G_PRIORITY_DEFAULT,
+        [](gpointer data) -> gboolean {
+          (*static_cast<std::function<void()>*>(data))();
+          return G_SOURCE_REMOVE;
+        },
+        new std::function<void()>(std::move(on_ready)),
+        [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
+  }
+  g_main_loop_run(loop_);
+  return exit_status_.load();
+}
+
+void GtkBackend::quit(int status) {
+  exit_status_.store(status);
+  // Queued, so that a quit before or during start-up still ends the loop once it runs.
+  tasks_->post([loop = g_main_loop_ref(loop_)] {
+    g_main_loop_quit(loop);
+    g_main_loop_unref(loop);
+  });
+}
+
+void GtkBackend::post(std::function<void()> task) { tasks_->post(std::move(task)); }
+
+bool GtkBackend::is_loop_thread() const { return std::this_thread::get_id() == loop_thread_; }
+
+Result<std::unique_ptr<NativeWindow>> GtkBackend::create_window(
+    const config::WindowDeclaration& declaration, const config::AppContext& context,
+    NativeWindowCallbacks callbacks) {
+  if (!initialized_) return fail("the GTK back end is not initialised");
+  auto profile = prepare_web_profile(declaration, context.config.identifier);
+  if (!profile) return std::unexpected(profile.error());
+  auto web_context = make_web_context(*profile, declaration, context);
+  if (!web_context) return std::unexpected(web_context.error());
+  return GtkNativeWindow::create(declaration, context, web_context->get(), std::move(callbacks));
+}
+
+Result<std::vector<Monitor>> GtkBackend::monitors() const {
+  if (!initialized_) return fail("the GTK back end is not initialised");
+  return list_monitors(gdk_display_get_default());
+}
+
+}  // namespace tavelmir::platform::gtk

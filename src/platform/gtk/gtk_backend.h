@@ -1,0 +1,40 @@
+// The GTK 3 + WebKitGTK 4.1 back end of the window shell.
+#pragma once
+
+#include <glib.h>
+
+#include <atomic>
+#include <memory>
+#include <thread>
+
+#include "platform/backend.h"
+#include "platform/gtk/task_queue.h"
+
+namespace tavelmir::platform::gtk {
+
+class GtkBackend final : public Backend {
+ public:
+  GtkBackend();
+  ~GtkBackend() override;
+  GtkBackend(const GtkBackend&) = delete;
+  GtkBackend& operator=(const GtkBackend&) = delete;
+
+  Status init(const config::AppContext& context) override;
+  int run(std::function<void()> on_ready) override;
+  void quit(int status) override;
+  void post(std::function<void()> task) override;
+  bool is_loop_thread() const override;
+  Result<std::unique_ptr<NativeWindow>> create_window(const config::WindowDeclaration& declaration,
+                                                      const config::AppContext& context,
+                                                      NativeWindowCallbacks callbacks) override;
+  Result<std::vector<Monitor>> monitors() const override;
+
+ private:
+  std::thread::id loop_thread_;  // the thread that initialised GTK
+  GMainLoop* loop_ = nullptr;
+  std::shared_ptr<TaskQueue> tasks_;
+  std::atomic<int> exit_status_{0};
+  bool initialized_ = false;
+};
+
+}  // namespace tavelmir::platform::gtk

@@ -1,0 +1,204 @@
+#include "platform/gtk/gtk_window.h"
+
+#include <string>
+#include <utility>
+
+#include "platform/gtk/navigation_signals.h"
+#include "platform/gtk/pixel_scale.h"
+#include "platform/gtk/window_setup.h"
+
+namespace tavelmir::platform::gtk {
+
+std::unique_ptr<GtkNativeWindow> GtkNativeWindow::create(
+    const config::WindowDeclaration& declaration, const config::AppContext& app,
+    WebKitWebContext* web_context, NativeWindowCallbacks callbacks) {
+  std::unique_ptr<GtkNativeWindow> self(new GtkNativeWindow(std::move(callbacks)));
+  self->window_ = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
+  apply_window_declaration(self->window_, declaration);
+  set_window_icon(self->window_, app.default_window_icon);
+  self->web_view_ = make_web_view(web_context, declaration);
+  gtk_container_add(GTK_CONTAINER(self->window_), GTK_WIDGET(self->web_view_));
+  self->connect_signals();
+  if (!declaration.start_url.href().empty()) {
+    webkit_web_view_load_uri(self->web_view_, std::string(declaration.start_url.href()).c_str());
+  }
+  if (declaration.visible) static_cast<void>(self->show());
+  return self;
+}
+
+GtkNativeWindow::GtkNativeWindow(NativeWindowCallbacks callbacks)
+    : callbacks_(std::move(callbacks)) {}
+
+GtkNativeWindow::~GtkNativeWindow() {
+  if (window_ == nullptr) return;
+  disconnect_signals();
+  gtk_widget_destroy(GTK_WIDGET(std::exchange(window_, nullptr)));
+  web_view_ = nullptr;
+}
+
+void GtkNativeWindow::connect_signals() {
+  g_signal_connect(window_, "delete-event", G_CALLBACK(on_delete), this);
+  g_signal_connect(window_, "destroy", G_CALLBACK(on_destroy), this);
+  // After GTK's own handler, so that the window's size and position are current.
+  g_signal_connect_after(window_, "configure-event", G_CALLBACK(on_configure), this);
+  g_signal_connect(window_, "window-state-event", G_CALLBACK(on_window_state), this);
+  connect_navigation_hooks(web_view_, &callbacks_);
+}
+
+void GtkNativeWindow::disconnect_signals() {
+  g_signal_handlers_disconnect_by_data(web_view_, &callbacks_);
+  g_signal_handlers_disconnect_by_data(window_, this);
+}
+
+Status GtkNativeWindow::require_window() const {
+  if (window_ == nullptr) return fail("the window has been destroyed");
+  return {};
+}
+
+int GtkNativeWindow::scale() const { return gtk_widget_get_scale_factor(GTK_WIDGET(window_)); }
+
+PhysicalSize GtkNativeWindow::current_inner_size() const {
+  int width = 0;
+  int height = 0;
+  gtk_window_get_size(window_, &width, &height);
+  return {to_physical_length(width, scale()), to_physical_length(height, scale())};
+}
+
+PhysicalPosition GtkNativeWindow::current_outer_position() const {
+  int x = 0;
+  int y = 0;
+  gtk_window_get_position(window_, &x, &y);  // the frame's corner under the default gravity
+  return {to_physical(x, scale()), to_physical(y, scale())};
+}
+
+Status GtkNativeWindow::show() {
+  if (auto alive = require_window(); !alive) return alive;
+  gtk_widget_show_all(GTK_WIDGET(window_));
+  gtk_window_present(window_);
+  return {};
+}
+
+Status GtkNativeWindow::unminimize() {
+  if (auto alive = require_window(); !alive) return alive;
+  gtk_window_deiconify(window_);
+  return {};
+}
+
+Status GtkNativeWindow::set_focus() {
+  if (auto alive = require_window(); !alive) return alive;
+  gtk_window_present(window_);
+  gtk_widget_grab_focus(GTK_WIDGET(web_view_));  // keys go to the page
+  return {};
+}
+
+Status GtkNativeWindow::navigate(const url::Url& url) {
+  if (auto alive = require_window(); !alive) return alive;
+  webkit_web_view_load_uri(web_view_, std::string(url.href()).c_str());
+  return {};
+}
+
+Status GtkNativeWindow::set_position(PhysicalPosition outer_position) {
+  if (auto alive = require_window(); !alive) return alive;
+  gtk_window_move(window_, to_logical(outer_position.x, scale()),
+                  to_logical(outer_position.y, scale()));
+  return {};
+}
+
+Status GtkNativeWindow::set_size(PhysicalSize inner_size) {
+  if (auto alive = require_window(); !alive) return alive;
+  gtk_window_resize(window_, to_logical_length(inner_size.width, scale()),
+                    to_logical_length(inner_size.height, scale()));
+  return {};
+}
+
+Status GtkNativeWindow::maximize() {
+  if (auto alive = require_window(); !alive) return alive;
+  gtk_window_maximize(window_);
+  return {};
+}
+
+Status GtkNativeWindow::close() {
+  if (auto alive = require_window(); !alive) return alive;
+  close_as_user();
+  return {};
+}
+
+Result<bool> GtkNativeWindow::is_minimized() const {
+  if (auto alive = require_window(); !alive) return std::unexpected(alive.error());
+  return minimized_;
+}
+
+Result<bool> GtkNativeWindow::is_maximized() const {
+  if (auto alive = require_window(); !alive) return std::unexpected(alive.error());
+  return gtk_window_is_maximized(window_) != FALSE;
+}
+
+Result<bool> GtkNativeWindow::is_visible() const {
+  if (auto alive = require_window(); !alive) return std::unexpected(alive.error());
+  return gtk_widget_get_visible(GTK_WIDGET(window_)) != FALSE;
+}
+
+Result<PhysicalSize> GtkNativeWindow::inner_size() const {
+  if (auto alive = require_window(); !alive) return std::unexpected(alive.error());
+  return current_inner_size();
+}
+
+Result<PhysicalPosition> GtkNativeWindow::outer_position() const {
+  if (auto alive = require_window(); !alive) return std::unexpected(alive.error());
+  return current_outer_position();
+}
+
+Result<double> GtkNativeWindow::scale_factor() const {
+  if (auto alive = require_window(); !alive) return std::unexpected(alive.error());
+  return static_cast<double>(scale());
+}
+
+void GtkNativeWindow::close_as_user() {
+  // The callback may drop this object; keep what is needed afterwards on the stack.
+  GtkWidget* widget = GTK_WIDGET(g_object_ref(window_));
+  auto event = callbacks_.event;
+  event(WindowCloseRequested{});
+  gtk_widget_destroy(widget);  // a no-op if the callback's owner destroyed it already
+  g_object_unref(widget);
+}
+
+void GtkNativeWindow::report_geometry() {
+  const PhysicalPosition position = current_outer_position();
+  const PhysicalSize size = current_inner_size();
+  const bool moved = reported_position_ != position;
+  const bool resized = reported_size_ != size;
+  reported_position_ = position;
+  reported_size_ = size;
+  if (moved) callbacks_.event(WindowMoved{position});
+  if (resized) callbacks_.event(WindowResized{size});
+}
+
+gboolean GtkNativeWindow::on_delete(GtkWidget*, GdkEvent*, gpointer self) {
+  static_cast<GtkNativeWindow*>(self)->close_as_user();
+  return TRUE;  // destroyed already; GTK must not destroy it a second time
+}
+
+void GtkNativeWindow::on_destroy(GtkWidget*, gpointer self) {
+  auto* window = static_cast<GtkNativeWindow*>(self);
+  window->disconnect_signals();
+  window->window_ = nullptr;
+  window->web_view_ = nullptr;
+  // The last call for this window: its owner may drop the object inside it.
+  auto event = window->callbacks_.event;
+  event(WindowDestroyed{});
+}
+
+gboolean GtkNativeWindow::on_configure(GtkWidget*, GdkEvent*, gpointer self) {
+  static_cast<GtkNativeWindow*>(self)->report_geometry();
+  return FALSE;
+}
+
+gboolean GtkNativeWindow::on_window_state(GtkWidget*, GdkEventWindowState* event, gpointer self) {
+  if ((event->changed_mask & GDK_WINDOW_STATE_ICONIFIED) != 0) {
+    static_cast<GtkNativeWindow*>(self)->minimized_ =
+        (event->new_window_state & GDK_WINDOW_STATE_ICONIFIED) != 0;
+  }
+  return FALSE;
+}
+
+}  // namespace tavelmir::platform::gtk

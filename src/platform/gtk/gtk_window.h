@@ -1,0 +1,70 @@
+// A GtkWindow whose only child is a WebKitWebView filling it.
+#pragma once
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <memory>
+#include <optional>
+
+#include "config/app_context.h"
+#include "config/window_declaration.h"
+#include "platform/backend.h"
+
+namespace tavelmir::platform::gtk {
+
+// Sizes and positions cross this interface in physical pixels: logical GTK values times the
+// window's scale factor. The inner size is the client area (the web view); the outer
+// position is the top-left corner of the window manager's frame.
+class GtkNativeWindow final : public NativeWindow {
+ public:
+  // Builds the window hidden and starts loading the declared start URL.
+  static std::unique_ptr<GtkNativeWindow> create(const config::WindowDeclaration& declaration,
+                                                 const config::AppContext& app,
+                                                 WebKitWebContext* web_context,
+                                                 NativeWindowCallbacks callbacks);
+  ~GtkNativeWindow() override;
+  GtkNativeWindow(const GtkNativeWindow&) = delete;
+  GtkNativeWindow& operator=(const GtkNativeWindow&) = delete;
+
+  Status show() override;
+  Status unminimize() override;
+  Status set_focus() override;
+  Status navigate(const url::Url& url) override;
+  Status set_position(PhysicalPosition outer_position) override;
+  Status set_size(PhysicalSize inner_size) override;
+  Status maximize() override;
+  Status close() override;
+  Result<bool> is_minimized() const override;
+  Result<bool> is_maximized() const override;
+  Result<bool> is_visible() const override;
+  Result<PhysicalSize> inner_size() const override;
+  Result<PhysicalPosition> outer_position() const override;
+  Result<double> scale_factor() const override;
+
+ private:
+  explicit GtkNativeWindow(NativeWindowCallbacks callbacks);
+  void connect_signals();
+  void disconnect_signals();
+  Status require_window() const;
+  int scale() const;
+  PhysicalSize current_inner_size() const;
+  PhysicalPosition current_outer_position() const;
+  void report_geometry();
+  // Raises close-requested, then destroys the window; never vetoed.
+  void close_as_user();
+
+  static gboolean on_delete(GtkWidget* widget, GdkEvent* event, gpointer self);
+  static void on_destroy(GtkWidget* widget, gpointer self);
+  static gboolean on_configure(GtkWidget* widget, GdkEvent* event, gpointer self);
+  static gboolean on_window_state(GtkWidget* widget, GdkEventWindowState* event, gpointer self);
+
+  NativeWindowCallbacks callbacks_;
+  GtkWindow* window_ = nullptr;  // null once GTK has destroyed the window
+  WebKitWebView* web_view_ = nullptr;
+  bool minimized_ = false;
+  std::optional<PhysicalPosition> reported_position_;
+  std::optional<PhysicalSize> reported_size_;
+};
+
+}  // namespace tavelmir::platform::gtk

@@ -1,0 +1,8 @@
+#include "platform/backend.h"
+#include "platform/gtk/gtk_backend.h"
+
+namespace tavelmir::platform {
+
+std::unique_ptr<Backend> make_native_backend() { return std::make_unique<gtk::GtkBackend>(); }
+
+}  // namespace tavelmir::platform

@@ -1,0 +1,69 @@
+#include "platform/gtk/web_context.h"
+
+#include <string>
+
+#include "platform/gtk/asset_scheme_handler.h"
+#include "tavelmir/build_settings.h"
+
+namespace tavelmir::platform::gtk {
+namespace {
+
+GObjectRef<WebKitWebsiteDataManager> make_data_manager(const WebProfile& profile) {
+  if (profile.ephemeral()) {
+    return GObjectRef<WebKitWebsiteDataManager>::adopt(webkit_website_data_manager_new_ephemeral());
+  }
+  // Everything of the profile, the cache included, lives in the one folder, so that
+  // removing it removes all browser state.
+  const std::string cache = profile.folder + G_DIR_SEPARATOR_S "cache";
+  auto manager = GObjectRef<WebKitWebsiteDataManager>::adopt(
+      webkit_website_data_manager_new("base-data-directory", profile.folder.c_str(),
+                                      "base-cache-directory", cache.c_str(), nullptr));
+  const std::string cookies = profile.folder + G_DIR_SEPARATOR_S "cookies.sqlite";
+  webkit_cookie_manager_set_persistent_storage(
+      webkit_website_data_manager_get_cookie_manager(manager.get()), cookies.c_str(),
+      WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
+  return manager;
+}
+
+void apply_proxy(WebKitWebsiteDataManager* manager, const std::string& proxy_url) {
+  WebKitNetworkProxySettings* settings =
+      webkit_network_proxy_settings_new(proxy_url.c_str(),
+                                        /*ignore_hosts=*/nullptr);
+  webkit_website_data_manager_set_network_proxy_settings(manager, WEBKIT_NETWORK_PROXY_MODE_CUSTOM,
+                                                         settings);
+  webkit_network_proxy_settings_free(settings);
+}
+
+// Test builds carry the local test service's certificate; release builds trust nothing extra.
+Status trust_test_certificate(WebKitWebContext* context) {
+  constexpr std::string_view pem = build::TEST_TRUSTED_CERT_PEM;
+  if (pem.empty()) return {};
+  GError* error = nullptr;
+  GTlsCertificate* certificate =
+      g_tls_certificate_new_from_pem(pem.data(), static_cast<gssize>(pem.size()), &error);
+  if (certificate == nullptr) {
+    return fail("the test certificate of this build does not load: " + take_error_message(error));
+  }
+  webkit_web_context_allow_tls_certificate_for_host(context, certificate,
+                                                    std::string(build::SERVICE_HOST).c_str());
+  g_object_unref(certificate);
+  return {};
+}
+
+}  // namespace
+
+Result<GObjectRef<WebKitWebContext>> make_web_context(const WebProfile& profile,
+                                                      const config::WindowDeclaration& declaration,
+                                                      const config::AppContext& app) {
+  auto manager = make_data_manager(profile);
+  if (declaration.proxy_url) apply_proxy(manager.get(), *declaration.proxy_url);
+  auto context = GObjectRef<WebKitWebContext>::adopt(
+      webkit_web_context_new_with_website_data_manager(manager.get()));
+  if (auto trusted = trust_test_certificate(context.get()); !trusted) {
+    return std::unexpected(trusted.error());
+  }
+  register_asset_scheme(context.get(), app.asset_table);
+  return context;
+}
+
+}  // namespace tavelmir::platform::gtk
