@@ -58,16 +58,16 @@ class Url {
 
   // Implementation detail, filled by the parser.
   struct Offsets {
-    std::uint32_t scheme_end = 0;     // index of ':'
+    std::uint32_t scheme_end = 0;  // index of ':'
     std::uint32_t username_start = 0;
     std::uint32_t username_end = 0;
-    std::uint32_t password_end = 0;   // == username_end when no password
+    std::uint32_t password_end = 0;  // == username_end when no password
     std::uint32_t host_start = 0;
     std::uint32_t host_end = 0;
-    std::uint32_t port_end = 0;       // == host_end when no port
+    std::uint32_t port_end = 0;  // == host_end when no port
     std::uint32_t pathname_start = 0;
-    std::uint32_t search_start = 0;   // index of '?' or npos-equivalent
-    std::uint32_t hash_start = 0;     // index of '#' or npos-equivalent
+    std::uint32_t search_start = 0;  // index of '?' or npos-equivalent
+    std::uint32_t hash_start = 0;    // index of '#' or npos-equivalent
     std::optional<std::uint16_t> port;
     bool has_host = false;
     bool has_query = false;
