@@ -1,7 +1,9 @@
 #include <unicode/uidna.h>
 #include <unicode/utypes.h>
 
+#include <array>
 #include <cstdint>
+#include <string_view>
 
 #include "url/idna.h"
 
@@ -26,9 +28,89 @@ const UIDNA* converter() {
   return instance;
 }
 
+// UTS #46 data of Unicode 15.1 and 16.0 that differs from ICU 72's (Unicode 15.0) for
+// code points ICU 72 already knows. ICU 74+ carries the same data, so there this
+// pre-mapping changes nothing. `to` 0 means "ignored" (mapped to nothing).
+struct Remap {
+  char32_t first;
+  char32_t last;
+  char32_t to;  // replacement of `first`; the range maps to consecutive code points
+};
+constexpr std::array<Remap, 18> kNewerUts46Data = {{
+    {0x04C0, 0x04C0, 0x04CF},     // CYRILLIC LETTER PALOCHKA: now its lower case
+    {0x10A0, 0x10C5, 0x2D00},     // GEORGIAN CAPITAL LETTERs: now their lower case
+    {0x10C7, 0x10C7, 0x2D27},     //
+    {0x10CD, 0x10CD, 0x2D2D},     //
+    {0x115F, 0x1160, 0},          // HANGUL fillers: now ignored
+    {0x17B4, 0x17B5, 0},          // KHMER VOWEL INHERENT AQ and AA: now ignored
+    {0x180E, 0x180E, 0},          // MONGOLIAN VOWEL SEPARATOR: now ignored
+    {0x1E9E, 0x1E9E, 0x00DF},     // LATIN CAPITAL LETTER SHARP S: now "ß", no longer "ss"
+    {0x206A, 0x206F, 0},          // deprecated format characters: now ignored
+    {0x2132, 0x2132, 0x214E},     // TURNED CAPITAL F: now its lower case
+    {0x2183, 0x2183, 0x2184},     // ROMAN NUMERAL REVERSED ONE HUNDRED: now its lower case
+    {0x3164, 0x3164, 0},          // HANGUL FILLER: now ignored
+    {0xFFA0, 0xFFA0, 0},          // HALFWIDTH HANGUL FILLER: now ignored
+    {0x1D173, 0x1D17A, 0},        // MUSICAL SYMBOL BEGIN/END BEAM, TIE, SLUR, PHRASE: ignored
+    {0x2F868, 0x2F868, 0x36FC},   // CJK COMPATIBILITY IDEOGRAPHs: now their NFKC form
+    {0x2F874, 0x2F874, 0x5F53},   //
+    {0x2F91F, 0x2F91F, 0x243AB},  //
+    {0x2F95F, 0x2F95F, 0x7AEE},   //
+}};
+constexpr Remap kLastCompatibilityIdeograph{0x2F9BF, 0x2F9BF, 0x45D7};
+
+std::optional<char32_t> newer_mapping(char32_t c) {
+  if (c == kLastCompatibilityIdeograph.first) return kLastCompatibilityIdeograph.to;
+  for (const Remap& remap : kNewerUts46Data) {
+    if (c >= remap.first && c <= remap.last) {
+      return remap.to == 0 ? 0 : remap.to + (c - remap.first);
+    }
+  }
+  return std::nullopt;
+}
+
+void append_utf8(std::string& out, char32_t c) {
+  if (c < 0x80) {
+    out.push_back(static_cast<char>(c));
+  } else if (c < 0x800) {
+    out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  } else if (c < 0x10000) {
+    out.push_back(static_cast<char>(0xE0 | (c >> 12)));
+    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  } else {
+    out.push_back(static_cast<char>(0xF0 | (c >> 18)));
+    out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  }
+}
+
+// `domain` with kNewerUts46Data applied; `domain` is valid UTF-8.
+std::string apply_newer_data(std::string_view domain) {
+  std::string out;
+  out.reserve(domain.size());
+  for (std::size_t i = 0; i < domain.size();) {
+    const auto lead = static_cast<unsigned char>(domain[i]);
+    const std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+    char32_t c = length == 1 ? lead : lead & (0x7F >> length);
+    for (std::size_t k = 1; k < length; ++k) {
+      c = (c << 6) | (static_cast<unsigned char>(domain[i + k]) & 0x3F);
+    }
+    if (const auto mapped = newer_mapping(c)) {
+      if (*mapped != 0) append_utf8(out, *mapped);
+    } else {
+      out.append(domain.substr(i, length));
+    }
+    i += length;
+  }
+  return out;
+}
+
 }  // namespace
 
-std::optional<std::string> uts46_to_ascii(std::string_view domain) {
+std::optional<std::string> uts46_to_ascii(std::string_view input) {
+  const std::string domain = apply_newer_data(input);
   const UIDNA* idna = converter();
   if (idna == nullptr || domain.size() > static_cast<std::size_t>(INT32_MAX / 4)) {
     return std::nullopt;

@@ -113,7 +113,7 @@ struct Tally {
   int optional_passed = 0;
   int beyond_unicode = 0;  // inputs with code points the facility's Unicode lacks
   int beyond_unicode_passed = 0;
-  std::vector<std::string> optional_failures;
+  std::vector<std::string> shown_failures;  // differences that are not test failures
 
   void print() const {
     std::cout << "[wpt] " << file << " (" << idna_facility().description << "): " << cases
@@ -128,11 +128,11 @@ struct Tally {
     }
     std::cout << "\n";
     constexpr std::size_t kShown = 12;
-    for (std::size_t i = 0; i < optional_failures.size() && i < kShown; ++i) {
-      std::cout << "[wpt]   differs: " << optional_failures[i] << "\n";
+    for (std::size_t i = 0; i < shown_failures.size() && i < kShown; ++i) {
+      std::cout << "[wpt]   differs: " << shown_failures[i] << "\n";
     }
-    if (optional_failures.size() > kShown) {
-      std::cout << "[wpt]   ... and " << optional_failures.size() - kShown << " more\n";
+    if (shown_failures.size() > kShown) {
+      std::cout << "[wpt]   ... and " << shown_failures.size() - kShown << " more\n";
     }
   }
 };
@@ -152,11 +152,12 @@ void record(Tally& tally, Kind kind, const std::string& name,
     case Kind::Optional:
       ++tally.optional;
       tally.optional_passed += pass;
-      if (!pass) tally.optional_failures.push_back(name + ": " + *mismatch);
+      if (!pass) tally.shown_failures.push_back(name + ": " + *mismatch);
       break;
     case Kind::BeyondUnicode:
       ++tally.beyond_unicode;
       tally.beyond_unicode_passed += pass;
+      if (!pass) tally.shown_failures.push_back("beyond the facility's Unicode: " + name);
       break;
   }
 }
