@@ -25,8 +25,7 @@ namespace {
 using detail::EncodeSet;
 using detail::SchemeKind;
 
-// Bounds the memory one parse may take; offsets are 32-bit.
-constexpr std::size_t kMaxInputLength = std::size_t{1} << 28;
+// Offsets are 32-bit; kMaxInputLength bounds the memory one parse may take.
 constexpr std::size_t kMaxHrefLength = std::numeric_limits<std::uint32_t>::max() - 1;
 constexpr int kEof = -1;
 

@@ -6,6 +6,7 @@
 // This header stays free of <expected> so that the fuzz build (clang 14) can use it.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -66,8 +67,8 @@ class Url {
     std::uint32_t host_end = 0;
     std::uint32_t port_end = 0;  // == host_end when no port
     std::uint32_t pathname_start = 0;
-    std::uint32_t search_start = 0;  // index of '?' or npos-equivalent
-    std::uint32_t hash_start = 0;    // index of '#' or npos-equivalent
+    std::uint32_t search_start = 0;  // index of '?'; the end of the path when no query
+    std::uint32_t hash_start = 0;    // index of '#'; the end of the href when no fragment
     std::optional<std::uint16_t> port;
     bool has_host = false;
     bool has_query = false;
@@ -102,6 +103,9 @@ class ParseResult {
  private:
   std::variant<Url, ParseError> value_;
 };
+
+// Longer inputs are refused with ParseError::InputTooLong before any work.
+inline constexpr std::size_t kMaxInputLength = std::size_t{1} << 28;
 
 // The basic URL parser with no state override. Never throws for any input bytes
 // (invalid UTF-8 is replaced by U+FFFD as the Standard's UTF-8 decoding does).
