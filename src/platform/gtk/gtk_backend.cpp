@@ -22,13 +22,16 @@ GtkBackend::~GtkBackend() { g_main_loop_unref(loop_); }
 Status GtkBackend::init(const config::AppContext& context) {
   loop_thread_ = std::this_thread::get_id();
   if (initialized_) return {};
+  const bool first_in_process = gdk_display_get_default() == nullptr;
+  if (first_in_process) {
+    if (g_get_prgname() == nullptr && !context.package.package_name.empty()) {
+      g_set_prgname(context.package.package_name.c_str());
+    }
+    if (!context.config.display_name.empty()) {
+      g_set_application_name(context.config.display_name.c_str());
+    }
+  }
   // GTK parses no command line here: the command line belongs to the shell's facilities.
-  if (g_get_prgname() == nullptr && !context.package.package_name.empty()) {
-    g_set_prgname(context.package.package_name.c_str());
-  }
-  if (!context.config.display_name.empty()) {
-    g_set_application_name(context.config.display_name.c_str());
-  }
   if (!gtk_init_check(nullptr, nullptr)) {
     const char* display = gdk_get_display_arg_name();
     return fail(std::string("cannot open display ") + (display != nullptr ? display : "(unset)"));

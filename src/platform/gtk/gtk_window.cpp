@@ -39,8 +39,9 @@ GtkNativeWindow::~GtkNativeWindow() {
 void GtkNativeWindow::connect_signals() {
   g_signal_connect(window_, "delete-event", G_CALLBACK(on_delete), this);
   g_signal_connect(window_, "destroy", G_CALLBACK(on_destroy), this);
-  // After GTK's own handler, so that the window's size and position are current.
-  g_signal_connect_after(window_, "configure-event", G_CALLBACK(on_configure), this);
+  // Before GTK's own handler, which ends the emission. GDK has already taken the new
+  // geometry in when the event is emitted, so the window's size and position are current.
+  g_signal_connect(window_, "configure-event", G_CALLBACK(on_configure), this);
   g_signal_connect(window_, "window-state-event", G_CALLBACK(on_window_state), this);
   connect_navigation_hooks(web_view_, &callbacks_);
 }

@@ -1,0 +1,550 @@
+// The GTK back end against a real X display (Xvfb + openbox), through the Backend interface.
+// Geometry expectations are written in logical pixels times the window's scale factor, so
+// the suite also runs with GDK_SCALE=2.
+#include "platform/gtk/gtk_backend.h"
+
+#include <gio/gio.h>
+#include <gtest/gtest.h>
+#include <gtk/gtk.h>
+#include <sys/stat.h>
+#include <webkit2/webkit2.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <thread>
+#include <variant>
+#include <vector>
+
+#include "config/build_app_context.h"
+#include "platform/gtk/navigation_signals.h"
+#include "url/url.h"
+#include "x_session.h"
+
+namespace tavelmir::platform::gtk {
+namespace {
+
+using namespace std::chrono_literals;
+
+testing::XSession* g_session = nullptr;  // test-only: the display shared by every case
+
+class DisplayEnvironment : public ::testing::Environment {
+ public:
+  void SetUp() override {
+    session_ = std::make_unique<testing::XSession>(3840, 2160);
+    ASSERT_EQ(session_->error(), "");
+    g_session = session_.get();
+  }
+  void TearDown() override {
+    g_session = nullptr;
+    session_.reset();
+  }
+
+ private:
+  std::unique_ptr<testing::XSession> session_;
+};
+[[maybe_unused]] auto* const display_environment =
+    ::testing::AddGlobalTestEnvironment(new DisplayEnvironment);
+
+constexpr const char* kPage = R"html(<!doctype html>
+<html><head><title>asset page</title></head><body>
+<a id="blank" href="https://new-window.example/link" target="_blank">new window</a>
+<script>
+  window.keys = "";
+  document.addEventListener("keydown", (e) => { window.keys += (e.ctrlKey ? "C-" : "") + e.key + " "; });
+</script>
+</body></html>)html";
+constexpr const char* kPageUrl = "tavelmir-asset://localhost/page.html";
+
+// Iterates the default main context until done() holds or the bound passes.
+bool pump_until(const std::function<bool()>& done, std::chrono::milliseconds limit = 15s) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    if (!g_main_context_iteration(nullptr, FALSE)) std::this_thread::sleep_for(2ms);
+  }
+  return true;
+}
+
+void pump_for(std::chrono::milliseconds span) {
+  pump_until([] { return false; }, span);
+}
+
+url::Url parse_url(const char* text) {
+  auto parsed = url::parse(text);
+  EXPECT_TRUE(parsed.has_value()) << text;
+  return parsed.has_value() ? parsed.value() : url::Url{};
+}
+
+std::vector<GtkWindow*> toplevels_with_web_view() {
+  std::vector<GtkWindow*> found;
+  GList* list = gtk_window_list_toplevels();
+  for (GList* item = list; item != nullptr; item = item->next) {
+    GtkWidget* child = gtk_bin_get_child(GTK_BIN(item->data));
+    if (child != nullptr && WEBKIT_IS_WEB_VIEW(child)) found.push_back(GTK_WINDOW(item->data));
+  }
+  g_list_free(list);
+  return found;
+}
+
+struct Evaluation {
+  bool done = false;
+  std::string value;
+};
+
+// Runs a script in the page as a user action would (WebKit counts it as a user gesture).
+std::string evaluate(WebKitWebView* view, const std::string& script) {
+  auto outcome = std::make_shared<Evaluation>();
+  webkit_web_view_evaluate_javascript(
+      view, script.c_str(), -1, nullptr, nullptr, nullptr,
+      [](GObject* source, GAsyncResult* result, gpointer data) {
+        auto* held = static_cast<std::shared_ptr<Evaluation>*>(data);
+        GError* error = nullptr;
+        JSCValue* value =
+            webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(source), result, &error);
+        if (value != nullptr) {
+          char* text = jsc_value_to_string(value);
+          (*held)->value = text;
+          g_free(text);
+          g_object_unref(value);
+        } else {
+          (*held)->value = std::string("error: ") + error->message;
+          g_error_free(error);
+        }
+        (*held)->done = true;
+        delete held;
+      },
+      new std::shared_ptr<Evaluation>(outcome));
+  EXPECT_TRUE(pump_until([&] { return outcome->done; })) << script;
+  return outcome->value;
+}
+
+class GtkBackendTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_NE(g_session, nullptr);
+    auto context = config::build_app_context("https://localhost:47443");
+    ASSERT_TRUE(context.has_value()) << context.error().message;
+    app_ = std::move(*context);
+    const std::string page = kPage;
+    app_.asset_table.assets["/page.html"] = std::vector<std::uint8_t>(page.begin(), page.end());
+    ASSERT_TRUE(backend_.init(app_).has_value());
+  }
+
+  void TearDown() override {
+    window_.reset();
+    pump_for(50ms);
+  }
+
+  config::WindowDeclaration main_declaration() const {
+    config::WindowDeclaration declaration = app_.config.windows.front();
+    declaration.start_url = parse_url(kPageUrl);
+    return declaration;
+  }
+
+  NativeWindowCallbacks callbacks() {
+    NativeWindowCallbacks result;
+    result.navigation = [this](const url::Url& url) {
+      navigations_.emplace_back(url.href());
+      return url.scheme() == "tavelmir-asset" || url.scheme() == "about";
+    };
+    result.new_window = [this](const url::Url& url, const NewWindowFeatures&) {
+      new_windows_.emplace_back(url.href());
+      return NewWindowResponse::Deny;
+    };
+    result.event = [this](const WindowEvent& event) { events_.push_back(event); };
+    return result;
+  }
+
+  // Builds the window and waits for its page.
+  void open(const config::WindowDeclaration& declaration) {
+    auto window = backend_.create_window(declaration, app_, callbacks());
+    ASSERT_TRUE(window.has_value()) << window.error().message;
+    window_ = std::move(*window);
+    const auto windows = toplevels_with_web_view();
+    ASSERT_EQ(windows.size(), 1u);
+    gtk_window_ = windows.front();
+    web_view_ = WEBKIT_WEB_VIEW(gtk_bin_get_child(GTK_BIN(gtk_window_)));
+    g_signal_connect(web_view_, "load-changed",
+                     G_CALLBACK(+[](WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
+                       auto* self = static_cast<GtkBackendTest*>(data);
+                       if (event == WEBKIT_LOAD_COMMITTED) {
+                         self->committed_.emplace_back(webkit_web_view_get_uri(view));
+                       } else if (event == WEBKIT_LOAD_FINISHED) {
+                         ++self->finished_loads_;
+                       }
+                     }),
+                     this);
+    if (declaration.start_url.href().empty()) return;
+    ASSERT_TRUE(pump_until([&] { return finished_loads_ > 0; }));
+    ASSERT_EQ(committed_, std::vector<std::string>{std::string(declaration.start_url.href())});
+  }
+
+  void open_and_show() {
+    open(main_declaration());
+    ASSERT_TRUE(window_->show().has_value());
+    ASSERT_TRUE(pump_until([&] { return gtk_widget_get_mapped(GTK_WIDGET(gtk_window_)); }));
+  }
+
+  std::uint32_t scale() const { return static_cast<std::uint32_t>(*window_->scale_factor()); }
+
+  PhysicalSize physical(std::uint32_t width, std::uint32_t height) const {
+    return {width * scale(), height * scale()};
+  }
+
+  template <class Event>
+  std::vector<Event> events_of() const {
+    std::vector<Event> found;
+    for (const auto& event : events_) {
+      if (const auto* typed = std::get_if<Event>(&event)) found.push_back(*typed);
+    }
+    return found;
+  }
+
+  GtkBackend backend_;
+  config::AppContext app_;
+  std::unique_ptr<NativeWindow> window_;
+  GtkWindow* gtk_window_ = nullptr;
+  WebKitWebView* web_view_ = nullptr;
+  std::vector<std::string> navigations_;
+  std::vector<std::string> new_windows_;
+  std::vector<std::string> committed_;
+  int finished_loads_ = 0;
+  std::vector<WindowEvent> events_;
+};
+
+// --- event loop ---------------------------------------------------------------------
+
+TEST_F(GtkBackendTest, RunCallsOnReadyOnceInsideTheLoopAndReturnsTheQuitStatus) {
+  int ready_calls = 0;
+  int depth_at_ready = 0;
+  const int status = backend_.run([&] {
+    ++ready_calls;
+    depth_at_ready = g_main_depth();
+    backend_.quit(7);
+  });
+  EXPECT_EQ(status, 7);
+  EXPECT_EQ(ready_calls, 1);
+  EXPECT_GT(depth_at_ready, 0);
+}
+
+TEST_F(GtkBackendTest, QuitBeforeRunEndsTheLoopOnceItRuns) {
+  backend_.quit(3);
+  EXPECT_EQ(backend_.run({}), 3);
+}
+
+TEST_F(GtkBackendTest, PostedTasksRunOnTheLoopThreadInTheOrderEachThreadPosted) {
+  constexpr int kPerThread = 200;
+  std::vector<int> seen[2];
+  std::atomic<int> off_loop_thread{0};
+  std::atomic<bool> worker_saw_loop_thread{false};
+  std::atomic<int> remaining{2 * kPerThread};
+  const int status = backend_.run([&] {
+    for (int t = 0; t < 2; ++t) {
+      std::thread([&, t] {
+        if (backend_.is_loop_thread()) worker_saw_loop_thread = true;
+        for (int i = 0; i < kPerThread; ++i) {
+          backend_.post([&, t, i] {
+            if (!backend_.is_loop_thread()) ++off_loop_thread;
+            seen[t].push_back(i);
+            if (--remaining == 0) backend_.quit(0);
+          });
+        }
+      }).detach();
+    }
+  });
+  EXPECT_EQ(status, 0);
+  EXPECT_FALSE(worker_saw_loop_thread);
+  EXPECT_EQ(off_loop_thread, 0);
+  for (const auto& order : seen) {
+    ASSERT_EQ(order.size(), static_cast<std::size_t>(kPerThread));
+    for (int i = 0; i < kPerThread; ++i) EXPECT_EQ(order[i], i);
+  }
+}
+
+TEST_F(GtkBackendTest, ATaskPostedOnTheLoopThreadRunsLaterNotInsidePost) {
+  bool inner_ran = false;
+  bool ran_inside_post = true;
+  backend_.run([&] {
+    backend_.post([&] {
+      inner_ran = true;
+      backend_.quit(0);
+    });
+    ran_inside_post = inner_ran;
+  });
+  EXPECT_TRUE(inner_ran);
+  EXPECT_FALSE(ran_inside_post);
+}
+
+// --- the window as declared ---------------------------------------------------------
+
+TEST_F(GtkBackendTest, WindowIsBuiltHiddenWithTheDeclaredProperties) {
+  open(main_declaration());
+  EXPECT_EQ(window_->is_visible(), false);
+  EXPECT_FALSE(gtk_widget_get_mapped(GTK_WIDGET(gtk_window_)));
+  EXPECT_STREQ(gtk_window_get_title(gtk_window_), "Tavelmir");
+  EXPECT_TRUE(gtk_window_get_resizable(gtk_window_));
+  EXPECT_TRUE(gtk_window_get_decorated(gtk_window_));
+
+  WebKitSettings* settings = webkit_web_view_get_settings(web_view_);
+  EXPECT_TRUE(webkit_settings_get_enable_javascript(settings));
+  EXPECT_FALSE(webkit_settings_get_enable_developer_extras(settings));
+  GdkRGBA background{};
+  webkit_web_view_get_background_color(web_view_, &background);
+  EXPECT_EQ(std::lround(background.red * 255), 0x0D);
+  EXPECT_EQ(std::lround(background.green * 255), 0x0E);
+  EXPECT_EQ(std::lround(background.blue * 255), 0x16);
+  EXPECT_EQ(background.alpha, 1.0);
+
+  // The icon is the context's own pixels, not a copy.
+  GdkPixbuf* icon = gtk_window_get_icon(gtk_window_);
+  ASSERT_NE(icon, nullptr);
+  EXPECT_EQ(gdk_pixbuf_get_width(icon), 32);
+  EXPECT_EQ(gdk_pixbuf_read_pixels(icon), app_.default_window_icon.rgba.data());
+}
+
+TEST_F(GtkBackendTest, ShownWindowHasTheDeclaredClientSizeInPhysicalPixels) {
+  open_and_show();
+  EXPECT_EQ(window_->is_visible(), true);
+  ASSERT_TRUE(pump_until([&] { return window_->inner_size() == physical(1280, 800); }))
+      << window_->inner_size()->width << "x" << window_->inner_size()->height;
+  GtkAllocation allocation{};
+  ASSERT_TRUE(pump_until([&] {
+    gtk_widget_get_allocation(GTK_WIDGET(web_view_), &allocation);
+    return allocation.width == 1280;
+  }));
+  EXPECT_EQ(allocation.height, 800) << "the web view fills the window";
+}
+
+TEST_F(GtkBackendTest, WindowCannotBeSizedBelowTheDeclaredMinimum) {
+  open_and_show();
+  ASSERT_TRUE(window_->set_size(physical(100, 100)).has_value());
+  EXPECT_TRUE(pump_until([&] { return window_->inner_size() == physical(900, 600); }))
+      << window_->inner_size()->width << "x" << window_->inner_size()->height;
+  ASSERT_TRUE(window_->set_size(physical(1000, 700)).has_value());
+  EXPECT_TRUE(pump_until([&] { return window_->inner_size() == physical(1000, 700); }));
+}
+
+TEST_F(GtkBackendTest, MovesAndResizesAreRequestedAndReportedInPhysicalPixels) {
+  open_and_show();
+  const PhysicalPosition target{static_cast<std::int32_t>(120 * scale()),
+                                static_cast<std::int32_t>(90 * scale())};
+  ASSERT_TRUE(window_->set_position(target).has_value());
+  ASSERT_TRUE(pump_until([&] { return window_->outer_position() == target; }))
+      << window_->outer_position()->x << "," << window_->outer_position()->y;
+  EXPECT_TRUE(pump_until([&] {
+    const auto moves = events_of<WindowMoved>();
+    return !moves.empty() && moves.back().position == target;
+  }));
+
+  ASSERT_TRUE(window_->set_size(physical(1100, 750)).has_value());
+  EXPECT_TRUE(pump_until([&] {
+    const auto sizes = events_of<WindowResized>();
+    return !sizes.empty() && sizes.back().size == physical(1100, 750);
+  }));
+  EXPECT_EQ(window_->inner_size(), physical(1100, 750));
+}
+
+TEST_F(GtkBackendTest, MaximizeMinimizeAndUnminimizeAreTracked) {
+  open_and_show();
+  EXPECT_EQ(window_->is_maximized(), false);
+  ASSERT_TRUE(window_->maximize().has_value());
+  EXPECT_TRUE(pump_until([&] { return window_->is_maximized() == true; }));
+
+  gtk_window_iconify(gtk_window_);  // as the user would, from the title bar
+  ASSERT_TRUE(pump_until([&] { return window_->is_minimized() == true; }));
+  ASSERT_TRUE(window_->unminimize().has_value());
+  EXPECT_TRUE(pump_until([&] { return window_->is_minimized() == false; }));
+}
+
+TEST_F(GtkBackendTest, ScaleFactorIsGdksWholeNumberScale) {
+  open_and_show();
+  const char* forced = std::getenv("GDK_SCALE");
+  EXPECT_EQ(window_->scale_factor(), forced != nullptr ? std::atof(forced) : 1.0);
+}
+
+TEST_F(GtkBackendTest, MonitorsAreReportedInPhysicalPixels) {
+  open_and_show();
+  auto monitors = backend_.monitors();
+  ASSERT_TRUE(monitors.has_value());
+  ASSERT_EQ(monitors->size(), 1u);
+  EXPECT_EQ(monitors->front(), (Monitor{0, 0, 3840, 2160}));
+}
+
+// --- closing ------------------------------------------------------------------------
+
+TEST_F(GtkBackendTest, CloseRaisesCloseRequestedThenDestroyedAndLaterRequestsFail) {
+  open_and_show();
+  events_.clear();
+  ASSERT_TRUE(window_->close().has_value());
+  ASSERT_EQ(events_.size(), 2u);
+  EXPECT_TRUE(std::holds_alternative<WindowCloseRequested>(events_[0]));
+  EXPECT_TRUE(std::holds_alternative<WindowDestroyed>(events_[1]));
+  EXPECT_TRUE(toplevels_with_web_view().empty());
+  EXPECT_FALSE(window_->show().has_value());
+  EXPECT_FALSE(window_->inner_size().has_value());
+  EXPECT_FALSE(window_->close().has_value());
+}
+
+TEST_F(GtkBackendTest, CloseFromTheWindowManagerIsNeverVetoed) {
+  open_and_show();
+  events_.clear();
+  gtk_window_close(gtk_window_);  // the same delete event the window manager sends
+  ASSERT_TRUE(pump_until([&] { return events_.size() >= 2; }));
+  EXPECT_TRUE(std::holds_alternative<WindowCloseRequested>(events_[0]));
+  EXPECT_TRUE(std::holds_alternative<WindowDestroyed>(events_[1]));
+  EXPECT_TRUE(toplevels_with_web_view().empty());
+}
+
+TEST_F(GtkBackendTest, DroppingTheWindowObjectDestroysTheWindowWithoutCallbacks) {
+  open_and_show();
+  events_.clear();
+  window_.reset();
+  EXPECT_TRUE(toplevels_with_web_view().empty());
+  EXPECT_TRUE(events_.empty());
+}
+
+// --- navigation -----------------------------------------------------------------------
+
+TEST_F(GtkBackendTest, TheStartUrlAndScriptNavigationsAskTheHook) {
+  open(main_declaration());
+  ASSERT_FALSE(navigations_.empty());
+  EXPECT_EQ(navigations_.front(), kPageUrl);
+
+  evaluate(web_view_, "location.href = 'https://refused.example/next'; 1");
+  ASSERT_TRUE(pump_until([&] { return navigations_.back() == "https://refused.example/next"; }));
+  pump_for(300ms);
+  EXPECT_STREQ(webkit_web_view_get_uri(web_view_), kPageUrl) << "a refused navigation never loads";
+  for (const auto& uri : committed_) EXPECT_NE(uri, "https://refused.example/next");
+}
+
+TEST_F(GtkBackendTest, NavigateLoadsThroughTheHook) {
+  open(main_declaration());
+  navigations_.clear();
+  ASSERT_TRUE(window_->navigate(parse_url("about:blank")).has_value());
+  ASSERT_TRUE(
+      pump_until([&] { return !committed_.empty() && committed_.back() == "about:blank"; }));
+  EXPECT_EQ(navigations_, std::vector<std::string>{"about:blank"});
+
+  ASSERT_TRUE(window_->navigate(parse_url("https://refused.example/")).has_value());
+  ASSERT_TRUE(pump_until([&] { return navigations_.back() == "https://refused.example/"; }));
+  pump_for(300ms);
+  EXPECT_STREQ(webkit_web_view_get_uri(web_view_), "about:blank");
+}
+
+TEST_F(GtkBackendTest, NewWindowRequestsGoToTheirHookOnceAndOpenNothing) {
+  open_and_show();
+  navigations_.clear();
+  evaluate(web_view_, "document.getElementById('blank').click(); 1");
+  ASSERT_TRUE(pump_until([&] { return new_windows_.size() == 1; }));
+  EXPECT_EQ(new_windows_[0], "https://new-window.example/link");
+
+  evaluate(web_view_, "String(window.open('https://new-window.example/script'))");
+  ASSERT_TRUE(pump_until([&] { return new_windows_.size() == 2; }));
+  EXPECT_EQ(new_windows_[1], "https://new-window.example/script");
+
+  pump_for(300ms);
+  EXPECT_EQ(new_windows_.size(), 2u) << "each request reaches the hook exactly once";
+  EXPECT_TRUE(navigations_.empty()) << "new-window requests are not navigations of this view";
+  EXPECT_EQ(toplevels_with_web_view().size(), 1u);
+  EXPECT_STREQ(webkit_web_view_get_uri(web_view_), kPageUrl);
+}
+
+TEST(NavigationAllowed, RefusesWhatDoesNotParseWithoutAskingTheHook) {
+  int asked = 0;
+  const NavigationHook yes = [&](const url::Url&) { return ++asked, true; };
+  const NavigationHook no = [&](const url::Url&) { return ++asked, false; };
+  EXPECT_FALSE(navigation_allowed(yes, nullptr));
+  EXPECT_FALSE(navigation_allowed(yes, "https://[::1/"));
+  EXPECT_FALSE(navigation_allowed(yes, "no scheme at all"));
+  EXPECT_EQ(asked, 0);
+  EXPECT_TRUE(navigation_allowed(yes, "https://localhost:47443/"));
+  EXPECT_FALSE(navigation_allowed(no, "https://localhost:47443/"));
+  EXPECT_EQ(asked, 2);
+}
+
+// --- keyboard zoom ----------------------------------------------------------------
+
+TEST_F(GtkBackendTest, ZoomShortcutsReachThePageButNeverZoom) {
+  open_and_show();
+  ASSERT_TRUE(window_->set_focus().has_value());
+  ASSERT_TRUE(pump_until([&] { return gtk_window_is_active(gtk_window_) != FALSE; }));
+  const std::string command =
+      "xdotool key --clearmodifiers ctrl+plus ctrl+equal ctrl+minus ctrl+0 ctrl+KP_Add";
+  std::thread typist([&] { EXPECT_EQ(std::system(command.c_str()), 0); });
+  pump_until([] { return false; }, 100ms);
+  typist.join();
+  ASSERT_TRUE(pump_until([&] {
+    return evaluate(web_view_, "window.keys").find("C-0") != std::string::npos;
+  })) << evaluate(web_view_, "window.keys");
+  pump_for(200ms);
+  EXPECT_EQ(webkit_web_view_get_zoom_level(web_view_), 1.0);
+}
+
+// --- internal asset scheme --------------------------------------------------------
+
+TEST_F(GtkBackendTest, AssetSchemeServesTheTableAndAnswersNotFoundOtherwise) {
+  open(main_declaration());
+  EXPECT_EQ(evaluate(web_view_, "document.title"), "asset page");
+
+  struct Failure {
+    std::string uri;
+    GQuark domain = 0;
+    int code = 0;
+  } failure;
+  g_signal_connect(web_view_, "load-failed",
+                   G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent, const char* uri, GError* error,
+                                  gpointer data) -> gboolean {
+                     auto* seen = static_cast<Failure*>(data);
+                     seen->uri = uri;
+                     seen->domain = error->domain;
+                     seen->code = error->code;
+                     return TRUE;
+                   }),
+                   &failure);
+  ASSERT_TRUE(window_->navigate(parse_url("tavelmir-asset://localhost/missing.html")).has_value());
+  ASSERT_TRUE(pump_until([&] { return !failure.uri.empty(); }));
+  EXPECT_EQ(failure.uri, "tavelmir-asset://localhost/missing.html");
+  EXPECT_EQ(failure.domain, G_IO_ERROR);
+  EXPECT_EQ(failure.code, G_IO_ERROR_NOT_FOUND);
+  g_signal_handlers_disconnect_by_data(web_view_, &failure);
+}
+
+// --- profile ------------------------------------------------------------------------
+
+TEST_F(GtkBackendTest, ProfileFolderIsMadeUnderTheUserDataFolderForTheUserOnly) {
+  const auto folder = std::filesystem::path(std::getenv("XDG_DATA_HOME")) / "app.tavelmir.desktop";
+  std::filesystem::remove_all(folder);
+  open(main_declaration());
+  struct stat info {};
+  ASSERT_EQ(stat(folder.c_str(), &info), 0) << folder;
+  EXPECT_TRUE(S_ISDIR(info.st_mode));
+  EXPECT_EQ(info.st_mode & 0777, 0700u);
+}
+
+TEST_F(GtkBackendTest, DeclaredDataDirectoryReplacesTheDefaultProfile) {
+  const auto folder = std::filesystem::path(g_session->home()) / "declared" / "profile";
+  auto declaration = main_declaration();
+  declaration.data_directory = folder.string();
+  open(declaration);
+  EXPECT_TRUE(std::filesystem::is_directory(folder));
+}
+
+TEST_F(GtkBackendTest, ProfileFolderThatCannotBeMadeFailsTheWindow) {
+  const auto blocker = std::filesystem::path(g_session->home()) / "a-file";
+  std::ofstream(blocker) << "not a folder";
+  auto declaration = main_declaration();
+  declaration.data_directory = (blocker / "profile").string();
+  auto window = backend_.create_window(declaration, app_, callbacks());
+  ASSERT_FALSE(window.has_value());
+  EXPECT_NE(window.error().message.find((blocker / "profile").string()), std::string::npos)
+      << window.error().message;
+  EXPECT_TRUE(toplevels_with_web_view().empty());
+}
+
+}  // namespace
+}  // namespace tavelmir::platform::gtk
