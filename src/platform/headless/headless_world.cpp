@@ -128,6 +128,8 @@ Status HeadlessWorld::record(std::string_view key, std::string_view argument) {
   std::lock_guard lock(mutex_);
   std::string entry(key);
   if (!argument.empty()) entry.append(" ").append(argument);
+  // A native window may only be used on the loop thread; a test sees any slip in the log.
+  if (loop_thread_ != std::this_thread::get_id()) entry.append(" [off the loop thread]");
   log_.push_back(std::move(entry));
   if (auto it = failures_.find(key); it != failures_.end()) return tavelmir::fail(it->second);
   return {};

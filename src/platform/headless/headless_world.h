@@ -46,7 +46,7 @@ class HeadlessWorld {
   // --- What a test reads ---------------------------------------------------------------
   // Every request in order: "init", "create main", "main show", "main navigate https://x/",
   // "main set_position 10,20", "main set_size 800x600", "main is_minimized", "monitors",
-  // "quit 0", "cleanup".
+  // "quit 0", "cleanup". A request made off the loop thread ends in " [off the loop thread]".
   std::vector<std::string> log() const;
   void clear_log();
   std::optional<WindowState> window(std::string_view label) const;

@@ -1,0 +1,93 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "platform/app.h"
+#include "support/headless_app.h"
+#include "support/recording_facility.h"
+
+namespace tavelmir::testing {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+
+TEST(AppBuilder, InitialisesTheBackEndThenSetsFacilitiesUpInRegistrationOrder) {
+  HeadlessSetup setup;
+  auto journal = std::make_shared<Journal>();
+  auto first = std::make_shared<RecordingFacility>("first", journal);
+  std::vector<std::string> log_at_first_setup;
+  first->on_setup = [&](platform::App&) -> Status {
+    log_at_first_setup = setup.world->log();
+    return {};
+  };
+  platform::AppBuilder builder(std::move(setup.backend));
+  builder.facility(first)
+      .facility(std::make_shared<RecordingFacility>("second", journal))
+      .facility(std::make_shared<RecordingFacility>("third", journal));
+
+  auto app = std::move(builder).build(config::AppContext{});
+
+  ASSERT_TRUE(app) << app.error().message;
+  EXPECT_THAT(log_at_first_setup, ElementsAre("init"));
+  EXPECT_THAT(journal->entries(), ElementsAre("first setup", "second setup", "third setup"));
+}
+
+TEST(AppBuilder, AFailingFacilityEndsTheBuildAndLaterOnesAreNotSetUp) {
+  HeadlessSetup setup;
+  auto journal = std::make_shared<Journal>();
+  auto broken = std::make_shared<RecordingFacility>("second", journal);
+  broken->on_setup = [](platform::App&) -> Status { return fail("state folder unreadable"); };
+  platform::AppBuilder builder(std::move(setup.backend));
+  builder.facility(std::make_shared<RecordingFacility>("first", journal))
+      .facility(broken)
+      .facility(std::make_shared<RecordingFacility>("third", journal));
+
+  auto app = std::move(builder).build(config::AppContext{});
+
+  ASSERT_FALSE(app);
+  EXPECT_EQ(app.error().message, "state folder unreadable");
+  EXPECT_THAT(journal->entries(), ElementsAre("first setup", "second setup"));
+}
+
+TEST(AppBuilder, ABackEndThatCannotStartFailsBeforeAnyFacility) {
+  HeadlessSetup setup;
+  setup.world->fail("init", "no display");
+  auto journal = std::make_shared<Journal>();
+  platform::AppBuilder builder(std::move(setup.backend));
+  builder.facility(std::make_shared<RecordingFacility>("first", journal));
+
+  auto app = std::move(builder).build(config::AppContext{});
+
+  ASSERT_FALSE(app);
+  EXPECT_EQ(app.error().message, "no display");
+  EXPECT_THAT(journal->entries(), IsEmpty());
+}
+
+TEST(AppBuilder, FacilitiesAreFoundByTheirType) {
+  HeadlessSetup setup;
+  auto journal = std::make_shared<Journal>();
+  auto recording = std::make_shared<RecordingFacility>("first", journal);
+  platform::AppBuilder builder(std::move(setup.backend));
+  builder.facility(recording).facility(std::make_shared<RecordingFacility>("second", journal));
+  auto app = std::move(builder).build(config::AppContext{});
+  ASSERT_TRUE(app);
+
+  EXPECT_EQ(app->facility<RecordingFacility>(), recording);  // the first of its type
+  EXPECT_EQ(app->facility<OtherFacility>(), nullptr);
+  EXPECT_EQ(app->facilities().size(), 2u);
+}
+
+TEST(AppBuilder, TheContextIsReachableFromEveryClone) {
+  HeadlessSetup setup;
+  config::AppContext context;
+  context.config.identifier = "app.example.test";
+  auto app = platform::AppBuilder(std::move(setup.backend)).build(std::move(context));
+  ASSERT_TRUE(app);
+
+  const platform::App clone = *app;
+  EXPECT_EQ(clone.context().config.identifier, "app.example.test");
+  EXPECT_EQ(&clone.context(), &app->context());
+}
+
+}  // namespace
+}  // namespace tavelmir::testing
