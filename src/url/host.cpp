@@ -248,6 +248,13 @@ std::optional<ParseError> append_opaque_host(std::string& out, std::string_view 
   return std::nullopt;
 }
 
+constexpr std::array<bool, 256> kForbiddenDomainByte = [] {
+  std::array<bool, 256> table{};
+  for (unsigned c = 0; c < 256; ++c)
+    table[c] = is_forbidden_domain_byte(static_cast<unsigned char>(c));
+  return table;
+}();
+
 std::optional<ParseError> append_domain(std::string& out, std::string_view input) {
   const std::size_t start = out.size();
   if (input.find('%') == std::string_view::npos) {
@@ -255,30 +262,31 @@ std::optional<ParseError> append_domain(std::string& out, std::string_view input
   } else {
     append_percent_decoded(out, input);
   }
+  // ASCII domains are only lower-cased; "xn--" labels in them are not validated.
   bool ascii = true;
+  bool forbidden = false;
   for (std::size_t i = start; i < out.size(); ++i) {
-    if (static_cast<unsigned char>(out[i]) >= 0x80) {
+    const auto c = static_cast<unsigned char>(out[i]);
+    if (c >= 0x80) {
       ascii = false;
       break;
     }
+    if (c >= 'A' && c <= 'Z') out[i] = static_cast<char>(c + ('a' - 'A'));
+    forbidden = forbidden || kForbiddenDomainByte[c];
   }
-  if (ascii) {
-    // ASCII domains are only lower-cased; "xn--" labels in them are not validated.
-    for (std::size_t i = start; i < out.size(); ++i) {
-      if (out[i] >= 'A' && out[i] <= 'Z') out[i] = static_cast<char>(out[i] + ('a' - 'A'));
-    }
-  } else {
+  if (!ascii) {
     const std::string domain = to_valid_utf8(std::string_view(out).substr(start));
     out.resize(start);
     const auto converted = uts46_to_ascii(domain);
     if (!converted) return ParseError::InvalidHost;
     out.append(*converted);
+    forbidden = false;  // only the converted domain counts: "<" + U+0338 becomes U+226E
+    for (std::size_t i = start; i < out.size(); ++i) {
+      forbidden = forbidden || kForbiddenDomainByte[static_cast<unsigned char>(out[i])];
+    }
   }
   const std::string_view result = std::string_view(out).substr(start);
-  bool forbidden = result.empty();
-  for (char c : result)
-    forbidden = forbidden || is_forbidden_domain_byte(static_cast<unsigned char>(c));
-  if (forbidden) {
+  if (forbidden || result.empty()) {
     out.resize(start);
     return ParseError::InvalidHost;
   }

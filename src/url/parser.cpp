@@ -7,6 +7,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <new>
 #include <optional>
@@ -774,11 +775,33 @@ std::string_view trim_c0_and_space(std::string_view input) noexcept {
   return input;
 }
 
-bool has_tab_or_newline(std::string_view input) noexcept {
-  for (char c : input) {
-    if (c == '\t' || c == '\n' || c == '\r') return true;
+struct InputTraits {
+  bool ascii;
+  bool tab_or_newline;
+};
+
+// Eight bytes at a time: any byte >= 0x80, any tab, LF or CR.
+InputTraits scan(std::string_view input) noexcept {
+  constexpr std::uint64_t kOnes = 0x0101010101010101;
+  constexpr std::uint64_t kHighs = 0x8080808080808080;
+  const auto has_zero_byte = [](std::uint64_t v) { return (v - kOnes) & ~v & kHighs; };
+  std::uint64_t high = 0;
+  std::uint64_t breaks = 0;
+  std::size_t i = 0;
+  for (; i + 8 <= input.size(); i += 8) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, input.data() + i, 8);
+    high |= word;
+    breaks |= has_zero_byte(word ^ (kOnes * '\t')) | has_zero_byte(word ^ (kOnes * '\n')) |
+              has_zero_byte(word ^ (kOnes * '\r'));
   }
-  return false;
+  bool tail_breaks = false;
+  for (; i < input.size(); ++i) {
+    const char c = input[i];
+    high |= static_cast<unsigned char>(c);
+    tail_breaks = tail_breaks || c == '\t' || c == '\n' || c == '\r';
+  }
+  return {(high & kHighs) == 0, breaks != 0 || tail_breaks};
 }
 
 }  // namespace
@@ -809,12 +832,13 @@ ParseResult parse(std::string_view input, const Url* base) {
     // The Standard parses code points: decode first (U+FFFD for invalid bytes), then
     // trim and drop tabs and newlines.
     std::string cleaned;
-    if (!detail::is_valid_utf8(input)) {
+    const InputTraits traits = scan(input);
+    if (!traits.ascii && !detail::is_valid_utf8(input)) {
       cleaned = detail::to_valid_utf8(input);
       input = cleaned;
     }
     input = trim_c0_and_space(input);
-    if (has_tab_or_newline(input)) {
+    if (traits.tab_or_newline) {
       std::string without;
       without.reserve(input.size());
       for (char c : input) {
