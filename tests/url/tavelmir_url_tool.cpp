@@ -1,10 +1,10 @@
 // tavelmir-url: a developer tool. Reads lines from standard input, each an input URL
 // optionally followed by a TAB and a base URL, and prints one line per input line: the
 // href the parser produces, or "failure".
-#include <cstdio>
 #include <iostream>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "url/url.h"
 
