@@ -1,0 +1,67 @@
+// A COM handler object (completion or event handler) that forwards Invoke to a function.
+#pragma once
+
+#include <unknwn.h>
+
+#include <atomic>
+#include <functional>
+#include <utility>
+
+#include "platform/win32/com_ptr.h"
+#include "platform/win32/webview2.h"
+
+namespace tavelmir::platform::win32 {
+
+template <class Interface, const IID& InterfaceId, class... Args>
+class ComCallback final : public Interface {
+ public:
+  using Function = std::function<HRESULT(Args...)>;
+
+  static ComPtr<Interface> create(Function function) {
+    return ComPtr<Interface>::adopt(new ComCallback(std::move(function)));
+  }
+
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
+    if (out == nullptr) return E_POINTER;
+    if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, InterfaceId)) {
+      *out = static_cast<Interface*>(this);
+      AddRef();
+      return S_OK;
+    }
+    *out = nullptr;
+    return E_NOINTERFACE;
+  }
+  ULONG STDMETHODCALLTYPE AddRef() override { return ++references_; }
+  ULONG STDMETHODCALLTYPE Release() override {
+    const ULONG left = --references_;
+    if (left == 0) delete this;
+    return left;
+  }
+  HRESULT STDMETHODCALLTYPE Invoke(Args... args) override { return function_(args...); }
+
+ private:
+  explicit ComCallback(Function function) : function_(std::move(function)) {}
+  ~ComCallback() = default;
+
+  std::atomic<ULONG> references_{1};
+  Function function_;
+};
+
+using EnvironmentCompletedHandler =
+    ComCallback<wv2::ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler,
+                wv2::IID_ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler, HRESULT,
+                wv2::ICoreWebView2Environment*>;
+using ControllerCompletedHandler =
+    ComCallback<wv2::ICoreWebView2CreateCoreWebView2ControllerCompletedHandler,
+                wv2::IID_ICoreWebView2CreateCoreWebView2ControllerCompletedHandler, HRESULT,
+                wv2::ICoreWebView2Controller*>;
+using NavigationStartingHandler =
+    ComCallback<wv2::ICoreWebView2NavigationStartingEventHandler,
+                wv2::IID_ICoreWebView2NavigationStartingEventHandler, wv2::ICoreWebView2*,
+                wv2::ICoreWebView2NavigationStartingEventArgs*>;
+using NewWindowRequestedHandler =
+    ComCallback<wv2::ICoreWebView2NewWindowRequestedEventHandler,
+                wv2::IID_ICoreWebView2NewWindowRequestedEventHandler, wv2::ICoreWebView2*,
+                wv2::ICoreWebView2NewWindowRequestedEventArgs*>;
+
+}  // namespace tavelmir::platform::win32

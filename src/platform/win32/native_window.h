@@ -1,0 +1,70 @@
+// A top-level Win32 window whose client area is one WebView2 web view.
+#pragma once
+
+#include <windows.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "config/app_context.h"
+#include "config/window_declaration.h"
+#include "platform/backend.h"
+#include "platform/win32/web_view.h"
+#include "platform/win32/webview2.h"
+
+namespace tavelmir::platform::win32 {
+
+class Win32Window final : public NativeWindow {
+ public:
+  // Creates the window hidden (whatever the declaration says about visibility: the shell
+  // shows it), sized from the declaration's logical size at the window's DPI, placed by the
+  // system unless the declaration gives a position, then its web view, which starts
+  // loading the declaration's start URL. Events reach `callbacks` once this returns.
+  static Result<std::unique_ptr<Win32Window>> create(const std::wstring& window_class,
+                                                     wv2::ICoreWebView2Environment& environment,
+                                                     const config::WindowDeclaration& declaration,
+                                                     const config::AppContext& context,
+                                                     NativeWindowCallbacks callbacks);
+  ~Win32Window() override;
+  Win32Window(const Win32Window&) = delete;
+  Win32Window& operator=(const Win32Window&) = delete;
+
+  Status show() override;
+  Status unminimize() override;
+  Status set_focus() override;
+  Status navigate(const url::Url& url) override;
+  Status set_position(PhysicalPosition outer_position) override;
+  Status set_size(PhysicalSize inner_size) override;
+  Status maximize() override;
+  Status close() override;
+  Result<bool> is_minimized() const override;
+  Result<bool> is_maximized() const override;
+  Result<bool> is_visible() const override;
+  Result<PhysicalSize> inner_size() const override;
+  Result<PhysicalPosition> outer_position() const override;
+  Result<double> scale_factor() const override;
+
+  // The window procedure of every window class in WindowClasses.
+  static LRESULT CALLBACK procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+
+ private:
+  Win32Window(const config::WindowDeclaration& declaration, NativeWindowCallbacks callbacks);
+  LRESULT handle(UINT message, WPARAM wparam, LPARAM lparam);
+  void emit(const WindowEvent& event);
+  void apply_track_sizes(MINMAXINFO& info) const;
+  Status require_window() const;
+
+  HWND window_ = nullptr;
+  std::optional<config::LogicalSize> min_size_;
+  std::optional<config::LogicalSize> max_size_;
+  NativeWindowCallbacks callbacks_;
+  std::unique_ptr<WebView> web_view_;
+  HICON icon_ = nullptr;
+  // Events go out only once creation has finished.
+  bool reporting_ = false;
+  // A hidden window is maximised when it is shown, so that maximising never shows it.
+  bool maximize_when_shown_ = false;
+};
+
+}  // namespace tavelmir::platform::win32

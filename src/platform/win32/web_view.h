@@ -1,0 +1,46 @@
+// The WebView2 controller and web view that fill a window, with its navigation hooks.
+#pragma once
+
+#include <windows.h>
+
+#include <memory>
+#include <string_view>
+
+#include "config/window_declaration.h"
+#include "platform/result.h"
+#include "platform/types.h"
+#include "platform/win32/com_ptr.h"
+#include "platform/win32/webview2.h"
+
+namespace tavelmir::platform::win32 {
+
+class WebView {
+ public:
+  // Creates the controller in `parent`, dispatching window messages while WebView2 works,
+  // applies the declaration's settings and colour, and installs the hooks: every main-frame
+  // navigation asks `navigation` (a URI that does not parse is cancelled), and every
+  // new-window request asks `new_window` and is then marked handled, so no window opens.
+  static Result<std::unique_ptr<WebView>> create(wv2::ICoreWebView2Environment& environment,
+                                                 HWND parent,
+                                                 const config::WindowDeclaration& declaration,
+                                                 NavigationHook navigation,
+                                                 NewWindowHook new_window);
+  ~WebView();
+  WebView(const WebView&) = delete;
+  WebView& operator=(const WebView&) = delete;
+
+  // Fills the parent's client area.
+  void fit_to(HWND parent);
+  void set_visible(bool visible);
+  // Gives the page the keyboard focus.
+  void focus();
+  Status navigate(std::string_view href);
+
+ private:
+  WebView() = default;
+
+  ComPtr<wv2::ICoreWebView2Controller> controller_;
+  ComPtr<wv2::ICoreWebView2> view_;
+};
+
+}  // namespace tavelmir::platform::win32

@@ -1,0 +1,103 @@
+#include "platform/win32/webview2_loader.h"
+
+#include <windows.h>
+
+#include <cstdio>
+#include <memory>
+#include <optional>
+
+#include "platform/win32/com_callback.h"
+#include "platform/win32/message_pump.h"
+#include "platform/win32/utf16.h"
+
+namespace tavelmir::platform::win32 {
+namespace {
+
+std::optional<std::wstring> executable_folder() {
+  std::wstring path(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+    if (length == 0) return std::nullopt;
+    if (length < path.size()) {
+      path.resize(length);
+      break;
+    }
+    path.resize(path.size() * 2);
+  }
+  const std::size_t separator = path.find_last_of(L"\\/");
+  if (separator == std::wstring::npos) return std::nullopt;
+  return path.substr(0, separator + 1);
+}
+
+// The loader stays loaded for the life of the process: the WebView2 objects it hands out
+// run its code until the very end.
+HMODULE load_loader() {
+  const auto folder = executable_folder();
+  if (!folder) return nullptr;
+  return LoadLibraryW((*folder + wv2::LOADER_DLL_NAME).c_str());
+}
+
+bool means_missing_runtime(HRESULT result) {
+  return result == HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND);
+}
+
+EnvironmentFailure failure_from(HRESULT result) {
+  if (means_missing_runtime(result)) return {true, "no WebView2 runtime is installed"};
+  return {false, "cannot create the WebView2 environment: " + hresult_text(result)};
+}
+
+struct PendingEnvironment {
+  bool done = false;
+  HRESULT result = E_FAIL;
+  ComPtr<wv2::ICoreWebView2Environment> environment;
+};
+
+}  // namespace
+
+std::string hresult_text(HRESULT result) {
+  char text[16];
+  std::snprintf(text, sizeof(text), "0x%08lX", static_cast<unsigned long>(result));
+  return text;
+}
+
+std::expected<ComPtr<wv2::ICoreWebView2Environment>, EnvironmentFailure> create_environment(
+    const EnvironmentSettings& settings) {
+  HMODULE loader = load_loader();
+  if (loader == nullptr) {
+    return std::unexpected(EnvironmentFailure{true, "WebView2Loader.dll cannot be loaded"});
+  }
+  auto create = reinterpret_cast<wv2::CreateCoreWebView2EnvironmentWithOptionsFunction>(
+      reinterpret_cast<void*>(GetProcAddress(loader, wv2::CREATE_ENVIRONMENT_EXPORT)));
+  if (create == nullptr) {
+    return std::unexpected(
+        EnvironmentFailure{false, "WebView2Loader.dll does not export the environment factory"});
+  }
+
+  auto options = make_environment_options(settings);
+  // Shared with the handler, which may outlive this call if the loop is told to quit.
+  auto pending = std::make_shared<PendingEnvironment>();
+  auto handler = EnvironmentCompletedHandler::create(
+      [pending](HRESULT result, wv2::ICoreWebView2Environment* environment) {
+        pending->done = true;
+        pending->result = result;
+        pending->environment = ComPtr<wv2::ICoreWebView2Environment>::share(environment);
+        return S_OK;
+      });
+  const wchar_t* user_data =
+      settings.user_data_folder ? settings.user_data_folder->c_str() : nullptr;
+  if (const HRESULT started = create(nullptr, user_data, options.get(), handler.get());
+      FAILED(started)) {
+    return std::unexpected(failure_from(started));
+  }
+  if (!dispatch_messages_until([&pending] { return pending->done; })) {
+    return std::unexpected(
+        EnvironmentFailure{false, "the event loop ended while WebView2 was starting"});
+  }
+  if (FAILED(pending->result)) return std::unexpected(failure_from(pending->result));
+  if (!pending->environment) {
+    return std::unexpected(EnvironmentFailure{false, "WebView2 returned no environment"});
+  }
+  return std::move(pending->environment);
+}
+
+}  // namespace tavelmir::platform::win32

@@ -1,0 +1,27 @@
+// WebView2Loader.dll, loaded from the executable's folder at run time, and the creation of
+// a WebView2 environment through it.
+#pragma once
+
+#include <expected>
+#include <string>
+
+#include "platform/win32/com_ptr.h"
+#include "platform/win32/environment_options.h"
+#include "platform/win32/webview2.h"
+
+namespace tavelmir::platform::win32 {
+
+struct EnvironmentFailure {
+  // No usable runtime: the loader is missing or found no installed runtime.
+  bool missing_runtime = false;
+  std::string message;
+};
+
+// Creates the environment, dispatching window messages while WebView2 works.
+std::expected<ComPtr<wv2::ICoreWebView2Environment>, EnvironmentFailure> create_environment(
+    const EnvironmentSettings& settings);
+
+// Text for an HRESULT in error messages: "0x80070002".
+std::string hresult_text(HRESULT result);
+
+}  // namespace tavelmir::platform::win32

@@ -1,0 +1,295 @@
+// The Win32 back end in this process, with the WebView2 loader double beside the test
+// program as WebView2Loader.dll.
+#include "platform/backend.h"
+
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <array>
+#include <atomic>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <thread>
+#include <variant>
+#include <vector>
+
+#include "platform/win32/dpi.h"
+#include "support/test_files.h"
+#include "tavelmir/build_settings.h"
+#include "url/url.h"
+#include "webview2_double/double_protocol.h"
+
+namespace tavelmir::platform {
+namespace {
+
+namespace protocol = test::webview2_double;
+
+constexpr const wchar_t* TITLE = L"Tavelmir back-end test";
+
+config::WindowDeclaration main_declaration() {
+  config::WindowDeclaration declaration;
+  declaration.label = "main";
+  declaration.start_url = *url::parse(std::string(build::SERVICE_ORIGIN) + "/");
+  declaration.title = "Tavelmir back-end test";
+  declaration.size = {1280, 800};
+  declaration.min_size = config::LogicalSize{900, 600};
+  declaration.decorations = true;
+  declaration.resizable = true;
+  declaration.maximizable = true;
+  declaration.minimizable = true;
+  declaration.closable = true;
+  declaration.background_color = config::Rgba{13, 14, 22, 255};
+  declaration.javascript_enabled = true;
+  return declaration;
+}
+
+// The value of a result; none for an error.
+template <class T>
+std::optional<T> value_of(const Result<T>& result) {
+  return result ? std::optional<T>(*result) : std::nullopt;
+}
+
+std::string event_name(const WindowEvent& event) {
+  if (std::holds_alternative<WindowMoved>(event)) return "moved";
+  if (std::holds_alternative<WindowResized>(event)) return "resized";
+  if (std::holds_alternative<WindowCloseRequested>(event)) return "close-requested";
+  return "destroyed";
+}
+
+class Win32Backend : public testing::Test {
+ protected:
+  void SetUp() override {
+    log_ = folder_.path() / "webview2.log";
+    SetEnvironmentVariableW(protocol::LOG_VARIABLE, log_.c_str());
+    context_.config.identifier = "app.tavelmir.desktop-backend-test";
+    context_.default_window_icon = config::RgbaImage{icon_, 32, 32};
+    backend_ = make_native_backend();
+    ASSERT_TRUE(backend_->init(context_));
+  }
+  void TearDown() override {
+    window_.reset();
+    backend_.reset();
+    SetEnvironmentVariableW(protocol::LOG_VARIABLE, nullptr);
+    SetEnvironmentVariableW(protocol::ENVIRONMENT_RESULT_VARIABLE, nullptr);
+  }
+
+  NativeWindowCallbacks recording_callbacks() {
+    NativeWindowCallbacks callbacks;
+    callbacks.navigation = [this](const url::Url& target) {
+      asked_.push_back(std::string(target.href()));
+      return target.hostname() != "refused.example";
+    };
+    callbacks.new_window = [this](const url::Url& target, const NewWindowFeatures&) {
+      new_windows_.push_back(std::string(target.href()));
+      return NewWindowResponse::Deny;
+    };
+    callbacks.event = [this](const WindowEvent& event) { events_.push_back(event_name(event)); };
+    return callbacks;
+  }
+
+  void create_main_window() {
+    auto window = backend_->create_window(main_declaration(), context_, recording_callbacks());
+    ASSERT_TRUE(window) << window.error().message;
+    window_ = std::move(*window);
+    handle_ = FindWindowW(nullptr, TITLE);
+    ASSERT_NE(handle_, nullptr);
+  }
+
+  // Lets the window's queued messages (and the double's callbacks) run.
+  static void dispatch_pending() {
+    MSG message{};
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+      TranslateMessage(&message);
+      DispatchMessageW(&message);
+    }
+  }
+
+  LRESULT raise(std::uintptr_t request, std::string_view uri) {
+    HWND control = FindWindowExW(HWND_MESSAGE, nullptr, protocol::CONTROL_WINDOW_CLASS,
+                                 protocol::CONTROL_WINDOW_TITLE);
+    if (control == nullptr) return -1;
+    COPYDATASTRUCT data{request, static_cast<DWORD>(uri.size()), const_cast<char*>(uri.data())};
+    return SendMessageW(control, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data));
+  }
+
+  UINT dpi() const { return win32::window_dpi(handle_); }
+
+  test::TempFolder folder_;
+  std::filesystem::path log_;
+  std::array<std::uint8_t, 32 * 32 * 4> icon_{};
+  config::AppContext context_;
+  std::unique_ptr<Backend> backend_;
+  std::unique_ptr<NativeWindow> window_;
+  HWND handle_ = nullptr;
+  std::vector<std::string> asked_;
+  std::vector<std::string> new_windows_;
+  std::vector<std::string> events_;
+};
+
+TEST_F(Win32Backend, CreatesAHiddenWindowOfTheDeclaredSizeThatLoadsTheStartUrl) {
+  create_main_window();
+  EXPECT_FALSE(IsWindowVisible(handle_));
+  EXPECT_EQ(value_of(window_->is_visible()), false);
+  const PhysicalSize expected{static_cast<std::uint32_t>(win32::to_physical(1280, dpi())),
+                              static_cast<std::uint32_t>(win32::to_physical(800, dpi()))};
+  EXPECT_EQ(value_of(window_->inner_size()), expected);
+  EXPECT_TRUE(test::has_line(log_, "navigate " + std::string(build::SERVICE_ORIGIN) + "/"));
+  // The web view fills the client area.
+  EXPECT_TRUE(test::has_line(log_, "put_Bounds 0 0 " + std::to_string(expected.width) + " " +
+                                       std::to_string(expected.height)));
+  EXPECT_NE(SendMessageW(handle_, WM_GETICON, ICON_BIG, 0), 0);
+  // Creation itself is not reported as moves or resizes.
+  EXPECT_TRUE(events_.empty());
+}
+
+TEST_F(Win32Backend, PaintsTheDeclaredBackgroundInWindowAndWebView) {
+  create_main_window();
+  auto brush = reinterpret_cast<HBRUSH>(GetClassLongPtrW(handle_, GCLP_HBRBACKGROUND));
+  LOGBRUSH info{};
+  ASSERT_EQ(GetObjectW(brush, sizeof(info), &info), static_cast<int>(sizeof(info)));
+  EXPECT_EQ(info.lbColor, RGB(13, 14, 22));
+  EXPECT_TRUE(test::has_line(log_, "put_DefaultBackgroundColor 255 13 14 22"));
+}
+
+TEST_F(Win32Backend, AppliesTheDeclaredWebViewSettings) {
+  create_main_window();
+  EXPECT_TRUE(test::has_line(log_, "setting IsScriptEnabled=1"));
+  EXPECT_TRUE(test::has_line(log_, "setting AreDevToolsEnabled=0"));
+  EXPECT_TRUE(test::has_line(log_, "setting IsZoomControlEnabled=0"));
+  const auto lines = test::read_lines(log_);
+  ASSERT_FALSE(lines.empty());
+  const std::string& environment = lines.front();
+  EXPECT_NE(environment.find(" arguments=--disable-features=msWebOOUI,msPdfOOUI,"
+                             "msSmartScreenProtection "),
+            std::string::npos)
+      << environment;
+  EXPECT_NE(environment.find(" version=143.0.3650.58"), std::string::npos) << environment;
+  EXPECT_NE(environment.find("\\app.tavelmir.desktop-backend-test "), std::string::npos)
+      << environment;
+}
+
+TEST_F(Win32Backend, EnforcesTheMinimumSizeButNoMaximum) {
+  create_main_window();
+  SetWindowPos(handle_, nullptr, 0, 0, 200, 100, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  RECT client{};
+  GetClientRect(handle_, &client);
+  EXPECT_EQ(client.right, win32::to_physical(900, dpi()));
+  EXPECT_EQ(client.bottom, win32::to_physical(600, dpi()));
+
+  // No maximum of its own: whatever limit the system proposes stays.
+  MINMAXINFO limits{};
+  limits.ptMaxTrackSize = POINT{12345, 6789};
+  SendMessageW(handle_, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&limits));
+  EXPECT_EQ(limits.ptMaxTrackSize.x, 12345);
+  EXPECT_EQ(limits.ptMaxTrackSize.y, 6789);
+  EXPECT_GT(limits.ptMinTrackSize.x, win32::to_physical(900, dpi()));
+  EXPECT_GT(limits.ptMinTrackSize.y, win32::to_physical(600, dpi()));
+}
+
+TEST_F(Win32Backend, MovesAndResizesInPhysicalPixelsAndReportsIt) {
+  create_main_window();
+  ASSERT_TRUE(window_->set_position(PhysicalPosition{140, 90}));
+  ASSERT_TRUE(window_->set_size(PhysicalSize{1000, 700}));
+  EXPECT_EQ(value_of(window_->outer_position()), (PhysicalPosition{140, 90}));
+  EXPECT_EQ(value_of(window_->inner_size()), (PhysicalSize{1000, 700}));
+  EXPECT_NE(std::find(events_.begin(), events_.end(), "moved"), events_.end());
+  EXPECT_NE(std::find(events_.begin(), events_.end(), "resized"), events_.end());
+  EXPECT_TRUE(test::has_line(log_, "put_Bounds 0 0 1000 700"));
+}
+
+TEST_F(Win32Backend, MaximisingAHiddenWindowWaitsUntilItIsShown) {
+  create_main_window();
+  ASSERT_TRUE(window_->maximize());
+  EXPECT_FALSE(IsWindowVisible(handle_));
+  EXPECT_EQ(value_of(window_->is_maximized()), true);
+  ASSERT_TRUE(window_->show());
+  EXPECT_TRUE(IsWindowVisible(handle_));
+  EXPECT_TRUE(IsZoomed(handle_));
+}
+
+TEST_F(Win32Backend, ShowsUnminimisesAndFocuses) {
+  create_main_window();
+  ASSERT_TRUE(window_->show());
+  ShowWindow(handle_, SW_MINIMIZE);
+  EXPECT_EQ(value_of(window_->is_minimized()), true);
+  ASSERT_TRUE(window_->unminimize());
+  EXPECT_EQ(value_of(window_->is_minimized()), false);
+  ASSERT_TRUE(window_->set_focus());
+  EXPECT_EQ(GetFocus(), handle_);
+}
+
+TEST_F(Win32Backend, ClosingReportsCloseRequestedThenDestroyed) {
+  create_main_window();
+  ASSERT_TRUE(window_->close());
+  dispatch_pending();
+  ASSERT_GE(events_.size(), 2u);
+  EXPECT_EQ(events_[events_.size() - 2], "close-requested");
+  EXPECT_EQ(events_.back(), "destroyed");
+  EXPECT_FALSE(IsWindow(handle_));
+  EXPECT_TRUE(test::has_line(log_, "Close"));
+  // A window that is gone refuses every request.
+  EXPECT_FALSE(window_->show());
+  EXPECT_FALSE(window_->inner_size());
+}
+
+TEST_F(Win32Backend, NavigationsAskTheHookAndRefusalsAreCancelled) {
+  create_main_window();
+  dispatch_pending();  // the start URL's own navigation event
+  asked_.clear();
+  EXPECT_EQ(raise(protocol::RAISE_NAVIGATION_STARTING, "https://tavelmir.example/a?b#c"), 0);
+  EXPECT_EQ(raise(protocol::RAISE_NAVIGATION_STARTING, "https://REFUSED.example/"), 1);
+  // A URI that does not parse is cancelled without asking.
+  EXPECT_EQ(raise(protocol::RAISE_NAVIGATION_STARTING, "https://exa mple.com/"), 1);
+  EXPECT_EQ(asked_, (std::vector<std::string>{"https://tavelmir.example/a?b#c",
+                                              "https://refused.example/"}));
+}
+
+TEST_F(Win32Backend, NewWindowRequestsAskTheHookAndOpenNothing) {
+  create_main_window();
+  EXPECT_EQ(raise(protocol::RAISE_NEW_WINDOW_REQUESTED, "https://elsewhere.example/x"), 1);
+  EXPECT_EQ(raise(protocol::RAISE_NEW_WINDOW_REQUESTED, "http://[::1"), 1);
+  EXPECT_EQ(new_windows_, (std::vector<std::string>{"https://elsewhere.example/x"}));
+  EXPECT_FALSE(test::has_line(log_, "put_NewWindow"));
+}
+
+TEST_F(Win32Backend, AFailedEnvironmentFailsTheWindow) {
+  SetEnvironmentVariableW(protocol::ENVIRONMENT_RESULT_VARIABLE, L"0x80004005");
+  auto window = backend_->create_window(main_declaration(), context_, recording_callbacks());
+  ASSERT_FALSE(window);
+  EXPECT_NE(window.error().message.find("0x80004005"), std::string::npos) << window.error().message;
+  EXPECT_EQ(FindWindowW(nullptr, TITLE), nullptr);
+}
+
+TEST_F(Win32Backend, RunsPostedTasksOnTheLoopThreadAndQuitsWithTheStatus) {
+  std::atomic<bool> ran_on_loop{false};
+  std::thread poster;
+  const int status = backend_->run([&] {
+    EXPECT_TRUE(backend_->is_loop_thread());
+    poster = std::thread([&] {
+      EXPECT_FALSE(backend_->is_loop_thread());
+      backend_->post([&] { ran_on_loop = backend_->is_loop_thread(); });
+      backend_->quit(7);
+    });
+  });
+  poster.join();
+  EXPECT_EQ(status, 7);
+  EXPECT_TRUE(ran_on_loop);
+}
+
+TEST_F(Win32Backend, ListsMonitorsWithTheirFullBounds) {
+  auto monitors = backend_->monitors();
+  ASSERT_TRUE(monitors);
+  ASSERT_FALSE(monitors->empty());
+  HMONITOR primary = MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTOPRIMARY);
+  MONITORINFO info{};
+  info.cbSize = sizeof(info);
+  ASSERT_TRUE(GetMonitorInfoW(primary, &info));
+  const Monitor expected{info.rcMonitor.left, info.rcMonitor.top,
+                         static_cast<std::uint32_t>(info.rcMonitor.right - info.rcMonitor.left),
+                         static_cast<std::uint32_t>(info.rcMonitor.bottom - info.rcMonitor.top)};
+  EXPECT_NE(std::find(monitors->begin(), monitors->end(), expected), monitors->end());
+}
+
+}  // namespace
+}  // namespace tavelmir::platform

@@ -1,0 +1,144 @@
+#include "support/shell_process.h"
+
+#include <knownfolders.h>
+#include <objbase.h>
+#include <shlobj.h>
+
+#include <utility>
+
+#include "webview2_double/double_protocol.h"
+
+namespace tavelmir::test {
+namespace {
+
+std::filesystem::path known_folder(const KNOWNFOLDERID& id) {
+  PWSTR path = nullptr;
+  std::filesystem::path folder;
+  if (SUCCEEDED(SHGetKnownFolderPath(id, 0, nullptr, &path)) && path != nullptr) folder = path;
+  CoTaskMemFree(path);
+  return folder;
+}
+
+struct WindowSearch {
+  DWORD process_id;
+  std::wstring_view title;
+  HWND found = nullptr;
+};
+
+BOOL CALLBACK match_window(HWND window, LPARAM data) {
+  auto* search = reinterpret_cast<WindowSearch*>(data);
+  DWORD owner = 0;
+  GetWindowThreadProcessId(window, &owner);
+  if (owner != search->process_id) return TRUE;
+  wchar_t title[256] = {};
+  const int length = GetWindowTextW(window, title, 256);
+  if (search->title.empty() || std::wstring_view(title, length) == search->title) {
+    search->found = window;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+HWND find_window(DWORD process_id, std::wstring_view title) {
+  WindowSearch search{process_id, title};
+  EnumWindows(&match_window, reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+}  // namespace
+
+std::filesystem::path install_shell(const std::filesystem::path& folder, bool with_loader) {
+  const std::filesystem::path program = folder / "tavelmir-desktop.exe";
+  std::filesystem::copy_file(TAVELMIR_DESKTOP_EXE, program);
+  if (with_loader) {
+    std::filesystem::copy_file(TAVELMIR_WEBVIEW2_DOUBLE_DLL, folder / "WebView2Loader.dll");
+  }
+  return program;
+}
+
+void forget_window_state() {
+  std::error_code ignored;
+  std::filesystem::remove(
+      known_folder(FOLDERID_RoamingAppData) / "app.tavelmir.desktop" / ".window-state.json",
+      ignored);
+}
+
+std::optional<ShellProcess> ShellProcess::start(
+    const std::filesystem::path& program,
+    const std::vector<std::pair<std::wstring, std::wstring>>& variables) {
+  for (const auto& [name, value] : variables) SetEnvironmentVariableW(name.c_str(), value.c_str());
+  std::wstring command_line = L"\"" + program.wstring() + L"\"";
+  STARTUPINFOW startup{};
+  startup.cb = sizeof(startup);
+  PROCESS_INFORMATION info{};
+  const BOOL started = CreateProcessW(program.c_str(), command_line.data(), nullptr, nullptr, FALSE,
+                                      0, nullptr, program.parent_path().c_str(), &startup, &info);
+  // The variables are for the child only.
+  for (const auto& [name, value] : variables) SetEnvironmentVariableW(name.c_str(), nullptr);
+  if (!started) return std::nullopt;
+  CloseHandle(info.hThread);
+  return ShellProcess(info.hProcess, info.dwProcessId);
+}
+
+ShellProcess::ShellProcess(ShellProcess&& other) noexcept
+    : process_(std::exchange(other.process_, nullptr)), id_(other.id_) {}
+
+ShellProcess::~ShellProcess() {
+  if (process_ == nullptr) return;
+  if (WaitForSingleObject(process_, 0) == WAIT_TIMEOUT) {
+    TerminateProcess(process_, 99);
+    WaitForSingleObject(process_, 10000);
+  }
+  CloseHandle(process_);
+}
+
+std::optional<DWORD> ShellProcess::wait_for_exit(std::chrono::milliseconds timeout) {
+  if (WaitForSingleObject(process_, static_cast<DWORD>(timeout.count())) != WAIT_OBJECT_0) {
+    return std::nullopt;
+  }
+  DWORD code = 0;
+  GetExitCodeProcess(process_, &code);
+  return code;
+}
+
+HWND wait_for_window(DWORD process_id, std::wstring_view title, std::chrono::milliseconds timeout) {
+  HWND found = nullptr;
+  eventually([&] { return (found = find_window(process_id, title)) != nullptr; }, timeout);
+  return found;
+}
+
+HWND wait_for_double(DWORD process_id, std::chrono::milliseconds timeout) {
+  namespace protocol = webview2_double;
+  HWND found = nullptr;
+  eventually(
+      [&] {
+        for (HWND window = nullptr;;) {
+          window = FindWindowExW(HWND_MESSAGE, window, protocol::CONTROL_WINDOW_CLASS,
+                                 protocol::CONTROL_WINDOW_TITLE);
+          if (window == nullptr) return false;
+          DWORD owner = 0;
+          GetWindowThreadProcessId(window, &owner);
+          if (owner == process_id) {
+            found = window;
+            return true;
+          }
+        }
+      },
+      timeout);
+  return found;
+}
+
+LRESULT send_to_double(HWND control, std::uintptr_t request, std::string_view uri) {
+  COPYDATASTRUCT data{};
+  data.dwData = request;
+  data.cbData = static_cast<DWORD>(uri.size());
+  data.lpData = const_cast<char*>(uri.data());
+  DWORD_PTR answer = 0;
+  if (!SendMessageTimeoutW(control, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data),
+                           SMTO_ABORTIFHUNG, 30000, &answer)) {
+    return -1;
+  }
+  return static_cast<LRESULT>(answer);
+}
+
+}  // namespace tavelmir::test

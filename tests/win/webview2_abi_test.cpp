@@ -1,0 +1,233 @@
+// The declarations in webview2.h against Microsoft's WebView2 interface definitions: every
+// method the back end calls or implements must sit in the vtable slot that WebView2.idl
+// gives it (IUnknown's three methods first), and every interface ID must be Microsoft's.
+// The expected slots and IDs below were counted and copied from the IDL by hand, apart
+// from the declarations, so that a skipped or misplaced method shows up here.
+#include <gtest/gtest.h>
+#include <objbase.h>
+
+#include <array>
+#include <functional>
+#include <string>
+#include <utility>
+
+#include "platform/win32/webview2.h"
+
+namespace tavelmir::platform::win32::wv2 {
+namespace {
+
+// A stand-in object whose vtable slot N holds a function that returns N. Calling a declared
+// method through it reports the slot the declaration puts that method in. The x64 calling
+// convention lets these functions ignore whatever arguments the caller passes.
+template <std::size_t N>
+HRESULT STDMETHODCALLTYPE report_slot() {
+  return static_cast<HRESULT>(N);
+}
+
+constexpr std::size_t SLOTS = 64;
+
+template <std::size_t... N>
+constexpr std::array<void*, SLOTS> make_slots(std::index_sequence<N...>) {
+  return {reinterpret_cast<void*>(&report_slot<N>)...};
+}
+
+struct SlotProbe {
+  const void* const* vtable;
+};
+
+template <class Interface>
+Interface* probe() {
+  static const std::array<void*, SLOTS> slots = make_slots(std::make_index_sequence<SLOTS>{});
+  static SlotProbe object{slots.data()};
+  return reinterpret_cast<Interface*>(&object);
+}
+
+struct SlotCase {
+  const char* method;
+  std::function<HRESULT()> call;
+  HRESULT slot;
+};
+
+class VtableSlots : public testing::TestWithParam<SlotCase> {};
+
+TEST_P(VtableSlots, MatchTheInterfaceDefinition) {
+  EXPECT_EQ(GetParam().call(), GetParam().slot) << GetParam().method;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Declarations, VtableSlots,
+    testing::Values(
+        SlotCase{"ICoreWebView2Environment::CreateCoreWebView2Controller",
+                 [] {
+                   return probe<ICoreWebView2Environment>()->CreateCoreWebView2Controller(nullptr,
+                                                                                          nullptr);
+                 },
+                 3},
+        SlotCase{"ICoreWebView2Controller::put_IsVisible",
+                 [] { return probe<ICoreWebView2Controller>()->put_IsVisible(TRUE); }, 4},
+        SlotCase{"ICoreWebView2Controller::put_Bounds",
+                 [] { return probe<ICoreWebView2Controller>()->put_Bounds(RECT{}); }, 6},
+        SlotCase{"ICoreWebView2Controller::MoveFocus",
+                 [] {
+                   return probe<ICoreWebView2Controller>()->MoveFocus(
+                       COREWEBVIEW2_MOVE_FOCUS_REASON_PROGRAMMATIC);
+                 },
+                 12},
+        SlotCase{"ICoreWebView2Controller::Close",
+                 [] { return probe<ICoreWebView2Controller>()->Close(); }, 24},
+        SlotCase{"ICoreWebView2Controller::get_CoreWebView2",
+                 [] { return probe<ICoreWebView2Controller>()->get_CoreWebView2(nullptr); }, 25},
+        SlotCase{
+            "ICoreWebView2Controller2::get_DefaultBackgroundColor",
+            [] { return probe<ICoreWebView2Controller2>()->get_DefaultBackgroundColor(nullptr); },
+            26},
+        SlotCase{"ICoreWebView2Controller2::put_DefaultBackgroundColor",
+                 [] {
+                   return probe<ICoreWebView2Controller2>()->put_DefaultBackgroundColor(
+                       COREWEBVIEW2_COLOR{});
+                 },
+                 27},
+        SlotCase{"ICoreWebView2::get_Settings",
+                 [] { return probe<ICoreWebView2>()->get_Settings(nullptr); }, 3},
+        SlotCase{"ICoreWebView2::Navigate",
+                 [] { return probe<ICoreWebView2>()->Navigate(nullptr); }, 5},
+        SlotCase{"ICoreWebView2::add_NavigationStarting",
+                 [] { return probe<ICoreWebView2>()->add_NavigationStarting(nullptr, nullptr); },
+                 7},
+        SlotCase{
+            "ICoreWebView2::add_FrameNavigationStarting",
+            [] { return probe<ICoreWebView2>()->add_FrameNavigationStarting(nullptr, nullptr); },
+            17},
+        SlotCase{"ICoreWebView2::Stop", [] { return probe<ICoreWebView2>()->Stop(); }, 43},
+        SlotCase{"ICoreWebView2::add_NewWindowRequested",
+                 [] { return probe<ICoreWebView2>()->add_NewWindowRequested(nullptr, nullptr); },
+                 44},
+        SlotCase{"ICoreWebView2Settings::put_IsScriptEnabled",
+                 [] { return probe<ICoreWebView2Settings>()->put_IsScriptEnabled(TRUE); }, 4},
+        SlotCase{"ICoreWebView2Settings::put_AreDevToolsEnabled",
+                 [] { return probe<ICoreWebView2Settings>()->put_AreDevToolsEnabled(FALSE); }, 12},
+        SlotCase{
+            "ICoreWebView2Settings::put_AreDefaultContextMenusEnabled",
+            [] { return probe<ICoreWebView2Settings>()->put_AreDefaultContextMenusEnabled(TRUE); },
+            14},
+        SlotCase{"ICoreWebView2Settings::put_IsZoomControlEnabled",
+                 [] { return probe<ICoreWebView2Settings>()->put_IsZoomControlEnabled(FALSE); },
+                 18},
+        SlotCase{"ICoreWebView2NavigationStartingEventArgs::get_Uri",
+                 [] { return probe<ICoreWebView2NavigationStartingEventArgs>()->get_Uri(nullptr); },
+                 3},
+        SlotCase{"ICoreWebView2NavigationStartingEventArgs::put_Cancel",
+                 [] { return probe<ICoreWebView2NavigationStartingEventArgs>()->put_Cancel(TRUE); },
+                 8},
+        SlotCase{"ICoreWebView2NewWindowRequestedEventArgs::get_Uri",
+                 [] { return probe<ICoreWebView2NewWindowRequestedEventArgs>()->get_Uri(nullptr); },
+                 3},
+        SlotCase{
+            "ICoreWebView2NewWindowRequestedEventArgs::put_Handled",
+            [] { return probe<ICoreWebView2NewWindowRequestedEventArgs>()->put_Handled(TRUE); }, 6},
+        SlotCase{"ICoreWebView2EnvironmentOptions::get_AdditionalBrowserArguments",
+                 [] {
+                   return probe<ICoreWebView2EnvironmentOptions>()->get_AdditionalBrowserArguments(
+                       nullptr);
+                 },
+                 3},
+        SlotCase{"ICoreWebView2EnvironmentOptions::get_Language",
+                 [] { return probe<ICoreWebView2EnvironmentOptions>()->get_Language(nullptr); }, 5},
+        SlotCase{
+            "ICoreWebView2EnvironmentOptions::get_TargetCompatibleBrowserVersion",
+            [] {
+              return probe<ICoreWebView2EnvironmentOptions>()->get_TargetCompatibleBrowserVersion(
+                  nullptr);
+            },
+            7},
+        SlotCase{"ICoreWebView2EnvironmentOptions::put_AllowSingleSignOnUsingOSPrimaryAccount",
+                 [] {
+                   return probe<ICoreWebView2EnvironmentOptions>()
+                       ->put_AllowSingleSignOnUsingOSPrimaryAccount(FALSE);
+                 },
+                 10},
+        SlotCase{
+            "ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler::Invoke",
+            [] {
+              return probe<ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler>()->Invoke(
+                  S_OK, nullptr);
+            },
+            3},
+        SlotCase{
+            "ICoreWebView2CreateCoreWebView2ControllerCompletedHandler::Invoke",
+            [] {
+              return probe<ICoreWebView2CreateCoreWebView2ControllerCompletedHandler>()->Invoke(
+                  S_OK, nullptr);
+            },
+            3},
+        SlotCase{"ICoreWebView2NavigationStartingEventHandler::Invoke",
+                 [] {
+                   return probe<ICoreWebView2NavigationStartingEventHandler>()->Invoke(nullptr,
+                                                                                       nullptr);
+                 },
+                 3},
+        SlotCase{"ICoreWebView2NewWindowRequestedEventHandler::Invoke",
+                 [] {
+                   return probe<ICoreWebView2NewWindowRequestedEventHandler>()->Invoke(nullptr,
+                                                                                       nullptr);
+                 },
+                 3}));
+
+struct IidCase {
+  const char* interface_name;
+  const IID* declared;
+  const wchar_t* from_idl;
+};
+
+class InterfaceIds : public testing::TestWithParam<IidCase> {};
+
+TEST_P(InterfaceIds, MatchTheInterfaceDefinition) {
+  IID expected{};
+  ASSERT_EQ(IIDFromString(GetParam().from_idl, &expected), S_OK) << GetParam().interface_name;
+  EXPECT_TRUE(IsEqualIID(*GetParam().declared, expected)) << GetParam().interface_name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Declarations, InterfaceIds,
+    testing::Values(IidCase{"ICoreWebView2", &IID_ICoreWebView2,
+                            L"{76eceacb-0462-4d94-ac83-423a6793775e}"},
+                    IidCase{"ICoreWebView2Controller", &IID_ICoreWebView2Controller,
+                            L"{4d00c0d1-9434-4eb6-8078-8697a560334f}"},
+                    IidCase{"ICoreWebView2Controller2", &IID_ICoreWebView2Controller2,
+                            L"{c979903e-d4ca-4228-92eb-47ee3fa96eab}"},
+                    IidCase{"ICoreWebView2Environment", &IID_ICoreWebView2Environment,
+                            L"{b96d755e-0319-4e92-a296-23436f46a1fc}"},
+                    IidCase{"ICoreWebView2EnvironmentOptions", &IID_ICoreWebView2EnvironmentOptions,
+                            L"{2fde08a8-1e9a-4766-8c05-95a9ceb9d1c5}"},
+                    IidCase{"ICoreWebView2Settings", &IID_ICoreWebView2Settings,
+                            L"{e562e4f0-d7fa-43ac-8d71-c05150499f00}"},
+                    IidCase{"ICoreWebView2NavigationStartingEventArgs",
+                            &IID_ICoreWebView2NavigationStartingEventArgs,
+                            L"{5b495469-e119-438a-9b18-7604f25f2e49}"},
+                    IidCase{"ICoreWebView2NewWindowRequestedEventArgs",
+                            &IID_ICoreWebView2NewWindowRequestedEventArgs,
+                            L"{34acb11c-fc37-4418-9132-f9c21d1eafb9}"},
+                    IidCase{"ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler",
+                            &IID_ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler,
+                            L"{4e8a3389-c9d8-4bd2-b6b5-124fee6cc14d}"},
+                    IidCase{"ICoreWebView2CreateCoreWebView2ControllerCompletedHandler",
+                            &IID_ICoreWebView2CreateCoreWebView2ControllerCompletedHandler,
+                            L"{6c4819f3-c9b7-4260-8127-c9f5bde7f68c}"},
+                    IidCase{"ICoreWebView2NavigationStartingEventHandler",
+                            &IID_ICoreWebView2NavigationStartingEventHandler,
+                            L"{9adbe429-f36d-432b-9ddc-f8881fbd76e3}"},
+                    IidCase{"ICoreWebView2NewWindowRequestedEventHandler",
+                            &IID_ICoreWebView2NewWindowRequestedEventHandler,
+                            L"{d4c185fe-c81c-4989-97af-2d3fa7ab5651}"}));
+
+TEST(WebView2Structs, HaveTheInterfaceDefinitionsLayout) {
+  // COREWEBVIEW2_COLOR is A, R, G, B bytes; it travels by value in one register.
+  static_assert(sizeof(COREWEBVIEW2_COLOR) == 4);
+  static_assert(offsetof(COREWEBVIEW2_COLOR, A) == 0 && offsetof(COREWEBVIEW2_COLOR, B) == 3);
+  static_assert(sizeof(EventRegistrationToken) == 8);
+  static_assert(sizeof(COREWEBVIEW2_MOVE_FOCUS_REASON) == 4);
+  SUCCEED();
+}
+
+}  // namespace
+}  // namespace tavelmir::platform::win32::wv2

@@ -1,0 +1,34 @@
+// How a test talks to the WebView2 loader double: environment variables it reads, the log it
+// writes and the requests its control window answers.
+#pragma once
+
+#include <cstdint>
+
+namespace tavelmir::test::webview2_double {
+
+// The log file, one UTF-8 line per recorded call (appended).
+inline constexpr const wchar_t* LOG_VARIABLE = L"TAVELMIR_WEBVIEW2_DOUBLE_LOG";
+// When set to a hexadecimal HRESULT ("0x80070002"), environment creation completes with it.
+inline constexpr const wchar_t* ENVIRONMENT_RESULT_VARIABLE =
+    L"TAVELMIR_WEBVIEW2_DOUBLE_ENVIRONMENT_RESULT";
+
+// A message-only window (find it with FindWindowExW(HWND_MESSAGE, ...)) created with the
+// environment on the application's event-loop thread.
+inline constexpr const wchar_t* CONTROL_WINDOW_CLASS = L"TavelmirWebView2Double";
+inline constexpr const wchar_t* CONTROL_WINDOW_TITLE = L"TavelmirWebView2Double";
+
+// WM_COPYDATA requests: dwData is the request, the payload a UTF-8 URI (no NUL needed).
+enum Request : std::uintptr_t {
+  RAISE_NAVIGATION_STARTING = 1,   // answers 1 when cancelled, 0 when allowed
+  RAISE_NEW_WINDOW_REQUESTED = 2,  // answers 1 when handled, 0 when not
+};
+// The answer when no web view or no handler is there to ask.
+inline constexpr std::intptr_t NO_HANDLER = 2;
+
+// Log line prefixes.
+inline constexpr const char* LOG_ENVIRONMENT = "environment";
+inline constexpr const char* LOG_NAVIGATE = "navigate ";
+inline constexpr const char* LOG_NAVIGATION_STARTING = "navigation-starting ";
+inline constexpr const char* LOG_NEW_WINDOW_REQUESTED = "new-window-requested ";
+
+}  // namespace tavelmir::test::webview2_double

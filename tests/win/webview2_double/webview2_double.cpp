@@ -1,0 +1,646 @@
+// A test double of WebView2Loader.dll. Its COM objects implement the same interfaces as the
+// back end's declarations; they record what the shell asks of them (see double_protocol.h)
+// and raise navigation events on request, without any browser behind them.
+#include <objbase.h>
+#include <windows.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstring>
+#include <cwchar>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/win32/com_ptr.h"
+#include "platform/win32/webview2.h"
+#include "webview2_double/double_protocol.h"
+
+extern "C" IMAGE_DOS_HEADER __ImageBase;
+
+namespace {
+
+namespace wv2 = tavelmir::platform::win32::wv2;
+namespace protocol = tavelmir::test::webview2_double;
+using tavelmir::platform::win32::ComPtr;
+
+constexpr UINT RUN_CALLBACK = WM_APP + 7;
+
+std::string narrow(std::wstring_view wide) {
+  if (wide.empty()) return {};
+  const int size = WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()),
+                                       nullptr, 0, nullptr, nullptr);
+  std::string text(static_cast<std::size_t>(size), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), text.data(), size,
+                      nullptr, nullptr);
+  return text;
+}
+
+std::wstring widen(std::string_view text) {
+  if (text.empty()) return {};
+  const int size =
+      MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+  std::wstring wide(static_cast<std::size_t>(size), L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(), size);
+  return wide;
+}
+
+std::wstring variable(const wchar_t* name) {
+  const DWORD size = GetEnvironmentVariableW(name, nullptr, 0);
+  if (size == 0) return {};
+  std::wstring value(size, L'\0');
+  const DWORD length = GetEnvironmentVariableW(name, value.data(), size);
+  value.resize(length);
+  return value;
+}
+
+// Appends one line to the log named by the environment; opened per line so that a test
+// can read it while the shell runs.
+void log_line(const std::string& line) {
+  const std::wstring path = variable(protocol::LOG_VARIABLE);
+  if (path.empty()) return;
+  HANDLE file = CreateFileW(path.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                            nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return;
+  const std::string text = line + "\n";
+  DWORD written = 0;
+  WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+  CloseHandle(file);
+}
+
+std::string read_option(
+    HRESULT (STDMETHODCALLTYPE wv2::ICoreWebView2EnvironmentOptions::*getter)(LPWSTR*),
+    wv2::ICoreWebView2EnvironmentOptions* options) {
+  if (options == nullptr) return "<none>";
+  LPWSTR value = nullptr;
+  if (FAILED((options->*getter)(&value))) return "<failed>";
+  std::string text = value != nullptr ? narrow(value) : "<null>";
+  CoTaskMemFree(value);
+  return text;
+}
+
+LPWSTR copy_out(const std::wstring& text) {
+  const std::size_t bytes = (text.size() + 1) * sizeof(wchar_t);
+  auto* copy = static_cast<wchar_t*>(CoTaskMemAlloc(bytes));
+  if (copy != nullptr) std::memcpy(copy, text.c_str(), bytes);
+  return copy;
+}
+
+// Reference counting and QueryInterface for an object with one interface chain.
+template <class Derived, class Interface>
+class ComObject : public Interface {
+ public:
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
+    if (out == nullptr) return E_POINTER;
+    if (IsEqualIID(iid, IID_IUnknown) || static_cast<Derived*>(this)->implements(iid)) {
+      *out = static_cast<Interface*>(this);
+      AddRef();
+      return S_OK;
+    }
+    *out = nullptr;
+    return E_NOINTERFACE;
+  }
+  ULONG STDMETHODCALLTYPE AddRef() override { return ++references_; }
+  ULONG STDMETHODCALLTYPE Release() override {
+    const ULONG left = --references_;
+    if (left == 0) delete static_cast<Derived*>(this);
+    return left;
+  }
+
+ private:
+  std::atomic<ULONG> references_{1};
+};
+
+// Runs `callback` later, from the event loop of the thread that owns `window`.
+void post_callback(HWND window, std::function<void()> callback) {
+  auto* heap = new std::function<void()>(std::move(callback));
+  if (!PostMessageW(window, RUN_CALLBACK, 0, reinterpret_cast<LPARAM>(heap))) delete heap;
+}
+
+class Settings final : public ComObject<Settings, wv2::ICoreWebView2Settings> {
+ public:
+  bool implements(REFIID iid) const { return IsEqualIID(iid, wv2::IID_ICoreWebView2Settings); }
+
+#define TAVELMIR_DOUBLE_SETTING(Name)                                  \
+  HRESULT STDMETHODCALLTYPE get_##Name(BOOL* value) override {         \
+    if (value == nullptr) return E_POINTER;                            \
+    *value = Name##_;                                                  \
+    return S_OK;                                                       \
+  }                                                                    \
+  HRESULT STDMETHODCALLTYPE put_##Name(BOOL value) override {          \
+    Name##_ = value;                                                   \
+    log_line(std::string("setting " #Name "=") + (value ? "1" : "0")); \
+    return S_OK;                                                       \
+  }                                                                    \
+  BOOL Name##_ = TRUE;
+
+  TAVELMIR_DOUBLE_SETTING(IsScriptEnabled)
+  TAVELMIR_DOUBLE_SETTING(IsWebMessageEnabled)
+  TAVELMIR_DOUBLE_SETTING(AreDefaultScriptDialogsEnabled)
+  TAVELMIR_DOUBLE_SETTING(IsStatusBarEnabled)
+  TAVELMIR_DOUBLE_SETTING(AreDevToolsEnabled)
+  TAVELMIR_DOUBLE_SETTING(AreDefaultContextMenusEnabled)
+  TAVELMIR_DOUBLE_SETTING(AreHostObjectsAllowed)
+  TAVELMIR_DOUBLE_SETTING(IsZoomControlEnabled)
+#undef TAVELMIR_DOUBLE_SETTING
+};
+
+class NavigationStartingArgs final
+    : public ComObject<NavigationStartingArgs, wv2::ICoreWebView2NavigationStartingEventArgs> {
+ public:
+  explicit NavigationStartingArgs(std::wstring uri) : uri_(std::move(uri)) {}
+  bool implements(REFIID iid) const {
+    return IsEqualIID(iid, wv2::IID_ICoreWebView2NavigationStartingEventArgs);
+  }
+  bool cancelled() const { return cancel_ != FALSE; }
+
+  HRESULT STDMETHODCALLTYPE get_Uri(LPWSTR* uri) override {
+    if (uri == nullptr) return E_POINTER;
+    *uri = copy_out(uri_);
+    return *uri != nullptr ? S_OK : E_OUTOFMEMORY;
+  }
+  HRESULT STDMETHODCALLTYPE get_IsUserInitiated(BOOL* value) override {
+    if (value == nullptr) return E_POINTER;
+    *value = TRUE;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE get_IsRedirected(BOOL* value) override {
+    if (value == nullptr) return E_POINTER;
+    *value = FALSE;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE get_RequestHeaders(wv2::ICoreWebView2HttpRequestHeaders**) override {
+    return E_NOTIMPL;
+  }
+  HRESULT STDMETHODCALLTYPE get_Cancel(BOOL* cancel) override {
+    if (cancel == nullptr) return E_POINTER;
+    *cancel = cancel_;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE put_Cancel(BOOL cancel) override {
+    cancel_ = cancel;
+    return S_OK;
+  }
+
+ private:
+  std::wstring uri_;
+  BOOL cancel_ = FALSE;
+};
+
+class NewWindowArgs final
+    : public ComObject<NewWindowArgs, wv2::ICoreWebView2NewWindowRequestedEventArgs> {
+ public:
+  explicit NewWindowArgs(std::wstring uri) : uri_(std::move(uri)) {}
+  bool implements(REFIID iid) const {
+    return IsEqualIID(iid, wv2::IID_ICoreWebView2NewWindowRequestedEventArgs);
+  }
+  bool handled() const { return handled_ != FALSE; }
+
+  HRESULT STDMETHODCALLTYPE get_Uri(LPWSTR* uri) override {
+    if (uri == nullptr) return E_POINTER;
+    *uri = copy_out(uri_);
+    return *uri != nullptr ? S_OK : E_OUTOFMEMORY;
+  }
+  HRESULT STDMETHODCALLTYPE put_NewWindow(wv2::ICoreWebView2*) override {
+    log_line("put_NewWindow");
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE get_NewWindow(wv2::ICoreWebView2** window) override {
+    if (window == nullptr) return E_POINTER;
+    *window = nullptr;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE put_Handled(BOOL handled) override {
+    handled_ = handled;
+    return S_OK;
+  }
+
+ private:
+  std::wstring uri_;
+  BOOL handled_ = FALSE;
+};
+
+class Environment;
+
+class WebView final : public ComObject<WebView, wv2::ICoreWebView2> {
+ public:
+  explicit WebView(HWND control) : control_(control) {}
+  bool implements(REFIID iid) const { return IsEqualIID(iid, wv2::IID_ICoreWebView2); }
+
+  // Drops every handler, as Close does on the real controller.
+  void close() {
+    navigation_handlers_.clear();
+    new_window_handlers_.clear();
+    closed_ = true;
+  }
+
+  std::intptr_t raise_navigation_starting(const std::wstring& uri) {
+    if (closed_ || navigation_handlers_.empty()) return protocol::NO_HANDLER;
+    auto args = ComPtr<NavigationStartingArgs>::adopt(new NavigationStartingArgs(uri));
+    // A copy: a handler may add or remove handlers while it runs.
+    const auto handlers = navigation_handlers_;
+    for (const auto& handler : handlers) handler->Invoke(this, args.get());
+    log_line(protocol::LOG_NAVIGATION_STARTING + narrow(uri) +
+             (args->cancelled() ? " cancel=1" : " cancel=0"));
+    return args->cancelled() ? 1 : 0;
+  }
+
+  std::intptr_t raise_new_window_requested(const std::wstring& uri) {
+    if (closed_ || new_window_handlers_.empty()) return protocol::NO_HANDLER;
+    auto args = ComPtr<NewWindowArgs>::adopt(new NewWindowArgs(uri));
+    const auto handlers = new_window_handlers_;
+    for (const auto& handler : handlers) handler->Invoke(this, args.get());
+    log_line(protocol::LOG_NEW_WINDOW_REQUESTED + narrow(uri) +
+             (args->handled() ? " handled=1" : " handled=0"));
+    return args->handled() ? 1 : 0;
+  }
+
+  HRESULT STDMETHODCALLTYPE get_Settings(wv2::ICoreWebView2Settings** settings) override {
+    if (settings == nullptr) return E_POINTER;
+    settings_->AddRef();
+    *settings = settings_.get();
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE get_Source(LPWSTR* uri) override {
+    if (uri == nullptr) return E_POINTER;
+    *uri = copy_out(source_);
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE Navigate(LPCWSTR uri) override {
+    if (uri == nullptr) return E_INVALIDARG;
+    log_line(protocol::LOG_NAVIGATE + narrow(uri));
+    // Like the runtime, the navigation's NavigationStarting comes later, from the loop.
+    auto self = ComPtr<WebView>::share(this);
+    post_callback(control_, [self, target = std::wstring(uri)] {
+      if (self->raise_navigation_starting(target) == 0) self->source_ = target;
+    });
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE NavigateToString(LPCWSTR) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE
+  add_NavigationStarting(wv2::ICoreWebView2NavigationStartingEventHandler* handler,
+                         wv2::EventRegistrationToken* token) override {
+    if (handler == nullptr || token == nullptr) return E_POINTER;
+    navigation_handlers_.push_back(
+        ComPtr<wv2::ICoreWebView2NavigationStartingEventHandler>::share(handler));
+    token->value = static_cast<std::int64_t>(navigation_handlers_.size());
+    log_line("add_NavigationStarting");
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE remove_NavigationStarting(wv2::EventRegistrationToken) override {
+    return E_NOTIMPL;
+  }
+  HRESULT STDMETHODCALLTYPE add_ContentLoading(wv2::ICoreWebView2ContentLoadingEventHandler*,
+                                               wv2::EventRegistrationToken*) override {
+    return E_NOTIMPL;
+  }
+  HRESULT STDMETHODCALLTYPE remove_ContentLoading(wv2::EventRegistrationToken) override {
+    return E_NOTIMPL;
+  }
+  HRESULT STDMETHODCALLTYPE add_SourceChanged(wv2::ICoreWebView2SourceChangedEventHandler*,
+                                              wv2::EventRegistrationToken*) override {
+    return E_NOTIMPL;
+  }
+  HRESULT STDMETHODCALLTYPE remove_SourceChanged(wv2::EventRegistrationToken) override {
+    return E_NOTIMPL;
+  }
+  HRESULT STDMETHODCALLTYPE add_HistoryChanged(wv2::ICoreWebView2HistoryChangedEventHandler*,
+                                               wv2::EventRegistrationToken*) override {
+    return E_NOTIMPL;
+  }
+  HRESULT STDMETHODCALLTYPE remove_HistoryChanged(wv2::EventRegistrationToken) override {
+    return E_NOTIMPL;
+  }
+  HRESULT STDMETHODCALLTYPE add_NavigationCompleted(
+      wv2::ICoreWebView2NavigationCompletedEventHandler*, wv2::EventRegistrationToken*) override {
+    return E_NOTIMPL;
+  }
+  HRESULT STDMETHODCALLTYPE remove_NavigationCompleted(wv2::EventRegistrationToken) override {
+    return E_NOTIMPL;
+  }
+  HRESULT STDMETHODCALLTYPE add_FrameNavigationStarting(
+      wv2::ICoreWebView2NavigationStartingEventHandler*, wv2::EventRegistrationToken*) override {
+    log_line("add_FrameNavigationStarting");
+    return E_NOTIMPL;
+  }
+  HRESULT STDMETHODCALLTYPE remove_FrameNavigationStarting(wv2::EventRegistrationToken) override {
+    return E_NOTIMPL;
+  }
+  HRESULT STDMETHODCALLTYPE add_FrameNavigationCompleted(
+      wv2::ICoreWebView2NavigationCompletedEventHandler*, wv2::EventRegistrationToken*) override {
+    return E_NOTIMPL;
+  }
+  HRESULT STDMETHODCALLTYPE remove_FrameNavigationCompleted(wv2::EventRegistrationToken) override {
+    return E_NOTIMPL;
+  }
+  HRESULT STDMETHODCALLTYPE add_ScriptDialogOpening(
+      wv2::ICoreWebView2ScriptDialogOpeningEventHandler*, wv2::EventRegistrationToken*) override {
+    return E_NOTIMPL;
+  }
+  HRESULT STDMETHODCALLTYPE remove_ScriptDialogOpening(wv2::EventRegistrationToken) override {
+    return E_NOTIMPL;
+  }
+  HRESULT STDMETHODCALLTYPE add_PermissionRequested(
+      wv2::ICoreWebView2PermissionRequestedEventHandler*, wv2::EventRegistrationToken*) override {
+    return E_NOTIMPL;
+  }
+  HRESULT STDMETHODCALLTYPE remove_PermissionRequested(wv2::EventRegistrationToken) override {
+    return E_NOTIMPL;
+  }
+  HRESULT STDMETHODCALLTYPE add_ProcessFailed(wv2::ICoreWebView2ProcessFailedEventHandler*,
+                                              wv2::EventRegistrationToken*) override {
+    return E_NOTIMPL;
+  }
+  HRESULT STDMETHODCALLTYPE remove_ProcessFailed(wv2::EventRegistrationToken) override {
+    return E_NOTIMPL;
+  }
+  HRESULT STDMETHODCALLTYPE AddScriptToExecuteOnDocumentCreated(
+      LPCWSTR, wv2::ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler*) override {
+    return E_NOTIMPL;
+  }
+  HRESULT STDMETHODCALLTYPE RemoveScriptToExecuteOnDocumentCreated(LPCWSTR) override {
+    return E_NOTIMPL;
+  }
+  HRESULT STDMETHODCALLTYPE
+  ExecuteScript(LPCWSTR, wv2::ICoreWebView2ExecuteScriptCompletedHandler*) override {
+    return E_NOTIMPL;
+  }
+  HRESULT STDMETHODCALLTYPE
+  CapturePreview(wv2::COREWEBVIEW2_CAPTURE_PREVIEW_IMAGE_FORMAT, IStream*,
+                 wv2::ICoreWebView2CapturePreviewCompletedHandler*) override {
+    return E_NOTIMPL;
+  }
+  HRESULT STDMETHODCALLTYPE Reload() override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE PostWebMessageAsJson(LPCWSTR) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE PostWebMessageAsString(LPCWSTR) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE add_WebMessageReceived(
+      wv2::ICoreWebView2WebMessageReceivedEventHandler*, wv2::EventRegistrationToken*) override {
+    return E_NOTIMPL;
+  }
+  HRESULT STDMETHODCALLTYPE remove_WebMessageReceived(wv2::EventRegistrationToken) override {
+    return E_NOTIMPL;
+  }
+  HRESULT STDMETHODCALLTYPE CallDevToolsProtocolMethod(
+      LPCWSTR, LPCWSTR, wv2::ICoreWebView2CallDevToolsProtocolMethodCompletedHandler*) override {
+    return E_NOTIMPL;
+  }
+  HRESULT STDMETHODCALLTYPE get_BrowserProcessId(UINT32*) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE get_CanGoBack(BOOL*) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE get_CanGoForward(BOOL*) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE GoBack() override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE GoForward() override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE GetDevToolsProtocolEventReceiver(
+      LPCWSTR, wv2::ICoreWebView2DevToolsProtocolEventReceiver**) override {
+    return E_NOTIMPL;
+  }
+  HRESULT STDMETHODCALLTYPE Stop() override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE
+  add_NewWindowRequested(wv2::ICoreWebView2NewWindowRequestedEventHandler* handler,
+                         wv2::EventRegistrationToken* token) override {
+    if (handler == nullptr || token == nullptr) return E_POINTER;
+    new_window_handlers_.push_back(
+        ComPtr<wv2::ICoreWebView2NewWindowRequestedEventHandler>::share(handler));
+    token->value = static_cast<std::int64_t>(new_window_handlers_.size());
+    log_line("add_NewWindowRequested");
+    return S_OK;
+  }
+
+ private:
+  HWND control_;
+  ComPtr<Settings> settings_ = ComPtr<Settings>::adopt(new Settings());
+  std::wstring source_ = L"about:blank";
+  std::vector<ComPtr<wv2::ICoreWebView2NavigationStartingEventHandler>> navigation_handlers_;
+  std::vector<ComPtr<wv2::ICoreWebView2NewWindowRequestedEventHandler>> new_window_handlers_;
+  bool closed_ = false;
+};
+
+class Controller final : public ComObject<Controller, wv2::ICoreWebView2Controller2> {
+ public:
+  Controller(ComPtr<wv2::ICoreWebView2Environment> environment, HWND control, HWND parent)
+      : environment_(std::move(environment)),
+        control_(control),
+        parent_(parent),
+        view_(ComPtr<WebView>::adopt(new WebView(control))) {
+    // The control window asks this web view for its events.
+    SetWindowLongPtrW(control_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(view_.get()));
+  }
+  ~Controller() { detach(); }
+
+  bool implements(REFIID iid) const {
+    return IsEqualIID(iid, wv2::IID_ICoreWebView2Controller) ||
+           IsEqualIID(iid, wv2::IID_ICoreWebView2Controller2);
+  }
+
+  HRESULT STDMETHODCALLTYPE get_IsVisible(BOOL* visible) override {
+    if (visible == nullptr) return E_POINTER;
+    *visible = visible_;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE put_IsVisible(BOOL visible) override {
+    visible_ = visible;
+    log_line(std::string("put_IsVisible ") + (visible ? "1" : "0"));
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE get_Bounds(RECT* bounds) override {
+    if (bounds == nullptr) return E_POINTER;
+    *bounds = bounds_;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE put_Bounds(RECT bounds) override {
+    bounds_ = bounds;
+    log_line("put_Bounds " + std::to_string(bounds.left) + " " + std::to_string(bounds.top) + " " +
+             std::to_string(bounds.right) + " " + std::to_string(bounds.bottom));
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE get_ZoomFactor(double*) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE put_ZoomFactor(double) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE add_ZoomFactorChanged(wv2::ICoreWebView2ZoomFactorChangedEventHandler*,
+                                                  wv2::EventRegistrationToken*) override {
+    return E_NOTIMPL;
+  }
+  HRESULT STDMETHODCALLTYPE remove_ZoomFactorChanged(wv2::EventRegistrationToken) override {
+    return E_NOTIMPL;
+  }
+  HRESULT STDMETHODCALLTYPE SetBoundsAndZoomFactor(RECT, double) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE MoveFocus(wv2::COREWEBVIEW2_MOVE_FOCUS_REASON reason) override {
+    log_line("MoveFocus " + std::to_string(static_cast<int>(reason)));
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE add_MoveFocusRequested(
+      wv2::ICoreWebView2MoveFocusRequestedEventHandler*, wv2::EventRegistrationToken*) override {
+    return E_NOTIMPL;
+  }
+  HRESULT STDMETHODCALLTYPE remove_MoveFocusRequested(wv2::EventRegistrationToken) override {
+    return E_NOTIMPL;
+  }
+  HRESULT STDMETHODCALLTYPE add_GotFocus(wv2::ICoreWebView2FocusChangedEventHandler*,
+                                         wv2::EventRegistrationToken*) override {
+    return E_NOTIMPL;
+  }
+  HRESULT STDMETHODCALLTYPE remove_GotFocus(wv2::EventRegistrationToken) override {
+    return E_NOTIMPL;
+  }
+  HRESULT STDMETHODCALLTYPE add_LostFocus(wv2::ICoreWebView2FocusChangedEventHandler*,
+                                          wv2::EventRegistrationToken*) override {
+    return E_NOTIMPL;
+  }
+  HRESULT STDMETHODCALLTYPE remove_LostFocus(wv2::EventRegistrationToken) override {
+    return E_NOTIMPL;
+  }
+  HRESULT STDMETHODCALLTYPE add_AcceleratorKeyPressed(
+      wv2::ICoreWebView2AcceleratorKeyPressedEventHandler*, wv2::EventRegistrationToken*) override {
+    return E_NOTIMPL;
+  }
+  HRESULT STDMETHODCALLTYPE remove_AcceleratorKeyPressed(wv2::EventRegistrationToken) override {
+    return E_NOTIMPL;
+  }
+  HRESULT STDMETHODCALLTYPE get_ParentWindow(HWND* parent) override {
+    if (parent == nullptr) return E_POINTER;
+    *parent = parent_;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE put_ParentWindow(HWND parent) override {
+    parent_ = parent;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE NotifyParentWindowPositionChanged() override { return S_OK; }
+  HRESULT STDMETHODCALLTYPE Close() override {
+    log_line("Close");
+    detach();
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE get_CoreWebView2(wv2::ICoreWebView2** view) override {
+    if (view == nullptr) return E_POINTER;
+    view_->AddRef();
+    *view = view_.get();
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE get_DefaultBackgroundColor(wv2::COREWEBVIEW2_COLOR* colour) override {
+    if (colour == nullptr) return E_POINTER;
+    *colour = background_;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE put_DefaultBackgroundColor(wv2::COREWEBVIEW2_COLOR colour) override {
+    background_ = colour;
+    log_line("put_DefaultBackgroundColor " + std::to_string(colour.A) + " " +
+             std::to_string(colour.R) + " " + std::to_string(colour.G) + " " +
+             std::to_string(colour.B));
+    return S_OK;
+  }
+
+ private:
+  void detach() {
+    if (view_) view_->close();
+    if (control_ != nullptr &&
+        GetWindowLongPtrW(control_, GWLP_USERDATA) == reinterpret_cast<LONG_PTR>(view_.get())) {
+      SetWindowLongPtrW(control_, GWLP_USERDATA, 0);
+    }
+  }
+
+  ComPtr<wv2::ICoreWebView2Environment> environment_;
+  HWND control_;
+  HWND parent_;
+  ComPtr<WebView> view_;
+  BOOL visible_ = TRUE;
+  RECT bounds_{};
+  wv2::COREWEBVIEW2_COLOR background_{255, 255, 255, 255};
+};
+
+class Environment final : public ComObject<Environment, wv2::ICoreWebView2Environment> {
+ public:
+  explicit Environment(HWND control) : control_(control) {}
+  ~Environment() { DestroyWindow(control_); }
+  bool implements(REFIID iid) const { return IsEqualIID(iid, wv2::IID_ICoreWebView2Environment); }
+
+  HRESULT STDMETHODCALLTYPE CreateCoreWebView2Controller(
+      HWND parent,
+      wv2::ICoreWebView2CreateCoreWebView2ControllerCompletedHandler* handler) override {
+    if (handler == nullptr) return E_POINTER;
+    if (!IsWindow(parent)) return HRESULT_FROM_WIN32(ERROR_INVALID_WINDOW_HANDLE);
+    log_line("CreateCoreWebView2Controller");
+    auto self = ComPtr<wv2::ICoreWebView2Environment>::share(this);
+    auto done =
+        ComPtr<wv2::ICoreWebView2CreateCoreWebView2ControllerCompletedHandler>::share(handler);
+    post_callback(control_, [self, done, parent, control = control_] {
+      auto controller = ComPtr<Controller>::adopt(new Controller(self, control, parent));
+      done->Invoke(S_OK, controller.get());
+    });
+    return S_OK;
+  }
+
+ private:
+  HWND control_;
+};
+
+LRESULT CALLBACK control_procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+  if (message == RUN_CALLBACK) {
+    auto* callback = reinterpret_cast<std::function<void()>*>(lparam);
+    (*callback)();
+    delete callback;
+    return 0;
+  }
+  if (message == WM_COPYDATA) {
+    const auto* data = reinterpret_cast<const COPYDATASTRUCT*>(lparam);
+    auto* view = reinterpret_cast<WebView*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+    if (data == nullptr || view == nullptr) return protocol::NO_HANDLER;
+    const std::wstring uri =
+        widen(std::string_view(static_cast<const char*>(data->lpData), data->cbData));
+    auto keep = ComPtr<WebView>::share(view);
+    switch (data->dwData) {
+      case protocol::RAISE_NAVIGATION_STARTING:
+        return keep->raise_navigation_starting(uri);
+      case protocol::RAISE_NEW_WINDOW_REQUESTED:
+        return keep->raise_new_window_requested(uri);
+      default:
+        return protocol::NO_HANDLER;
+    }
+  }
+  return DefWindowProcW(window, message, wparam, lparam);
+}
+
+HWND create_control_window() {
+  HINSTANCE instance = reinterpret_cast<HINSTANCE>(&__ImageBase);
+  WNDCLASSEXW window_class{};
+  window_class.cbSize = sizeof(window_class);
+  window_class.lpfnWndProc = control_procedure;
+  window_class.hInstance = instance;
+  window_class.lpszClassName = protocol::CONTROL_WINDOW_CLASS;
+  RegisterClassExW(&window_class);
+  return CreateWindowExW(0, protocol::CONTROL_WINDOW_CLASS, protocol::CONTROL_WINDOW_TITLE, 0, 0, 0,
+                         0, 0, HWND_MESSAGE, nullptr, instance, nullptr);
+}
+
+HRESULT configured_environment_result() {
+  const std::wstring text = variable(protocol::ENVIRONMENT_RESULT_VARIABLE);
+  if (text.empty()) return S_OK;
+  return static_cast<HRESULT>(std::wcstoul(text.c_str(), nullptr, 16));
+}
+
+}  // namespace
+
+extern "C" __declspec(dllexport) HRESULT STDAPICALLTYPE CreateCoreWebView2EnvironmentWithOptions(
+    PCWSTR browser_folder, PCWSTR user_data_folder, wv2::ICoreWebView2EnvironmentOptions* options,
+    wv2::ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler* handler) {
+  if (handler == nullptr) return E_POINTER;
+  log_line(
+      std::string(protocol::LOG_ENVIRONMENT) +
+      " browserFolder=" + (browser_folder != nullptr ? narrow(browser_folder) : "<null>") +
+      " userDataFolder=" + (user_data_folder != nullptr ? narrow(user_data_folder) : "<null>") +
+      " arguments=" +
+      read_option(&wv2::ICoreWebView2EnvironmentOptions::get_AdditionalBrowserArguments, options) +
+      " language=" + read_option(&wv2::ICoreWebView2EnvironmentOptions::get_Language, options) +
+      " version=" +
+      read_option(&wv2::ICoreWebView2EnvironmentOptions::get_TargetCompatibleBrowserVersion,
+                  options));
+  HWND control = create_control_window();
+  if (control == nullptr) return HRESULT_FROM_WIN32(GetLastError());
+  auto environment = ComPtr<wv2::ICoreWebView2Environment>::adopt(new Environment(control));
+  auto done =
+      ComPtr<wv2::ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler>::share(handler);
+  const HRESULT result = configured_environment_result();
+  // Completion comes later, from the caller's message loop, as with the runtime.
+  post_callback(control, [environment, done, result] {
+    done->Invoke(result, SUCCEEDED(result) ? environment.get() : nullptr);
+  });
+  return S_OK;
+}
