@@ -2,24 +2,19 @@
 
 #include <utility>
 
+#include "navigation/deep_link_intake.h"
+#include "navigation/navigation_policy.h"
 #include "platform/fatal.h"
 
 namespace tavelmir::navigation {
 namespace {
 
-// Seam: the navigation policy gives the builder its navigation and new-window hooks here,
-// each with its own clone of the application handle. Until then the window keeps the
-// platform's hooks.
+// The navigation policy's two hooks, each with its own clone of the application handle.
 void attach_navigation_hooks(platform::WindowBuilder& builder, const platform::App& app) {
-  (void)builder;
-  (void)app;
-}
-
-// Seam: the deep-link intake subscribes to newly delivered links and opens the launch's
-// links here, once the window is in front. Until then there is nothing to take in.
-Status take_in_deep_links(platform::App& app) {
-  (void)app;
-  return {};
+  builder.on_navigation([app](const url::Url& url) { return allow_navigation(app, url); });
+  builder.on_new_window([app](const url::Url& url, const platform::NewWindowFeatures& features) {
+    return handle_new_window(app, url, features);
+  });
 }
 
 }  // namespace
@@ -36,7 +31,7 @@ Status setup_main_window(platform::App& app) {
   if (!window) return std::unexpected(std::move(window.error()));
   if (auto shown = window->show(); !shown) return shown;
   focus_main_window(app);
-  return take_in_deep_links(app);
+  return intake_deep_links(app);
 }
 
 void focus_main_window(const platform::App& app) {

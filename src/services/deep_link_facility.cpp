@@ -35,7 +35,7 @@ std::optional<std::vector<std::string>> configured_desktop_schemes(
 }
 
 DeepLinkFacility::DeepLinkFacility(ArgumentSource arguments)
-    : arguments_(arguments != nullptr ? arguments : &process_arguments),
+    : arguments_(arguments ? std::move(arguments) : ArgumentSource(&process_arguments)),
       state_(std::make_unique<LinkDeliveryState>()) {}
 
 Status DeepLinkFacility::setup(platform::App& app) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -33,7 +34,7 @@ std::optional<std::vector<std::string>> configured_desktop_schemes(const config:
 
 class DeepLinkFacility final : public platform::Facility {
  public:
-  using ArgumentSource = std::vector<std::string> (*)();
+  using ArgumentSource = std::function<std::vector<std::string>()>;
 
   // The argument source is the process's own command line by default.
   explicit DeepLinkFacility(ArgumentSource arguments = nullptr);

@@ -1,0 +1,17 @@
+// What the running instance does when a later launch hands its command line over.
+#pragma once
+
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "platform/app.h"
+
+namespace tavelmir::shell {
+
+// Brings the main window forward. A link among the arguments has already reached the
+// page through the deep-link facility; the arguments and directory are not used here.
+void on_second_launch(const platform::App& app, std::span<const std::string> arguments,
+                      std::string_view working_directory);
+
+}  // namespace tavelmir::shell

@@ -1,0 +1,49 @@
+#include "navigation/navigation_policy.h"
+
+#include <string_view>
+
+#include "platform/asset_scheme.h"
+#include "services/opener_facility.h"
+#include "tavelmir/build_settings.h"
+
+namespace tavelmir::navigation {
+namespace {
+
+bool is_service_host(std::string_view host) {
+  const std::string_view service = build::SERVICE_HOST;
+  if (host == service) return true;
+  return host.size() > service.size() && host.ends_with(service) &&
+         host[host.size() - service.size() - 1] == '.';
+}
+
+}  // namespace
+
+bool is_external_scheme(const url::Url& url) {
+  const std::string_view scheme = url.scheme();
+  return scheme == "http" || scheme == "https" || scheme == "mailto" || scheme == "tel";
+}
+
+void open_externally(const platform::App& app, const url::Url& url) {
+  if (const auto opener = app.facility<services::OpenerFacility>()) {
+    (void)opener->open_with_default_handler(url.href());
+  }
+}
+
+bool allow_navigation(const platform::App& app, const url::Url& url) {
+  const std::string_view scheme = url.scheme();
+  if (scheme == "https" && url.has_host()) {
+    const std::string_view host = url.hostname();
+    if (is_service_host(host) || host == build::GOOGLE_SIGNIN_HOST) return true;
+  }
+  if (scheme == "about" || scheme == platform::INTERNAL_ASSET_SCHEME) return true;
+  if (is_external_scheme(url)) open_externally(app, url);
+  return false;
+}
+
+platform::NewWindowResponse handle_new_window(const platform::App& app, const url::Url& url,
+                                              const platform::NewWindowFeatures& /*features*/) {
+  if (is_external_scheme(url)) open_externally(app, url);
+  return platform::NewWindowResponse::Deny;
+}
+
+}  // namespace tavelmir::navigation
