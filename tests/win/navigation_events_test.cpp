@@ -1,7 +1,7 @@
 // Navigation and new-window events raised in the running program through the WebView2
 // loader double, and what the shell answered. Add a row for every behaviour of the
 // navigation hooks; the answers are the double's: a navigation is cancelled (1) or allowed
-// (0), a new-window request is handled (1: nothing opens) or not (0).
+// (0), a new-window request is handled (1: no window opens in the shell) or not (0).
 #include "shell_fixture.h"
 
 namespace tavelmir::test {
@@ -20,13 +20,19 @@ std::string service(std::string_view path) {
   return std::string(build::SERVICE_ORIGIN) + std::string(path);
 }
 
+// Rows whose URL the policy hands to the system's browser are left to tests that can
+// observe the external opener; every row here opens nothing outside the shell.
 const EventCase EVENT_CASES[] = {
     {"ServicePageIsAllowed", protocol::RAISE_NAVIGATION_STARTING, service("/story/42?x=1#top"), 0},
     {"AboutBlankIsAllowed", protocol::RAISE_NAVIGATION_STARTING, "about:blank", 0},
     {"UnparsableUriIsCancelled", protocol::RAISE_NAVIGATION_STARTING, "https://exa mple.com/", 1},
-    {"NewWindowForTheServiceOpensNothing", protocol::RAISE_NEW_WINDOW_REQUESTED,
-     service("/story/42"), 1},
+    {"OwnSchemeInsideThePageIsCancelled", protocol::RAISE_NAVIGATION_STARTING,
+     "tavelmir://open/story?id=42", 1},
+    {"DataUrlIsCancelled", protocol::RAISE_NAVIGATION_STARTING, "data:text/html,hello", 1},
+    {"FileUrlIsCancelled", protocol::RAISE_NAVIGATION_STARTING, "file:///C:/Windows/win.ini", 1},
     {"NewWindowForAboutBlankOpensNothing", protocol::RAISE_NEW_WINDOW_REQUESTED, "about:blank", 1},
+    {"NewWindowForOwnSchemeOpensNothing", protocol::RAISE_NEW_WINDOW_REQUESTED,
+     "tavelmir://open/story?id=42", 1},
     {"UnparsableNewWindowOpensNothing", protocol::RAISE_NEW_WINDOW_REQUESTED, "http://[::1", 1},
 };
 
