@@ -15,6 +15,8 @@
 #include <vector>
 
 #include "platform/win32/dpi.h"
+#include "platform/win32/environment_options.h"
+#include "platform/win32/utf16.h"
 #include "support/test_files.h"
 #include "tavelmir/build_settings.h"
 #include "url/url.h"
@@ -165,6 +167,8 @@ TEST_F(Win32Backend, AppliesTheDeclaredWebViewSettings) {
             std::string::npos)
       << environment;
   EXPECT_NE(environment.find(" version=143.0.3650.58"), std::string::npos) << environment;
+  const std::string language = win32::to_utf8(win32::user_default_ui_language());
+  EXPECT_NE(environment.find(" language=" + language + " "), std::string::npos) << environment;
   EXPECT_NE(environment.find("\\app.tavelmir.desktop-backend-test "), std::string::npos)
       << environment;
 }

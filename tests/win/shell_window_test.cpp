@@ -49,6 +49,13 @@ TEST_F(MainWindow, ShowsTheServiceInTheDeclaredSize) {
   EXPECT_TRUE(has_line(log_, "put_Bounds 0 0 " + std::to_string(client.right) + " " +
                                  std::to_string(client.bottom)));
   EXPECT_TRUE(has_line(log_, "put_DefaultBackgroundColor 255 13 14 22"));
+  // Until a page paints, the window shows its dark background colour.
+  POINT centre{client.right / 2, client.bottom / 2};
+  ClientToScreen(window_, &centre);
+  HDC screen = GetDC(nullptr);
+  const COLORREF pixel = GetPixel(screen, centre.x, centre.y);
+  ReleaseDC(nullptr, screen);
+  EXPECT_EQ(pixel, RGB(13, 14, 22));
   // The start page passed the navigation hook.
   EXPECT_TRUE(has_line(log_, "navigation-starting " + start_url() + " cancel=0"));
 }

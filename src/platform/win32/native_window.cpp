@@ -6,6 +6,7 @@
 #include "platform/win32/dpi.h"
 #include "platform/win32/utf16.h"
 #include "platform/win32/window_icon.h"
+#include "platform/win32/window_theme.h"
 
 namespace tavelmir::platform::win32 {
 namespace {
@@ -42,6 +43,7 @@ Win32Window::Win32Window(const config::WindowDeclaration& declaration,
                          NativeWindowCallbacks callbacks)
     : min_size_(declaration.min_size),
       max_size_(declaration.max_size),
+      theme_(declaration.theme),
       callbacks_(std::move(callbacks)) {}
 
 Result<std::unique_ptr<Win32Window>> Win32Window::create(
@@ -76,6 +78,7 @@ Result<std::unique_ptr<Win32Window>> Win32Window::create(
   SetWindowPos(handle, nullptr, 0, 0, outer.cx, outer.cy,
                SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 
+  apply_frame_theme(handle, wants_dark_frame(window->theme_));
   window->icon_ = create_icon(context.default_window_icon);
   if (window->icon_ != nullptr) {
     SendMessageW(handle, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(window->icon_));
@@ -147,6 +150,10 @@ LRESULT Win32Window::handle(UINT message, WPARAM wparam, LPARAM lparam) {
       // Keyboard input belongs to the page.
       if (web_view_) web_view_->focus();
       return 0;
+    case WM_SETTINGCHANGE:
+      // The user switched between light and dark apps: follow unless a theme is declared.
+      if (is_theme_change(message, lparam)) apply_frame_theme(window_, wants_dark_frame(theme_));
+      return DefWindowProcW(window_, message, wparam, lparam);
     case WM_CLOSE:
       // Never vetoed: the callback hears of it, then the window goes.
       emit(WindowCloseRequested{});

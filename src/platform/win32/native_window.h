@@ -58,6 +58,7 @@ class Win32Window final : public NativeWindow {
   HWND window_ = nullptr;
   std::optional<config::LogicalSize> min_size_;
   std::optional<config::LogicalSize> max_size_;
+  std::optional<config::Theme> theme_;
   NativeWindowCallbacks callbacks_;
   std::unique_ptr<WebView> web_view_;
   HICON icon_ = nullptr;
