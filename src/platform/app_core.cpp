@@ -117,7 +117,6 @@ void AppCore::deliver_run_event(RunEvent event) {
 Result<int> AppCore::run() {
   if (has_run_) return fail("the event loop has already run");
   has_run_ = true;
-  pending_.mark_running();
   std::optional<Error> setup_error;
   const int status = backend_->run([this, &setup_error] {
     if (setup_hook_) {

@@ -6,7 +6,7 @@ namespace tavelmir::platform {
 
 Status PendingCalls::admit(const std::shared_ptr<AbandonableCall>& call) {
   std::lock_guard lock(mutex_);
-  if (loop_ == Loop::Ended) return fail("the event loop has ended");
+  if (ended_) return fail("the event loop has ended");
   std::erase_if(waiting_, [](const auto& weak) { return weak.expired(); });
   waiting_.push_back(call);
   return {};
@@ -14,19 +14,14 @@ Status PendingCalls::admit(const std::shared_ptr<AbandonableCall>& call) {
 
 bool PendingCalls::ended() const {
   std::lock_guard lock(mutex_);
-  return loop_ == Loop::Ended;
-}
-
-void PendingCalls::mark_running() {
-  std::lock_guard lock(mutex_);
-  if (loop_ == Loop::NotStarted) loop_ = Loop::Running;
+  return ended_;
 }
 
 void PendingCalls::end(const std::string& reason) {
   std::vector<std::weak_ptr<AbandonableCall>> waiting;
   {
     std::lock_guard lock(mutex_);
-    loop_ = Loop::Ended;
+    ended_ = true;
     waiting.swap(waiting_);
   }
   for (const auto& weak : waiting) {

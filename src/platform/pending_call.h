@@ -49,18 +49,15 @@ class PendingCall final : public AbandonableCall {
 // has ended. Safe from any thread.
 class PendingCalls {
  public:
-  enum class Loop : std::uint8_t { NotStarted, Running, Ended };
-
   // Registers a call; fails when the loop has already ended.
   Status admit(const std::shared_ptr<AbandonableCall>& call);
   bool ended() const;
-  void mark_running();
   // Marks the loop ended and abandons every call still waiting.
   void end(const std::string& reason);
 
  private:
   mutable std::mutex mutex_;
-  Loop loop_ = Loop::NotStarted;
+  bool ended_ = false;
   std::vector<std::weak_ptr<AbandonableCall>> waiting_;
 };
 

@@ -133,5 +133,14 @@ TEST(AppRun, TheLoopRunsOnlyOnce) {
   EXPECT_FALSE(app->run());
 }
 
+TEST(AppDeathTest, EndProcessEndsTheProcessWithTheGivenStatus) {
+  HeadlessSetup setup;
+  auto app = platform::AppBuilder(std::move(setup.backend)).build(config::AppContext{});
+  ASSERT_TRUE(app);
+
+  EXPECT_EXIT(app->end_process(0), ::testing::ExitedWithCode(0), "");
+  EXPECT_EXIT(app->end_process(3), ::testing::ExitedWithCode(3), "");
+}
+
 }  // namespace
 }  // namespace tavelmir::testing
