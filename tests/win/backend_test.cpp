@@ -8,6 +8,7 @@
 #include <array>
 #include <atomic>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <thread>
@@ -262,6 +263,34 @@ TEST_F(Win32Backend, AFailedEnvironmentFailsTheWindow) {
   auto window = backend_->create_window(main_declaration(), context_, recording_callbacks());
   ASSERT_FALSE(window);
   EXPECT_NE(window.error().message.find("0x80004005"), std::string::npos) << window.error().message;
+  EXPECT_EQ(FindWindowW(nullptr, TITLE), nullptr);
+}
+
+TEST_F(Win32Backend, UsesADeclaredProfileFolderAndCreatesItWithItsParents) {
+  const std::filesystem::path profile = folder_.path() / "profiles" / "main";
+  auto declaration = main_declaration();
+  declaration.data_directory = profile.string();
+  auto window = backend_->create_window(declaration, context_, recording_callbacks());
+  ASSERT_TRUE(window) << window.error().message;
+  EXPECT_TRUE(std::filesystem::is_directory(profile));
+  const auto lines = test::read_lines(log_);
+  ASSERT_FALSE(lines.empty());
+  EXPECT_NE(lines.front().find(" userDataFolder=" + profile.string() + " "), std::string::npos)
+      << lines.front();
+}
+
+TEST_F(Win32Backend, AProfileFolderThatCannotBeCreatedFailsTheWindow) {
+  // A file stands where a parent folder would have to be.
+  const std::filesystem::path blocker = folder_.path() / "blocker";
+  { std::ofstream(blocker) << "not a folder"; }
+  auto declaration = main_declaration();
+  declaration.data_directory = (blocker / "profile").string();
+  auto window = backend_->create_window(declaration, context_, recording_callbacks());
+  ASSERT_FALSE(window);
+  EXPECT_NE(window.error().message.find("profile folder"), std::string::npos)
+      << window.error().message;
+  // Neither WebView2 nor a window was started.
+  EXPECT_TRUE(test::read_lines(log_).empty());
   EXPECT_EQ(FindWindowW(nullptr, TITLE), nullptr);
 }
 

@@ -27,7 +27,7 @@ HRESULT STDMETHODCALLTYPE report_slot() {
 constexpr std::size_t SLOTS = 64;
 
 template <std::size_t... N>
-constexpr std::array<void*, SLOTS> make_slots(std::index_sequence<N...>) {
+std::array<void*, SLOTS> make_slots(std::index_sequence<N...>) {
   return {reinterpret_cast<void*>(&report_slot<N>)...};
 }
 

@@ -2,7 +2,6 @@
 
 #include <utility>
 
-#include "platform/win32/utf16.h"
 
 namespace tavelmir::platform::win32 {
 namespace {
