@@ -103,9 +103,9 @@ void XSession::start(int width, int height) {
     error_ = "cannot make a pipe";
     return;
   }
-  server_ =
-      spawn({"Xvfb", "-displayfd", std::to_string(channel[1]), "-screen", "0",
-             std::to_string(width) + "x" + std::to_string(height) + "x24", "-nolisten", "tcp"});
+  server_ = spawn({"Xvfb", "-displayfd", std::to_string(channel[1]), "-screen", "0",
+                   std::to_string(width) + "x" + std::to_string(height) + "x24", "-nolisten", "tcp",
+                   "-noreset"});
   close(channel[1]);
   const std::string number = server_ > 0 ? read_display_number(channel[0]) : "";
   close(channel[0]);
@@ -116,6 +116,8 @@ void XSession::start(int width, int height) {
   const std::string name = ":" + number;
   setenv("DISPLAY", name.c_str(), 1);
 
+  // The server runs with -noreset: the probe connection below may come and go before
+  // openbox connects, and a reset would drop openbox's first connection.
   window_manager_ = spawn({"openbox", "--sm-disable"});
   Display* display = XOpenDisplay(name.c_str());
   if (display == nullptr) {

@@ -34,7 +34,9 @@ Status GtkBackend::init(const config::AppContext& context) {
   // GTK parses no command line here: the command line belongs to the shell's facilities.
   if (!gtk_init_check(nullptr, nullptr)) {
     const char* display = gdk_get_display_arg_name();
-    return fail(std::string("cannot open display ") + (display != nullptr ? display : "(unset)"));
+    if (display == nullptr) display = g_getenv("DISPLAY");
+    return fail(std::string("cannot open display ") +
+                (display != nullptr && *display != '\0' ? display : "(unset)"));
   }
   initialized_ = true;
   return {};

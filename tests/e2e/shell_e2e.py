@@ -1,0 +1,204 @@
+#!/usr/bin/python3
+"""The real tavelmir-desktop under Xvfb + openbox against the local HTTPS test service.
+
+Run: shell_e2e.py --shell PATH --cert-dir DIR [unittest arguments, e.g. ShellTest.test_x]
+The shell must be built for https://localhost:47443 with DIR/cert.pem as its trusted test
+certificate.
+"""
+import argparse
+import re
+import sys
+import time
+import unittest
+import urllib.parse
+
+import harness
+
+SHELL = None
+CERT_DIR = None
+BACKGROUND = "0D0E16"
+APP_IDENTIFIER = "app.tavelmir.desktop"
+
+
+class ShellTest(unittest.TestCase):
+    def start(self, root_delay=0.0, home=None, with_shell=True):
+        scratch = harness.Scratch()
+        self.addCleanup(scratch.remove)
+        self.scratch = scratch.path
+        self.display = harness.XDisplay().start()
+        self.addCleanup(self.display.stop)
+        self.service = harness.TestService(CERT_DIR, self.scratch / "requests.log",
+                                           root_delay=root_delay)
+        self.addCleanup(self.service.stop)
+        self.service.start()
+        self.home_env = home or harness.fresh_home(self.scratch / "home")
+        if with_shell:
+            self.shell = self.launch()
+
+    def launch(self, display=True):
+        shell = harness.Shell(SHELL, self.display if display else None, self.home_env,
+                              self.scratch)
+        self.addCleanup(self.report_shell_output, shell)
+        self.addCleanup(shell.stop)
+        shell.start()
+        return shell
+
+    def report_shell_output(self, shell):
+        text = shell.error_output().strip()
+        if text:
+            print(f"--- shell stderr ---\n{text}", file=sys.stderr)
+
+    def client(self):
+        return harness.client_geometry(self.display, self.shell.window)
+
+    def close_through_window_manager(self, shell):
+        # _NET_CLOSE_WINDOW, as the title bar's close button or Alt+F4 would send it.
+        self.display.run("wmctrl", "-i", "-c", hex(int(shell.window)))
+        return shell.wait(timeout=30)
+
+    def page_reports(self, event):
+        reports = []
+        for request, _ in self.service.requests():
+            target = request.split(" ")[1]
+            parts = urllib.parse.urlsplit(target)
+            if parts.path != "/report":
+                continue
+            query = dict(urllib.parse.parse_qsl(parts.query))
+            if query.get("event") == event:
+                reports.append(query)
+        return reports
+
+    # --- start-up -------------------------------------------------------------------
+
+    def test_first_run_loads_the_service_root_and_makes_the_profile(self):
+        self.start()
+        self.service.wait_for_request("GET / ")
+        profile = self.scratch / "home" / "data" / APP_IDENTIFIER
+        self.assertTrue(profile.is_dir(), profile)
+        self.assertEqual(profile.stat().st_mode & 0o777, 0o700)
+
+    def test_without_a_display_start_up_fails_with_a_message(self):
+        self.start(with_shell=False)
+        shell = self.launch(display=False)
+        status = shell.wait(timeout=30)
+        self.assertNotEqual(status, 0)
+        output = shell.error_output()
+        self.assertIn("failed to start the Tavelmir desktop app", output)
+        self.assertIn("cannot open display", output)
+        self.assertEqual(self.service.requests(), [])
+
+    # --- the window ------------------------------------------------------------------
+
+    def test_window_is_titled_tavelmir_with_a_1280_by_800_client_area(self):
+        self.start()
+        window = self.shell.wait_for_window()
+        self.assertEqual(self.display.run("xdotool", "getwindowname", window).strip(),
+                         "Tavelmir")
+        _, _, width, height = self.client()
+        self.assertEqual((width, height), (1280, 800))
+        # The page sees the same client area.
+        self.service.wait_for_request("GET /report?event=load")
+        load = self.page_reports("load")[0]
+        self.assertEqual((load["innerWidth"], load["innerHeight"]), ("1280", "800"))
+
+    def test_window_cannot_be_shrunk_below_900_by_600(self):
+        self.start()
+        window = self.shell.wait_for_window()
+        hints = self.display.run("xprop", "-id", window, "WM_NORMAL_HINTS")
+        self.assertIn("program specified minimum size: 900 by 600", hints)
+        self.assertNotIn("maximum size", hints)
+
+        self.display.run("xdotool", "windowsize", window, "100", "100")
+        harness.wait_for(lambda: self.client()[2:] == (900, 600), 10,
+                         f"the window to settle at 900 x 600, not {self.client()[2:]}")
+        time.sleep(0.5)
+        self.assertEqual(self.client()[2:], (900, 600))
+        # Larger sizes are the user's to choose: there is no maximum.
+        self.display.run("xdotool", "windowsize", window, "1600", "1000")
+        harness.wait_for(lambda: self.client()[2:] == (1600, 1000), 10, "a 1600 x 1000 window")
+
+    def test_window_icon_is_the_32_by_32_picture_on_the_background_colour(self):
+        self.start()
+        window = self.shell.wait_for_window()
+        out = self.display.run("xprop", "-id", window, "-f", "_NET_WM_ICON", "32c",
+                               "_NET_WM_ICON")
+        values = [int(v) for v in re.findall(r"\d+", out.partition("=")[2])]
+        self.assertEqual(values[:2], [32, 32])
+        self.assertEqual(len(values), 2 + 32 * 32, "one 32 x 32 image")
+        corner = values[2]  # ARGB of the top-left pixel
+        self.assertEqual(f"{corner:08X}", "FF" + BACKGROUND)
+
+    def test_background_colour_shows_until_the_slow_page_paints(self):
+        self.start(root_delay=8)
+        self.shell.wait_for_window()
+        self.service.wait_for_request("GET / ")  # the page is on its way, slowly
+        time.sleep(1.0)
+        x, y, width, height = self.client()
+        points = [(x + width // 2, y + height // 2), (x + 20, y + 20),
+                  (x + width - 20, y + height - 20)]
+        shot = self.display.screenshot(self.scratch / "before-paint.png")
+        self.assertEqual([self.display.pixel(shot, px, py) for px, py in points],
+                         [BACKGROUND] * len(points))
+        # The same spot shows the page once it has painted (its background is white).
+        self.service.wait_for_request("GET /report?event=load", timeout=30)
+
+        def painted():
+            shot = self.display.screenshot(self.scratch / "after-paint.png")
+            return self.display.pixel(shot, *points[0]) == "FFFFFF"
+        harness.wait_for(painted, 10, "the page to paint")
+
+    def test_zoom_shortcuts_do_not_zoom_the_page(self):
+        self.start()
+        self.shell.wait_for_window()
+        self.service.wait_for_request("GET /report?event=load")
+        self.display.run("xdotool", "key", "--clearmodifiers", "ctrl+plus", "ctrl+plus",
+                         "ctrl+equal", "ctrl+KP_Add", "x")
+        self.display.run("xdotool", "key", "--clearmodifiers", "ctrl+minus", "ctrl+KP_Subtract",
+                         "y")
+        harness.wait_for(lambda: any(r["key"] == "y" for r in self.page_reports("key")), 20,
+                         "the page to see the keys")
+        keys = self.page_reports("key")
+        self.assertIn("C-+", [r["key"] for r in keys], "the shortcuts reached the page")
+        self.assertIn("C--", [r["key"] for r in keys])
+        self.assertEqual({r["innerWidth"] for r in keys}, {"1280"}, keys)
+        self.assertEqual(self.page_reports("resize"), [])
+
+    # --- stopping and the profile -----------------------------------------------------
+
+    def test_closing_through_the_window_manager_ends_with_status_0(self):
+        self.start()
+        self.shell.wait_for_window()
+        self.service.wait_for_request("GET / ")
+        self.assertEqual(self.close_through_window_manager(self.shell), 0)
+
+    def test_cookies_persist_across_runs_in_the_profile(self):
+        self.start()
+        self.shell.wait_for_window()
+        self.service.wait_for_request("GET /report?event=load")
+        first_root = self.service.wait_for_request("GET / ")
+        self.assertEqual(first_root[1], "", "a new profile sends no cookie")
+        given = self.service.wait_for_request("GET /report")[1]
+        self.assertTrue(given.startswith("tavelmir_e2e="), given)
+        self.assertEqual(self.close_through_window_manager(self.shell), 0)
+
+        before = len(self.service.requests())
+        self.shell = self.launch()
+        self.shell.wait_for_window()
+        harness.wait_for(lambda: [r for r in self.service.requests()[before:]
+                                  if r[0].startswith("GET / ")], 30, "the second run's GET /")
+        second_root = [r for r in self.service.requests()[before:] if r[0].startswith("GET / ")][0]
+        self.assertEqual(second_root[1], given, "the second run sends the first run's cookie")
+
+
+def main():
+    global SHELL, CERT_DIR
+    parser = argparse.ArgumentParser(add_help=False)
+    parser.add_argument("--shell", required=True)
+    parser.add_argument("--cert-dir", required=True)
+    args, rest = parser.parse_known_args()
+    SHELL, CERT_DIR = args.shell, args.cert_dir
+    unittest.main(argv=[sys.argv[0], *rest], verbosity=2)
+
+
+if __name__ == "__main__":
+    main()

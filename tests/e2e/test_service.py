@@ -1,0 +1,96 @@
+#!/usr/bin/python3
+"""A local HTTPS stand-in for the hosted service, for the end-to-end tests and the demo.
+
+Serves one HTML page at every path (the test page, or --page FILE), answers /report?...
+beacons with 204, and appends every request line to the log file, with the request's
+Cookie header after a tab. A first visit without a cookie gets a persistent one, so a test
+can see the web view profile keep it across runs.
+"""
+import argparse
+import http.server
+import secrets
+import ssl
+import sys
+import threading
+import time
+import urllib.parse
+from pathlib import Path
+
+COOKIE_NAME = "tavelmir_e2e"
+TEST_PAGE = Path(__file__).with_name("test_page.html")
+
+
+class Handler(http.server.BaseHTTPRequestHandler):
+    server_version = "TavelmirTestService/1"
+    protocol_version = "HTTP/1.1"
+
+    def log_request_line(self):
+        cookie = self.headers.get("Cookie", "")
+        with self.server.log_lock, open(self.server.log_path, "a", encoding="utf-8") as log:
+            log.write(f"{self.requestline}\tcookie={cookie}\n")
+
+    def do_GET(self):
+        self.log_request_line()
+        path = urllib.parse.urlsplit(self.path).path
+        if path == "/report":
+            self.send_response(204)
+            self.send_header("Content-Length", "0")
+            self.end_headers()
+            return
+        if path == "/" and self.server.root_delay > 0:
+            time.sleep(self.server.root_delay)
+        body = self.server.page
+        self.send_response(200)
+        self.send_header("Content-Type", "text/html; charset=utf-8")
+        self.send_header("Content-Length", str(len(body)))
+        self.send_header("Cache-Control", "no-store")
+        if COOKIE_NAME + "=" not in self.headers.get("Cookie", ""):
+            value = secrets.token_hex(8)
+            self.send_header(
+                "Set-Cookie",
+                f"{COOKIE_NAME}={value}; Max-Age=86400; Path=/; Secure; SameSite=Lax")
+        self.end_headers()
+        self.wfile.write(body)
+
+    def do_POST(self):
+        length = int(self.headers.get("Content-Length", "0") or 0)
+        self.rfile.read(min(length, 1 << 20))
+        self.do_GET()
+
+    def log_message(self, format, *args):  # noqa: A002 - the base class's name
+        pass  # the request log file is the record
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__)
+    parser.add_argument("--port", type=int, default=47443)
+    parser.add_argument("--cert-dir", required=True, help="folder with cert.pem and key.pem")
+    parser.add_argument("--log", required=True, help="file that receives every request line")
+    parser.add_argument("--root-delay", type=float, default=0.0,
+                        help="seconds to wait before answering /")
+    parser.add_argument("--page", type=Path, default=TEST_PAGE, help="HTML file to serve")
+    args = parser.parse_args()
+
+    context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+    cert_dir = Path(args.cert_dir)
+    context.load_cert_chain(cert_dir / "cert.pem", cert_dir / "key.pem")
+
+    # Loopback only: the service is for this machine's shell.
+    server = http.server.ThreadingHTTPServer(("127.0.0.1", args.port), Handler)
+    server.daemon_threads = True
+    server.socket = context.wrap_socket(server.socket, server_side=True)
+    server.log_path = args.log
+    server.log_lock = threading.Lock()
+    server.root_delay = args.root_delay
+    server.page = args.page.read_bytes()
+    Path(args.log).touch()
+    print(f"serving https://localhost:{args.port}/", flush=True)
+    try:
+        server.serve_forever()
+    except KeyboardInterrupt:
+        pass
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
