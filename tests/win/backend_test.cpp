@@ -201,6 +201,7 @@ TEST_F(Win32Backend, MovesAndResizesInPhysicalPixelsAndReportsIt) {
   EXPECT_NE(std::find(events_.begin(), events_.end(), "moved"), events_.end());
   EXPECT_NE(std::find(events_.begin(), events_.end(), "resized"), events_.end());
   EXPECT_TRUE(test::has_line(log_, "put_Bounds 0 0 1000 700"));
+  EXPECT_TRUE(test::has_line(log_, "NotifyParentWindowPositionChanged"));
 }
 
 TEST_F(Win32Backend, MaximisingAHiddenWindowWaitsUntilItIsShown) {

@@ -73,6 +73,10 @@ INSTANTIATE_TEST_SUITE_P(
                        COREWEBVIEW2_MOVE_FOCUS_REASON_PROGRAMMATIC);
                  },
                  12},
+        SlotCase{
+            "ICoreWebView2Controller::NotifyParentWindowPositionChanged",
+            [] { return probe<ICoreWebView2Controller>()->NotifyParentWindowPositionChanged(); },
+            23},
         SlotCase{"ICoreWebView2Controller::Close",
                  [] { return probe<ICoreWebView2Controller>()->Close(); }, 24},
         SlotCase{"ICoreWebView2Controller::get_CoreWebView2",

@@ -141,6 +141,7 @@ LRESULT Win32Window::handle(UINT message, WPARAM wparam, LPARAM lparam) {
       emit(WindowResized{PhysicalSize{LOWORD(lparam), HIWORD(lparam)}});
       return 0;
     case WM_MOVE: {
+      if (web_view_) web_view_->parent_moved();
       RECT outer{};
       if (GetWindowRect(window_, &outer))
         emit(WindowMoved{PhysicalPosition{outer.left, outer.top}});

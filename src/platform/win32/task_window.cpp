@@ -2,7 +2,6 @@
 
 #include <utility>
 
-
 namespace tavelmir::platform::win32 {
 namespace {
 

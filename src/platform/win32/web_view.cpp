@@ -164,6 +164,8 @@ void WebView::set_visible(bool visible) { controller_->put_IsVisible(visible ? T
 
 void WebView::focus() { controller_->MoveFocus(wv2::COREWEBVIEW2_MOVE_FOCUS_REASON_PROGRAMMATIC); }
 
+void WebView::parent_moved() { controller_->NotifyParentWindowPositionChanged(); }
+
 Status WebView::navigate(std::string_view href) {
   return check(view_->Navigate(to_utf16(href).c_str()), "navigating");
 }

@@ -34,6 +34,8 @@ class WebView {
   void set_visible(bool visible);
   // Gives the page the keyboard focus.
   void focus();
+  // The parent moved: popups and accessibility positions follow.
+  void parent_moved();
   Status navigate(std::string_view href);
 
  private:

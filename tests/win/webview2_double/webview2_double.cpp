@@ -503,7 +503,10 @@ class Controller final : public ComObject<Controller, wv2::ICoreWebView2Controll
     parent_ = parent;
     return S_OK;
   }
-  HRESULT STDMETHODCALLTYPE NotifyParentWindowPositionChanged() override { return S_OK; }
+  HRESULT STDMETHODCALLTYPE NotifyParentWindowPositionChanged() override {
+    log_line("NotifyParentWindowPositionChanged");
+    return S_OK;
+  }
   HRESULT STDMETHODCALLTYPE Close() override {
     log_line("Close");
     detach();
