@@ -7,6 +7,7 @@
 
 #include <array>
 #include <atomic>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -190,6 +191,33 @@ TEST_F(Win32Backend, EnforcesTheMinimumSizeButNoMaximum) {
   EXPECT_EQ(limits.ptMaxTrackSize.y, 6789);
   EXPECT_GT(limits.ptMinTrackSize.x, win32::to_physical(900, dpi()));
   EXPECT_GT(limits.ptMinTrackSize.y, win32::to_physical(600, dpi()));
+}
+
+TEST_F(Win32Backend, AppliesDeclaredVisibilityMaximisationAndCentring) {
+  auto declaration = main_declaration();
+  declaration.visible = true;
+  declaration.maximized = true;
+  auto window = backend_->create_window(declaration, context_, recording_callbacks());
+  ASSERT_TRUE(window) << window.error().message;
+  HWND handle = FindWindowW(nullptr, TITLE);
+  EXPECT_TRUE(IsWindowVisible(handle));
+  EXPECT_TRUE(IsZoomed(handle));
+  window->reset();
+
+  declaration = main_declaration();
+  declaration.size = {400, 300};
+  declaration.centered = true;
+  window = backend_->create_window(declaration, context_, recording_callbacks());
+  ASSERT_TRUE(window) << window.error().message;
+  handle = FindWindowW(nullptr, TITLE);
+  RECT outer{};
+  GetWindowRect(handle, &outer);
+  MONITORINFO monitor{};
+  monitor.cbSize = sizeof(monitor);
+  GetMonitorInfoW(MonitorFromWindow(handle, MONITOR_DEFAULTTONEAREST), &monitor);
+  EXPECT_LE(std::abs((outer.left + outer.right) - (monitor.rcWork.left + monitor.rcWork.right)), 1);
+  EXPECT_LE(std::abs((outer.top + outer.bottom) - (monitor.rcWork.top + monitor.rcWork.bottom)), 1);
+  EXPECT_FALSE(IsWindowVisible(handle));
 }
 
 TEST_F(Win32Backend, MovesAndResizesInPhysicalPixelsAndReportsIt) {

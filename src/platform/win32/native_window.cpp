@@ -37,6 +37,20 @@ SIZE outer_size(HWND window, LONG inner_width, LONG inner_height, UINT dpi) {
   return SIZE{outer.right - outer.left, outer.bottom - outer.top};
 }
 
+// In the middle of the work area of the monitor the window is on.
+void center_on_monitor(HWND window) {
+  RECT frame{};
+  if (!GetWindowRect(window, &frame)) return;
+  const SIZE outer{frame.right - frame.left, frame.bottom - frame.top};
+  MONITORINFO monitor{};
+  monitor.cbSize = sizeof(monitor);
+  if (!GetMonitorInfoW(MonitorFromWindow(window, MONITOR_DEFAULTTONEAREST), &monitor)) return;
+  const RECT& area = monitor.rcWork;
+  SetWindowPos(window, nullptr, area.left + (area.right - area.left - outer.cx) / 2,
+               area.top + (area.bottom - area.top - outer.cy) / 2, 0, 0,
+               SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
 }  // namespace
 
 Win32Window::Win32Window(const config::WindowDeclaration& declaration,
@@ -77,6 +91,7 @@ Result<std::unique_ptr<Win32Window>> Win32Window::create(
                                 to_physical(declaration.size.height, dpi), dpi);
   SetWindowPos(handle, nullptr, 0, 0, outer.cx, outer.cy,
                SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  if (declaration.centered && !declaration.position) center_on_monitor(handle);
 
   apply_frame_theme(handle, wants_dark_frame(window->theme_));
   window->icon_ = create_icon(context.default_window_icon);
@@ -92,6 +107,9 @@ Result<std::unique_ptr<Win32Window>> Win32Window::create(
   if (auto started = window->web_view_->navigate(declaration.start_url.href()); !started) {
     return std::unexpected(std::move(started.error()));
   }
+  // Declared states apply before anyone hears of the window.
+  if (declaration.maximized) window->maximize_when_shown_ = true;
+  if (declaration.visible) (void)window->show();
   window->reporting_ = true;
   return window;
 }

@@ -17,10 +17,10 @@ namespace tavelmir::platform::win32 {
 
 class Win32Window final : public NativeWindow {
  public:
-  // Creates the window hidden (whatever the declaration says about visibility: the shell
-  // shows it), sized from the declaration's logical size at the window's DPI, placed by the
-  // system unless the declaration gives a position, then its web view, which starts
-  // loading the declaration's start URL. Events reach `callbacks` once this returns.
+  // Creates the window hidden unless declared visible, sized from the declaration's logical
+  // size at the window's DPI, placed by the system unless the declaration gives a position
+  // or asks for it centred, then its web view, which starts loading the declaration's start
+  // URL. Events reach `callbacks` once this returns.
   static Result<std::unique_ptr<Win32Window>> create(const std::wstring& window_class,
                                                      wv2::ICoreWebView2Environment& environment,
                                                      const config::WindowDeclaration& declaration,
