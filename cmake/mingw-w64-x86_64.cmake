@@ -12,5 +12,9 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 # Tests of the Windows edition run under Wine.
 set(CMAKE_CROSSCOMPILING_EMULATOR wine)
 # The .exe must run on its own: no libstdc++/libgcc/winpthread DLLs beside it.
-set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
-set(CMAKE_SHARED_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
+# GCC 12 in C++23 mode emits std::type_info::operator== inline in every object that uses
+# it while the static libstdc++ also defines it (GCC bug 110572); both copies are the same
+# code, so the linker may keep either.
+set(_static_link "-static -static-libgcc -static-libstdc++ -Wl,--allow-multiple-definition")
+set(CMAKE_EXE_LINKER_FLAGS_INIT "${_static_link}")
+set(CMAKE_SHARED_LINKER_FLAGS_INIT "${_static_link}")
