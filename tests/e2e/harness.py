@@ -224,6 +224,29 @@ def fresh_home(root):
     return env
 
 
+def install_url_recorder(home_env, log_path):
+    """Makes a recorder the user's default handler for web, e-mail and telephone links:
+    every URL handed to it is appended to log_path."""
+    applications = Path(home_env["XDG_DATA_HOME"]) / "applications"
+    applications.mkdir(parents=True, exist_ok=True)
+    script = applications / "tavelmir-test-record-url"
+    script.write_text(f'#!/bin/sh\nprintf "%s\\n" "$1" >> "{log_path}"\n')
+    script.chmod(0o755)
+    schemes = ("http", "https", "mailto", "tel")
+    desktop = "tavelmir-test-recorder.desktop"
+    (applications / desktop).write_text(
+        "[Desktop Entry]\nType=Application\nName=URL recorder\nNoDisplay=true\n"
+        f"Exec={script} %u\n"
+        "MimeType=" + "".join(f"x-scheme-handler/{s};" for s in schemes) + "\n")
+    (Path(home_env["XDG_CONFIG_HOME"]) / "mimeapps.list").write_text(
+        "[Default Applications]\n" + "".join(f"x-scheme-handler/{s}={desktop}\n" for s in schemes))
+
+
+def recorded_urls(log_path):
+    path = Path(log_path)
+    return path.read_text().splitlines() if path.exists() else []
+
+
 class Shell:
     """The tavelmir-desktop executable in its own process group."""
 

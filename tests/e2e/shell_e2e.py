@@ -21,7 +21,7 @@ APP_IDENTIFIER = "app.tavelmir.desktop"
 
 
 class ShellTest(unittest.TestCase):
-    def start(self, root_delay=0.0, home=None, with_shell=True):
+    def start(self, root_delay=0.0, home=None, with_shell=True, shell_args=()):
         scratch = harness.Scratch()
         self.addCleanup(scratch.remove)
         self.scratch = scratch.path
@@ -32,12 +32,16 @@ class ShellTest(unittest.TestCase):
         self.addCleanup(self.service.stop)
         self.service.start()
         self.home_env = home or harness.fresh_home(self.scratch / "home")
+        self.opened_log = self.scratch / "opened.log"
+        harness.install_url_recorder(self.home_env, self.opened_log)
         if with_shell:
-            self.shell = self.launch()
+            self.shell = self.launch(args=shell_args)
 
-    def launch(self, display=True):
-        shell = harness.Shell(SHELL, self.display if display else None, self.home_env,
-                              self.scratch)
+    def launch(self, display=True, args=(), name="shell"):
+        output = self.scratch / name
+        output.mkdir(exist_ok=True)
+        shell = harness.Shell(SHELL, self.display if display else None, self.home_env, output,
+                              args)
         self.addCleanup(self.report_shell_output, shell)
         self.addCleanup(shell.stop)
         shell.start()
@@ -162,6 +166,83 @@ class ShellTest(unittest.TestCase):
         self.assertIn("C--", [r["key"] for r in keys])
         self.assertEqual({r["innerWidth"] for r in keys}, {"1280"}, keys)
         self.assertEqual(self.page_reports("resize"), [])
+
+    # --- navigation policy -------------------------------------------------------------
+
+    def press(self, key):
+        self.display.run("xdotool", "key", "--clearmodifiers", key)
+
+    def opened(self):
+        return harness.recorded_urls(self.opened_log)
+
+    def wait_until_opened(self, count):
+        return harness.wait_for(lambda: len(self.opened()) >= count and self.opened(), 20,
+                                f"{count} URL(s) handed to the default handler")
+
+    def assert_still_on_root(self, marker):
+        self.press(marker)
+        harness.wait_for(lambda: [r for r in self.page_reports("key") if r["key"] == marker],
+                         20, f"the page to see {marker!r}")
+        report = [r for r in self.page_reports("key") if r["key"] == marker][-1]
+        self.assertEqual(report["path"], "/", "the web view stayed on its page")
+
+    def test_foreign_links_open_outside_and_the_page_stays(self):
+        self.start()
+        self.shell.wait_for_window()
+        self.service.wait_for_request("GET /report?event=load")
+        self.press("1")  # a script navigation to another host
+        self.assertEqual(self.wait_until_opened(1), ["https://elsewhere.example/page"])
+        self.press("2")  # a service page that redirects to another host
+        self.assertEqual(self.wait_until_opened(2)[1], "https://elsewhere.example/redirected")
+        self.service.wait_for_request("GET /redirect?")
+        self.press("5")
+        self.assertEqual(self.wait_until_opened(3)[2], "mailto:someone@example.com")
+        self.press("6")  # the shell's own scheme inside the page: refused, nothing opened
+        self.assert_still_on_root("x")
+        self.assertEqual(len(self.opened()), 3, self.opened())
+        self.assertFalse([r for r in self.service.requests() if r[0].startswith("GET /story/1 ")])
+        # A page of the service itself loads in the window.
+        self.press("7")
+        self.service.wait_for_request("GET /story/9 ")
+        harness.wait_for(lambda: [r for r in self.page_reports("load") if r["path"] == "/story/9"],
+                         20, "the service page to load in the window")
+        self.assertEqual(len(self.opened()), 3)
+
+    def test_new_window_requests_open_outside_and_never_in_the_shell(self):
+        self.start()
+        self.shell.wait_for_window()
+        self.service.wait_for_request("GET /report?event=load")
+        self.press("3")  # a target=_blank link to a page of the service
+        self.assertEqual(self.wait_until_opened(1), ["https://localhost:47443/new-window"])
+        self.press("4")  # window.open to another host
+        self.assertEqual(self.wait_until_opened(2)[1], "https://elsewhere.example/popup")
+        self.assert_still_on_root("x")
+        windows = self.display.run("xdotool", "search", "--onlyvisible", "--name", ".",
+                                   check=False).split()
+        self.assertEqual(len(windows), 1, "no second window")
+        self.assertFalse([r for r in self.service.requests() if r[0].startswith("GET /new-window")])
+
+    # --- deep links -------------------------------------------------------------------
+
+    def test_a_launch_with_a_deep_link_opens_its_service_page(self):
+        self.start(shell_args=["tavelmir://open/story?id=42"])
+        self.shell.wait_for_window()
+        self.service.wait_for_request("GET /story/42 ")
+        # The start page's load may still be on its way when the link's page replaces it.
+        harness.wait_for(lambda: [r for r in self.page_reports("load") if r["path"] == "/story/42"],
+                         20, "the story page to load in the window")
+
+    def test_a_second_launch_hands_its_link_over_and_ends_with_0(self):
+        self.start()
+        self.shell.wait_for_window()
+        self.service.wait_for_request("GET /report?event=load")
+        second = self.launch(args=["tavelmir://open/story?id=007"], name="second")
+        self.assertEqual(second.wait(timeout=30), 0)
+        self.service.wait_for_request("GET /story/7 ")
+        windows = self.display.run("xdotool", "search", "--onlyvisible", "--name", "^Tavelmir$",
+                                   check=False).split()
+        self.assertEqual(windows, [self.shell.window], "the running window, and only it")
+        self.assertIsNone(self.shell.process.poll(), "the first instance keeps running")
 
     # --- stopping and the profile -----------------------------------------------------
 

@@ -2,7 +2,7 @@
 """A local HTTPS stand-in for the hosted service, for the end-to-end tests and the demo.
 
 Serves one HTML page at every path (the test page, or --page FILE), answers /report?...
-beacons with 204, and appends every request line to the log file, with the request's
+beacons with 204 and /redirect?to=URL with a 302 to URL, and appends every request line to the log file, with the request's
 Cookie header after a tab. A first visit without a cookie gets a persistent one, so a test
 can see the web view profile keep it across runs.
 """
@@ -34,6 +34,13 @@ class Handler(http.server.BaseHTTPRequestHandler):
         path = urllib.parse.urlsplit(self.path).path
         if path == "/report":
             self.send_response(204)
+            self.send_header("Content-Length", "0")
+            self.end_headers()
+            return
+        if path == "/redirect":
+            target = dict(urllib.parse.parse_qsl(urllib.parse.urlsplit(self.path).query))
+            self.send_response(302)
+            self.send_header("Location", target.get("to", "/"))
             self.send_header("Content-Length", "0")
             self.end_headers()
             return
