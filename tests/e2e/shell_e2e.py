@@ -7,6 +7,7 @@ certificate.
 """
 import argparse
 import re
+import subprocess
 import sys
 import time
 import unittest
@@ -21,13 +22,13 @@ APP_IDENTIFIER = "app.tavelmir.desktop"
 
 
 class ShellTest(unittest.TestCase):
-    def start(self, root_delay=0.0, home=None, with_shell=True, shell_args=()):
+    def start(self, root_delay=0.0, home=None, with_shell=True, shell_args=(), cert_dir=None):
         scratch = harness.Scratch()
         self.addCleanup(scratch.remove)
         self.scratch = scratch.path
         self.display = harness.XDisplay().start()
         self.addCleanup(self.display.stop)
-        self.service = harness.TestService(CERT_DIR, self.scratch / "requests.log",
+        self.service = harness.TestService(cert_dir or CERT_DIR, self.scratch / "requests.log",
                                            root_delay=root_delay)
         self.addCleanup(self.service.stop)
         self.service.start()
@@ -90,6 +91,17 @@ class ShellTest(unittest.TestCase):
         self.assertIn("failed to start the Tavelmir desktop app", output)
         self.assertIn("cannot open display", output)
         self.assertEqual(self.service.requests(), [])
+
+    def test_only_the_builds_own_test_certificate_is_trusted(self):
+        # Another self-signed certificate for the same host: the web view must refuse it.
+        other = harness.Scratch()
+        self.addCleanup(other.remove)
+        subprocess.run([str(harness.HERE / "make-test-cert.sh"), str(other.path)], check=True,
+                       timeout=60)
+        self.start(cert_dir=other.path)
+        self.shell.wait_for_window()
+        time.sleep(5)  # time enough for the page to load had the certificate been accepted
+        self.assertEqual(self.service.requests(), [], "no request passes the TLS handshake")
 
     # --- the window ------------------------------------------------------------------
 
