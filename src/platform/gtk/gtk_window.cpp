@@ -43,6 +43,8 @@ void GtkNativeWindow::connect_signals() {
   // geometry in when the event is emitted, so the window's size and position are current.
   g_signal_connect(window_, "configure-event", G_CALLBACK(on_configure), this);
   g_signal_connect(window_, "window-state-event", G_CALLBACK(on_window_state), this);
+  // A new scale factor (another monitor) changes the physical geometry without a configure.
+  g_signal_connect_swapped(window_, "notify::scale-factor", G_CALLBACK(on_scale_factor), this);
   connect_navigation_hooks(web_view_, &callbacks_);
 }
 
@@ -192,6 +194,10 @@ void GtkNativeWindow::on_destroy(GtkWidget*, gpointer self) {
 gboolean GtkNativeWindow::on_configure(GtkWidget*, GdkEvent*, gpointer self) {
   static_cast<GtkNativeWindow*>(self)->report_geometry();
   return FALSE;
+}
+
+void GtkNativeWindow::on_scale_factor(gpointer self) {
+  static_cast<GtkNativeWindow*>(self)->report_geometry();
 }
 
 gboolean GtkNativeWindow::on_window_state(GtkWidget*, GdkEventWindowState* event, gpointer self) {

@@ -58,6 +58,7 @@ class GtkNativeWindow final : public NativeWindow {
   static void on_destroy(GtkWidget* widget, gpointer self);
   static gboolean on_configure(GtkWidget* widget, GdkEvent* event, gpointer self);
   static gboolean on_window_state(GtkWidget* widget, GdkEventWindowState* event, gpointer self);
+  static void on_scale_factor(gpointer self);
 
   NativeWindowCallbacks callbacks_;
   GtkWindow* window_ = nullptr;  // null once GTK has destroyed the window
