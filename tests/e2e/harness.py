@@ -2,6 +2,7 @@
 local HTTPS test service, and the shell itself with a fresh home. Every process started
 here is bounded by timeouts and stopped again by its own id.
 """
+import fcntl
 import os
 import shutil
 import signal
@@ -15,6 +16,7 @@ from pathlib import Path
 
 HERE = Path(__file__).resolve().parent
 SERVICE_PORT = 47443
+PORT_WAIT = 240  # seconds another run may hold the service port
 
 
 class Timeout(AssertionError):
@@ -151,7 +153,7 @@ class TestService:
     def __init__(self, cert_dir, log_path, root_delay=0.0, page=None):
         self.cert_dir, self.log_path = Path(cert_dir), Path(log_path)
         self.root_delay, self.page = root_delay, page
-        self.process = self.errors = None
+        self.process = self.errors = self.port_lock = None
 
     def start(self):
         try:
@@ -161,8 +163,12 @@ class TestService:
             raise
 
     def _start(self):
-        if port_in_use(SERVICE_PORT):
-            raise AssertionError(f"port {SERVICE_PORT} is taken: another test service runs")
+        # The port is fixed, so test runs of other build folders on this machine take turns.
+        self.port_lock = open(Path(tempfile.gettempdir()) / f"tavelmir-e2e-{SERVICE_PORT}.lock",
+                              "w")
+        wait_for(lambda: try_lock(self.port_lock), PORT_WAIT, f"our turn on port {SERVICE_PORT}")
+        wait_for(lambda: not port_in_use(SERVICE_PORT), PORT_WAIT,
+                 f"port {SERVICE_PORT} to be free")
         command = [sys.executable, str(HERE / "test_service.py"), "--port", str(SERVICE_PORT),
                    "--cert-dir", str(self.cert_dir), "--log", str(self.log_path),
                    "--root-delay", str(self.root_delay)]
@@ -204,6 +210,17 @@ class TestService:
         stop_process(self.process)
         if self.errors:
             self.errors.close()
+        if self.port_lock:
+            self.port_lock.close()  # releases the lock
+            self.port_lock = None
+
+
+def try_lock(file):
+    try:
+        fcntl.flock(file, fcntl.LOCK_EX | fcntl.LOCK_NB)
+        return True
+    except BlockingIOError:
+        return False
 
 
 def port_in_use(port):
