@@ -307,6 +307,32 @@ TEST_F(GtkBackendTest, WindowIsBuiltHiddenWithTheDeclaredProperties) {
   EXPECT_EQ(gdk_pixbuf_read_pixels(icon), app_.default_window_icon.rgba.data());
 }
 
+TEST_F(GtkBackendTest, FileDropsAreAcceptedAsDeclared) {
+  open(main_declaration());
+  EXPECT_NE(gtk_drag_dest_get_target_list(GTK_WIDGET(web_view_)), nullptr);
+}
+
+// The opposite of every switch the shell declares, so that an inverted flag shows.
+TEST_F(GtkBackendTest, OppositeDeclarationsReachGtkAndWebKit) {
+  auto declaration = main_declaration();
+  declaration.title = "Other";
+  declaration.drag_drop_enabled = false;
+  declaration.javascript_enabled = false;
+  declaration.devtools = true;
+  declaration.decorations = false;
+  declaration.resizable = false;
+  declaration.user_agent = "TavelmirTest/1";
+  open(declaration);
+  EXPECT_STREQ(gtk_window_get_title(gtk_window_), "Other");
+  EXPECT_EQ(gtk_drag_dest_get_target_list(GTK_WIDGET(web_view_)), nullptr);
+  WebKitSettings* settings = webkit_web_view_get_settings(web_view_);
+  EXPECT_FALSE(webkit_settings_get_enable_javascript(settings));
+  EXPECT_TRUE(webkit_settings_get_enable_developer_extras(settings));
+  EXPECT_STREQ(webkit_settings_get_user_agent(settings), "TavelmirTest/1");
+  EXPECT_FALSE(gtk_window_get_decorated(gtk_window_));
+  EXPECT_FALSE(gtk_window_get_resizable(gtk_window_));
+}
+
 TEST_F(GtkBackendTest, ShownWindowHasTheDeclaredClientSizeInPhysicalPixels) {
   open_and_show();
   EXPECT_EQ(window_->is_visible(), true);
