@@ -1,7 +1,9 @@
 ; Per-user installer of the Windows edition: the program, its WebView2 loader and the
 ; registration of the tavelmir: scheme under HKEY_CURRENT_USER. Nothing machine-wide.
 ; Defines from the build: EXE, LOADER, OUTFILE.
-Unicode true
+; A 64-bit installer for the 64-bit program: it also runs where only 64-bit Windows
+; programs can (a 64-bit-only Wine).
+Target amd64-unicode
 RequestExecutionLevel user
 SetCompressor /SOLID lzma
 Name "Tavelmir"
