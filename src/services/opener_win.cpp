@@ -1,7 +1,8 @@
 // Windows: Explorer for an existing folder, otherwise the shell's default action.
 #include <windows.h>
-#include <shlobj.h>
+// The shell's headers after windows.h.
 #include <shellapi.h>
+#include <shlobj.h>
 
 #include <string>
 
@@ -48,14 +49,69 @@ Status explore_folder(const std::wstring& path) {
   return {};
 }
 
+// "scheme:" with a scheme of two or more characters (one letter is a drive).
+bool is_url(std::string_view text) {
+  const auto is_alpha = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
+  if (text.empty() || !is_alpha(text[0])) return false;
+  std::size_t i = 1;
+  while (i < text.size() && (is_alpha(text[i]) || (text[i] >= '0' && text[i] <= '9') ||
+                             text[i] == '+' || text[i] == '-' || text[i] == '.')) {
+    ++i;
+  }
+  return i >= 2 && i < text.size() && text[i] == ':';
+}
+
+// Characters a URI never holds raw (RFC 3986): controls, space, non-ASCII and
+// " < > \ ^ ` { | }.
+bool needs_escape(unsigned char c) {
+  if (c <= 0x20 || c >= 0x7F) return true;
+  switch (c) {
+    case '"':
+    case '<':
+    case '>':
+    case '\\':
+    case '^':
+    case '`':
+    case '{':
+    case '|':
+    case '}':
+      return true;
+    default:
+      return false;
+  }
+}
+
+// Windows puts the text into the handler's registered command line in place of "%1",
+// usually inside quotes. A URL whose path keeps a quote or a space (mailto: and tel:
+// paths do) would end that argument and add arguments of the page's choosing, so those
+// characters go percent-encoded, as browsers hand URLs to external handlers; the URL
+// means the same. Existing escapes and every other character are kept.
+std::string escaped_for_handler(std::string_view url) {
+  static constexpr char HEX[] = "0123456789ABCDEF";
+  std::string text;
+  text.reserve(url.size());
+  for (const char c : url) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (needs_escape(byte)) {
+      text += '%';
+      text += HEX[byte >> 4];
+      text += HEX[byte & 0xF];
+    } else {
+      text += c;
+    }
+  }
+  return text;
+}
+
 }  // namespace
 
 Status open_with_system_handler(std::string_view text) {
-  const std::wstring wide = util::to_wide(text);
+  std::wstring wide = util::to_wide(text);
   if (is_plain_directory(wide)) {
     if (select_in_explorer(wide)) return {};
     return explore_folder(wide);
   }
+  if (is_url(text)) wide = util::to_wide(escaped_for_handler(text));
   SHELLEXECUTEINFOW info{};
   static_assert(sizeof(SHELLEXECUTEINFOW) == 112, "the 64-bit structure size");
   info.cbSize = sizeof(info);
