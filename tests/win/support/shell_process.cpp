@@ -39,6 +39,24 @@ BOOL CALLBACK match_window(HWND window, LPARAM data) {
   return TRUE;
 }
 
+// One argument as CommandLineToArgvW reads it back: in double quotes, with the
+// backslashes before a quote (or before the closing quote) doubled and quotes escaped.
+std::wstring command_line_argument(std::wstring_view argument) {
+  std::wstring text = L"\"";
+  std::size_t backslashes = 0;
+  for (const wchar_t c : argument) {
+    if (c == L'\\') {
+      ++backslashes;
+      continue;
+    }
+    text.append(c == L'"' ? backslashes * 2 + 1 : backslashes, L'\\');
+    backslashes = 0;
+    text += c;
+  }
+  text.append(backslashes * 2, L'\\');
+  return text + L"\"";
+}
+
 HWND find_window(DWORD process_id, std::wstring_view title) {
   WindowSearch search{process_id, title};
   EnumWindows(&match_window, reinterpret_cast<LPARAM>(&search));
@@ -65,9 +83,11 @@ void forget_window_state() {
 
 std::optional<ShellProcess> ShellProcess::start(
     const std::filesystem::path& program,
-    const std::vector<std::pair<std::wstring, std::wstring>>& variables) {
+    const std::vector<std::pair<std::wstring, std::wstring>>& variables,
+    const std::vector<std::wstring>& arguments) {
   for (const auto& [name, value] : variables) SetEnvironmentVariableW(name.c_str(), value.c_str());
   std::wstring command_line = L"\"" + program.wstring() + L"\"";
+  for (const auto& argument : arguments) command_line += L" " + command_line_argument(argument);
   STARTUPINFOW startup{};
   startup.cb = sizeof(startup);
   PROCESS_INFORMATION info{};

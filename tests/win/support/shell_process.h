@@ -28,10 +28,12 @@ void forget_window_state();
 
 class ShellProcess {
  public:
-  // Starts the program with the test's environment plus `variables` (name, value).
+  // Starts the program with the test's environment plus `variables` (name, value) and
+  // `arguments` after the program path, quoted so that Windows splits them back as given.
   static std::optional<ShellProcess> start(
       const std::filesystem::path& program,
-      const std::vector<std::pair<std::wstring, std::wstring>>& variables);
+      const std::vector<std::pair<std::wstring, std::wstring>>& variables,
+      const std::vector<std::wstring>& arguments = {});
   ShellProcess(ShellProcess&& other) noexcept;
   ShellProcess& operator=(ShellProcess&&) = delete;
   // Ends a process that is still running.

@@ -21,6 +21,9 @@ inline constexpr const wchar_t* CONTROL_WINDOW_TITLE = L"TavelmirWebView2Double"
 enum Request : std::uintptr_t {
   RAISE_NAVIGATION_STARTING = 1,   // answers 1 when cancelled, 0 when allowed
   RAISE_NEW_WINDOW_REQUESTED = 2,  // answers 1 when handled, 0 when not
+  // The payload is a number of milliseconds in decimal: answers 1 at once, then keeps the
+  // event-loop thread asleep that long, like a program that has stopped responding.
+  BLOCK_EVENT_LOOP = 3,
 };
 // The answer when no web view or no handler is there to ask.
 inline constexpr std::intptr_t NO_HANDLER = 2;

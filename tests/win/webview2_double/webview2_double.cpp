@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <cwchar>
 #include <functional>
@@ -584,6 +585,12 @@ LRESULT CALLBACK control_procedure(HWND window, UINT message, WPARAM wparam, LPA
   }
   if (message == WM_COPYDATA) {
     const auto* data = reinterpret_cast<const COPYDATASTRUCT*>(lparam);
+    if (data != nullptr && data->dwData == protocol::BLOCK_EVENT_LOOP) {
+      const std::string text(static_cast<const char*>(data->lpData), data->cbData);
+      ReplyMessage(1);  // the sender goes on; this thread stops pumping messages
+      Sleep(static_cast<DWORD>(std::strtoul(text.c_str(), nullptr, 10)));
+      return 1;
+    }
     auto* view = reinterpret_cast<WebView*>(GetWindowLongPtrW(window, GWLP_USERDATA));
     if (data == nullptr || view == nullptr) return protocol::NO_HANDLER;
     const std::wstring uri =
