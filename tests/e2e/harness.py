@@ -4,6 +4,7 @@ here is bounded by timeouts and stopped again by its own id.
 """
 import fcntl
 import os
+import re
 import shutil
 import signal
 import socket
@@ -237,6 +238,7 @@ def fresh_home(root):
     for name, folder in folders.items():
         path = home / folder
         path.mkdir(parents=True, exist_ok=True, mode=0o700)
+        path.chmod(0o700)  # whatever the umask: the runtime folder must be private
         env[name] = str(path)
     return env
 
@@ -264,6 +266,56 @@ def recorded_urls(log_path):
     return path.read_text().splitlines() if path.exists() else []
 
 
+def session_env(display, home_env):
+    """The environment of a program in the test's session: its home, its display (or none)."""
+    env = {key: value for key, value in os.environ.items() if not key.startswith("XDG_")}
+    env.update(home_env)
+    if display:
+        return display.env(env)
+    env.pop("DISPLAY", None)
+    return env
+
+
+def run_in_session(display, home_env, *args, timeout=20):
+    result = subprocess.run(list(args), env=session_env(display, home_env), capture_output=True,
+                            text=True, timeout=timeout)
+    if result.returncode != 0:
+        raise AssertionError(f"{args[0]} failed ({result.returncode}): {result.stderr}")
+    return result.stdout
+
+
+def install_shell_entry(display, home_env, built_entry, executable):
+    """Installs the build's .desktop entry for the user, its Exec pointing at the built
+    executable, and makes it the default handler for tavelmir links."""
+    text = Path(built_entry).read_text()
+    exec_line = re.search(r"^Exec=(\S+) %u$", text, re.MULTILINE)
+    if not exec_line:
+        raise AssertionError(f"the entry's Exec line is not 'PROGRAM %u':\n{text}")
+    if re.search(r"\s", str(executable)):
+        raise AssertionError("xdg-open cannot start a program whose path has white space")
+    applications = Path(home_env["XDG_DATA_HOME"]) / "applications"
+    applications.mkdir(parents=True, exist_ok=True)
+    name = Path(built_entry).name
+    (applications / name).write_text(
+        text[:exec_line.start(1)] + str(executable) + text[exec_line.end(1):])
+    run_in_session(display, home_env, "update-desktop-database", str(applications))
+    run_in_session(display, home_env, "xdg-mime", "default", name, "x-scheme-handler/tavelmir")
+    return name
+
+
+def default_handler(display, home_env, scheme):
+    """The .desktop entry the session's xdg-mime names for links of the scheme."""
+    return run_in_session(display, home_env, "xdg-mime", "query", "default",
+                          f"x-scheme-handler/{scheme}").strip()
+
+
+def gio_default_handler(display, home_env, scheme):
+    """The entry GIO (the shell's own opener) picks as default for the scheme."""
+    out = run_in_session(display, home_env, "gio", "mime", f"x-scheme-handler/{scheme}")
+    found = re.search(r"Default application for [^:]*: (\S+)", out)
+    return found.group(1) if found else None
+
+
 class Shell:
     """The tavelmir-desktop executable in its own process group."""
 
@@ -274,11 +326,7 @@ class Shell:
         self.window = None
 
     def start(self):
-        env = {key: value for key, value in os.environ.items() if not key.startswith("XDG_")}
-        env.update(self.home_env)
-        env = self.display.env(env) if self.display else env
-        if not self.display:
-            env.pop("DISPLAY", None)
+        env = session_env(self.display, self.home_env)
         self.stdout = open(self.output_dir / "shell.stdout", "w")
         self.stderr = open(self.output_dir / "shell.stderr", "w")
         self.process = subprocess.Popen([str(self.executable), *self.args], env=env,

@@ -7,6 +7,7 @@ certificate.
 """
 import argparse
 import re
+import statistics
 import subprocess
 import sys
 import time
@@ -17,6 +18,7 @@ import harness
 
 SHELL = None
 CERT_DIR = None
+DESKTOP_ENTRY = None
 BACKGROUND = "0D0E16"
 APP_IDENTIFIER = "app.tavelmir.desktop"
 
@@ -234,6 +236,27 @@ class ShellTest(unittest.TestCase):
         self.assertEqual(len(windows), 1, "no second window")
         self.assertFalse([r for r in self.service.requests() if r[0].startswith("GET /new-window")])
 
+
+    def test_only_desktop_schemes_are_handed_out_and_exactly_once(self):
+        self.start()
+        for scheme in ("http", "https", "mailto", "tel"):
+            self.assertEqual(harness.gio_default_handler(self.display, self.home_env, scheme),
+                             "tavelmir-test-recorder.desktop", scheme)
+        self.shell.wait_for_window()
+        self.service.wait_for_request("GET /report?event=load")
+        self.press("a")  # data:
+        self.press("b")  # file:
+        self.press("c")  # javascript:
+        self.assert_still_on_root("x")
+        self.press("8")  # tel:
+        self.wait_until_opened(1)
+        self.press("9")  # http on the service host itself
+        self.wait_until_opened(2)
+        self.assert_still_on_root("y")
+        time.sleep(1.0)  # room for a stray hand-out to be recorded
+        self.assertEqual(self.opened(), ["tel:+15550100", "http://localhost:47443/plain"])
+        self.assertFalse([r for r in self.service.requests() if r[0].startswith("GET /plain")])
+
     # --- deep links -------------------------------------------------------------------
 
     def test_a_launch_with_a_deep_link_opens_its_service_page(self):
@@ -255,6 +278,182 @@ class ShellTest(unittest.TestCase):
                                    check=False).split()
         self.assertEqual(windows, [self.shell.window], "the running window, and only it")
         self.assertIsNone(self.shell.process.poll(), "the first instance keeps running")
+
+    def test_launch_links_that_are_not_routes_leave_the_window_on_its_start_page(self):
+        self.start(with_shell=False)
+        # Not a route (id 0), and not even a link of the shell's scheme's form.
+        for number, link in enumerate(["tavelmir://open/story?id=0", "tavelmir:open"]):
+            with self.subTest(link=link):
+                loads_before = len(self.page_reports("load"))
+                shell = self.launch(args=[link], name=f"shell-{number}")
+                window = shell.wait_for_window()
+                harness.wait_for(lambda: len(self.page_reports("load")) > loads_before, 30,
+                                 "the start page to load")
+                self.assertEqual(self.last_load_path(), "/")
+                self.wait_until_active(window)
+                time.sleep(1.0)  # room for a wrongly routed link's request to arrive
+                self.assertEqual(self.story_requests(), [])
+                self.assertEqual(self.last_load_path(), "/")
+                self.assertEqual(self.close_through_window_manager(shell), 0)
+
+    def test_xdg_open_of_a_story_link_starts_the_shell_through_its_desktop_entry(self):
+        if not DESKTOP_ENTRY:
+            self.skipTest("needs --desktop-entry")
+        self.start(with_shell=False)
+        entry = harness.install_shell_entry(self.display, self.home_env, DESKTOP_ENTRY, SHELL)
+        self.assertEqual(harness.default_handler(self.display, self.home_env, "tavelmir"), entry)
+        output = self.scratch / "xdg-open"
+        output.mkdir()
+        with open(output / "stderr", "w") as errors:
+            opener = subprocess.Popen(["xdg-open", "tavelmir://open/story?id=42"],
+                                      env=harness.session_env(self.display, self.home_env),
+                                      stdout=subprocess.DEVNULL, stderr=errors,
+                                      start_new_session=True)
+        self.addCleanup(harness.stop_process, opener, True)
+        window = harness.wait_for(lambda: self.visible_tavelmir_windows(), 30,
+                                  "the shell's window")[0]
+        self.service.wait_for_request("GET /story/42 ")
+        harness.wait_for(lambda: self.last_load_path() == "/story/42", 20,
+                         "the story page to load in the window")
+        self.wait_until_active(window)
+        # The shell the entry started is the one with the window; it ends with 0 on close.
+        self.display.run("wmctrl", "-i", "-c", hex(int(window)))
+        self.assertEqual(opener.wait(timeout=30), 0,
+                         (output / "stderr").read_text(errors="replace"))
+
+    # --- single instance --------------------------------------------------------------
+
+    def test_later_launches_end_quickly_with_0_and_bring_the_first_window_forward(self):
+        self.start()
+        window = self.shell.wait_for_window()
+        self.service.wait_for_request("GET /report?event=load")
+        stop_watching = self.watch_client_list()
+        times, covers = [], set()
+        for run in range(5):
+            cover = self.cover_window()
+            covers.add(cover)
+            status, seconds = self.hand_off("tavelmir://open/story?id=42", name=f"later-{run}")
+            self.assertEqual(status, 0, f"run {run}")
+            times.append(seconds)
+            self.wait_until_active(window)
+            self.display.run("xdotool", "windowclose", cover, check=False)
+        client_lists = stop_watching()
+        print(f"later launch, start to exit: median {statistics.median(times) * 1000:.0f} ms "
+              f"over {len(times)} runs ({', '.join(f'{t * 1000:.0f}' for t in times)} ms)",
+              file=sys.stderr)
+        self.service.wait_for_request("GET /story/42 ")
+        seen = set().union(*client_lists)
+        expected = {hex(int(w)) for w in covers | {window}}
+        self.assertTrue(seen, "the watcher saw the client list")
+        self.assertLessEqual(seen, expected, "no later launch mapped a window of its own")
+        self.assertEqual(self.visible_tavelmir_windows(), [window])
+        self.assertIsNone(self.shell.process.poll(), "the first instance keeps running")
+
+    def test_a_hand_off_restores_a_minimised_window_and_the_last_link_wins(self):
+        self.start()
+        window = self.shell.wait_for_window()
+        self.service.wait_for_request("GET /report?event=load")
+        self.minimise(window)
+        self.assertEqual(self.hand_off("tavelmir://open/story?id=42")[0], 0)
+        self.service.wait_for_request("GET /story/42 ")
+        harness.wait_for(lambda: window in self.visible_tavelmir_windows(), 15,
+                         "the window to be mapped again")
+        self.wait_until_active(window)
+        # Two hand-offs in a row: the page of the second stays.
+        self.assertEqual(self.hand_off("tavelmir://open/story?id=43", name="later-2")[0], 0)
+        self.assertEqual(self.hand_off("tavelmir://open/story?id=44", name="later-3")[0], 0)
+        harness.wait_for(lambda: self.last_load_path() == "/story/44", 20,
+                         f"the second link's page to load (last: {self.last_load_path()})")
+        time.sleep(1.0)
+        self.assertEqual(self.last_load_path(), "/story/44")
+        # Two arguments are no link: the window only comes forward.
+        requests_before = self.story_requests()
+        self.minimise(window)
+        self.assertEqual(self.hand_off("tavelmir://open/story?id=5", "tavelmir://open/story?id=6",
+                                       name="later-4")[0], 0)
+        harness.wait_for(lambda: window in self.visible_tavelmir_windows(), 15,
+                         "the window to be mapped again")
+        self.wait_until_active(window)
+        time.sleep(1.0)
+        self.assertEqual(self.story_requests(), requests_before)
+        self.assertEqual(self.last_load_path(), "/story/44")
+
+    def test_after_the_first_instance_ends_the_next_launch_is_the_first(self):
+        self.start()
+        self.shell.wait_for_window()
+        self.service.wait_for_request("GET /report?event=load")
+        self.assertEqual(self.close_through_window_manager(self.shell), 0)
+        self.shell = self.launch(name="next")
+        window = self.shell.wait_for_window()
+        self.wait_until_active(window)
+        harness.wait_for(lambda: len(self.page_reports("load")) >= 2, 30,
+                         "the next instance's page")
+        self.assertEqual(self.close_through_window_manager(self.shell), 0)
+
+    # --- windows in front ---------------------------------------------------------------
+
+    def active_window(self):
+        out = self.display.run("xdotool", "getactivewindow", check=False).strip()
+        return out or None
+
+    def wait_until_active(self, window, what="the shell's window to be active"):
+        harness.wait_for(lambda: self.active_window() == window, 15,
+                         f"{what} (active: {self.active_window()})")
+
+    def visible_tavelmir_windows(self):
+        return self.display.run("xdotool", "search", "--onlyvisible", "--name", "^Tavelmir$",
+                                check=False).split()
+
+    def cover_window(self):
+        """Another program's window, put in front of the shell's."""
+        cover = subprocess.Popen(["xmessage", "-title", "Cover", "cover"],
+                                 env=self.display.env(harness.session_env(None, self.home_env)),
+                                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                                 start_new_session=True)
+        self.addCleanup(harness.stop_process, cover, True)
+        window = harness.wait_for(
+            lambda: self.display.run("xdotool", "search", "--onlyvisible", "--name", "^Cover$",
+                                     check=False).split(), 15, "the cover window")[0]
+        self.display.run("xdotool", "windowactivate", "--sync", window)
+        self.wait_until_active(window, "the cover window to be active")
+        return window
+
+    def minimise(self, window):
+        self.display.run("xdotool", "windowminimize", "--sync", window)
+        harness.wait_for(lambda: window not in self.visible_tavelmir_windows(), 15,
+                         "the window to be minimised")
+
+    def watch_client_list(self):
+        """Records every change of the window manager's client list until stopped."""
+        log = open(self.scratch / "client-list.log", "w")
+        watcher = subprocess.Popen(["xprop", "-root", "-spy", "_NET_CLIENT_LIST"],
+                                   env=self.display.env(harness.session_env(None, self.home_env)),
+                                   stdout=log, stderr=subprocess.DEVNULL, start_new_session=True)
+        self.addCleanup(log.close)
+        self.addCleanup(harness.stop_process, watcher, True)
+        harness.wait_for(lambda: (self.scratch / "client-list.log").read_text(), 10,
+                         "the client list watcher")
+
+        def stop():
+            harness.stop_process(watcher, True)
+            log.close()
+            return [set(re.findall(r"0x[0-9a-f]+", line)) for line in
+                    (self.scratch / "client-list.log").read_text().splitlines()]
+        return stop
+
+    def story_requests(self):
+        return [r[0] for r in self.service.requests() if r[0].startswith("GET /story")]
+
+    def last_load_path(self):
+        loads = self.page_reports("load")
+        return loads[-1]["path"] if loads else None
+
+    def hand_off(self, *args, name="later"):
+        """A later launch; returns its status and its start-to-exit time in seconds."""
+        started = time.monotonic()
+        later = self.launch(args=args, name=name)
+        status = later.wait(timeout=30)
+        return status, time.monotonic() - started
 
     # --- stopping and the profile -----------------------------------------------------
 
@@ -284,12 +483,13 @@ class ShellTest(unittest.TestCase):
 
 
 def main():
-    global SHELL, CERT_DIR
+    global SHELL, CERT_DIR, DESKTOP_ENTRY
     parser = argparse.ArgumentParser(add_help=False)
     parser.add_argument("--shell", required=True)
     parser.add_argument("--cert-dir", required=True)
+    parser.add_argument("--desktop-entry", help="the build's configured .desktop entry")
     args, rest = parser.parse_known_args()
-    SHELL, CERT_DIR = args.shell, args.cert_dir
+    SHELL, CERT_DIR, DESKTOP_ENTRY = args.shell, args.cert_dir, args.desktop_entry
     unittest.main(argv=[sys.argv[0], *rest], verbosity=2)
 
 
