@@ -344,7 +344,8 @@ class ShellTest(unittest.TestCase):
         self.service.wait_for_request("GET /story/42 ")
         seen = set().union(*client_lists)
         expected = {hex(int(w)) for w in covers | {window}}
-        self.assertTrue(seen, "the watcher saw the client list")
+        self.assertLessEqual({hex(int(c)) for c in covers}, seen,
+                             "the watcher sees every window that is mapped")
         self.assertLessEqual(seen, expected, "no later launch mapped a window of its own")
         self.assertEqual(self.visible_tavelmir_windows(), [window])
         self.assertIsNone(self.shell.process.poll(), "the first instance keeps running")
