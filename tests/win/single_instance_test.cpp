@@ -128,11 +128,11 @@ class SingleInstance : public ShellTest {
 
   // A later launch that handed over: status 0, no window, no web view of its own.
   static void expect_handed_over(const LaterLaunch& launch) {
-    ASSERT_TRUE(launch.status.has_value()) << "the later launch is still running";
-    EXPECT_EQ(*launch.status, 0u);
     EXPECT_FALSE(launch.own_window) << "the later launch showed a main window";
     EXPECT_EQ(count_lines_starting(launch.log, protocol::LOG_ENVIRONMENT), 0u)
         << "the later launch created a web view environment";
+    ASSERT_TRUE(launch.status.has_value()) << "the later launch is still running";
+    EXPECT_EQ(*launch.status, 0u);
   }
 
   void minimise() {
