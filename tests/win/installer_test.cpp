@@ -47,6 +47,28 @@ std::optional<DWORD> run(std::wstring command_line, std::chrono::milliseconds ti
   return status;
 }
 
+// The uninstaller runs from a copy in a "~nsu*.tmp" folder of the temporary folder, which
+// stays behind until Windows restarts; the prefix is kept between runs, so they go here.
+void remove_uninstaller_copies() {
+  wchar_t temp[MAX_PATH + 1] = {};
+  if (GetTempPathW(MAX_PATH + 1, temp) == 0) return;
+  std::vector<std::filesystem::path> copies;
+  std::error_code ignored;
+  for (const auto& entry : std::filesystem::directory_iterator(temp, ignored)) {
+    const std::wstring name = entry.path().filename().wstring();
+    if (name.starts_with(L"~nsu") && name.ends_with(L".tmp")) copies.push_back(entry.path());
+  }
+  for (const auto& copy : copies) {
+    // The copy may still be ending.
+    eventually(
+        [&] {
+          std::filesystem::remove_all(copy, ignored);
+          return !std::filesystem::exists(copy, ignored);
+        },
+        10s);
+  }
+}
+
 // The registration entries the installer promises for the program at `executable`.
 RegistryTree expected_entries(const std::wstring& executable) {
   return {
@@ -120,6 +142,7 @@ TEST_F(Installer, UninstallerRemovesTheEntriesAndTheFiles) {
       << describe(entries()) << "folder there: " << std::filesystem::exists(target());
   EXPECT_FALSE(std::filesystem::exists(installed_program()));
   EXPECT_FALSE(std::filesystem::exists(target() / "WebView2Loader.dll"));
+  remove_uninstaller_copies();
 }
 
 class InstalledProgram : public Installer {
