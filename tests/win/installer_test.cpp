@@ -69,19 +69,6 @@ void remove_uninstaller_copies() {
   }
 }
 
-// The registration entries the installer promises for the program at `executable`.
-RegistryTree expected_entries(const std::wstring& executable) {
-  return {
-      {L"",
-       {{L"", string_value(L"URL:app.tavelmir.desktop protocol")},
-        {L"URL Protocol", string_value(L"")}}},
-      {L"DefaultIcon", {{L"", string_value(executable + L",0")}}},
-      {L"shell", {}},
-      {L"shell\\open", {}},
-      {L"shell\\open\\command", {{L"", string_value(L"\"" + executable + L"\" \"%1\"")}}},
-  };
-}
-
 class Installer : public testing::Test {
  protected:
   // A folder with a space in its name: the command line must quote it.
@@ -102,7 +89,8 @@ class Installer : public testing::Test {
   }
 
   void expect_installed() {
-    EXPECT_EQ(entries(), expected_entries(installed_program().wstring())) << describe(entries());
+    EXPECT_EQ(entries(), expected_scheme_entries(installed_program().wstring()))
+        << describe(entries());
     EXPECT_FALSE(registry_key_exists(HKEY_LOCAL_MACHINE, SCHEME_KEY, KEY_WOW64_64KEY));
     EXPECT_FALSE(registry_key_exists(HKEY_LOCAL_MACHINE, SCHEME_KEY, KEY_WOW64_32KEY));
     EXPECT_EQ(file_bytes(installed_program()), file_bytes(TAVELMIR_DESKTOP_EXE));

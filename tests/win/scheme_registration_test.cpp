@@ -27,20 +27,6 @@ std::wstring wide(std::string_view utf8) {
   return text;
 }
 
-// Three keys with values (the scheme's, DefaultIcon, shell\open\command), four string
-// values, and the two keys on the way to the command.
-RegistryTree expected_entries(const std::wstring& executable) {
-  return {
-      {L"",
-       {{L"", string_value(L"URL:app.tavelmir.desktop protocol")},
-        {L"URL Protocol", string_value(L"")}}},
-      {L"DefaultIcon", {{L"", string_value(executable + L",0")}}},
-      {L"shell", {}},
-      {L"shell\\open", {}},
-      {L"shell\\open\\command", {{L"", string_value(L"\"" + executable + L"\" \"%1\"")}}},
-  };
-}
-
 class SchemeRegistration : public testing::Test {
  protected:
   void SetUp() override {
@@ -61,7 +47,7 @@ TEST_F(SchemeRegistration, WritesThreeKeysAndFourStringValues) {
   const std::string executable = services::plain_executable_path();
   ASSERT_TRUE(services::register_scheme(SCHEME, IDENTIFIER, executable));
   const auto written = entries();
-  EXPECT_EQ(written, expected_entries(wide(executable))) << describe(written);
+  EXPECT_EQ(written, expected_scheme_entries(wide(executable))) << describe(written);
   ASSERT_TRUE(written.has_value());
   // Sizes count the terminating NUL: the empty string takes two bytes.
   EXPECT_EQ(written->at(L"").at(L"URL Protocol").data.size(), 2u);
@@ -76,7 +62,8 @@ TEST_F(SchemeRegistration, StoresAnyExecutablePathAsUtf16) {
       "C:\\Programme\\T\xC3\xA4velmir \xE2\x9C\x93\\tavelmir-desktop.exe";
   ASSERT_TRUE(services::register_scheme(SCHEME, IDENTIFIER, executable));
   const auto written = entries();
-  EXPECT_EQ(written, expected_entries(L"C:\\Programme\\T\u00E4velmir \u2713\\tavelmir-desktop.exe"))
+  EXPECT_EQ(written,
+            expected_scheme_entries(L"C:\\Programme\\T\u00E4velmir \u2713\\tavelmir-desktop.exe"))
       << describe(written);
 }
 
@@ -91,7 +78,8 @@ TEST_F(SchemeRegistration, WritingTwiceLeavesTheSameEntries) {
 TEST_F(SchemeRegistration, WritingForAnotherExecutableReplacesBothPaths) {
   ASSERT_TRUE(services::register_scheme(SCHEME, IDENTIFIER, "C:\\Old\\tavelmir-desktop.exe"));
   ASSERT_TRUE(services::register_scheme(SCHEME, IDENTIFIER, "D:\\New\\tavelmir-desktop.exe"));
-  EXPECT_EQ(entries(), expected_entries(L"D:\\New\\tavelmir-desktop.exe")) << describe(entries());
+  EXPECT_EQ(entries(), expected_scheme_entries(L"D:\\New\\tavelmir-desktop.exe"))
+      << describe(entries());
 }
 
 TEST_F(SchemeRegistration, IsRegisteredOnlyForTheSameExecutable) {

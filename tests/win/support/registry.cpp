@@ -186,4 +186,16 @@ ClassesRootMirror::ClassesRootMirror(std::wstring name) {
 
 ClassesRootMirror::~ClassesRootMirror() = default;
 
+RegistryTree expected_scheme_entries(const std::wstring& executable) {
+  return {
+      {L"",
+       {{L"", string_value(L"URL:app.tavelmir.desktop protocol")},
+        {L"URL Protocol", string_value(L"")}}},
+      {L"DefaultIcon", {{L"", string_value(executable + L",0")}}},
+      {L"shell", {}},
+      {L"shell\\open", {}},
+      {L"shell\\open\\command", {{L"", string_value(L"\"" + executable + L"\" \"%1\"")}}},
+  };
+}
+
 }  // namespace tavelmir::test

@@ -25,6 +25,11 @@ using RegistryTree = std::map<std::wstring, std::map<std::wstring, RegistryValue
 // A REG_SZ value holding `text` with its terminating NUL, as Windows stores strings.
 RegistryValue string_value(std::wstring_view text);
 
+// The entries that register the tavelmir identifier's scheme for the program at `executable`:
+// three keys with values (the scheme's, DefaultIcon, shell\open\command), four string
+// values, and the two keys on the way to the command.
+RegistryTree expected_scheme_entries(const std::wstring& executable);
+
 // The tree at root\path, or none when the key does not exist. `view` is 0 or one of
 // KEY_WOW64_32KEY / KEY_WOW64_64KEY.
 std::optional<RegistryTree> read_registry_tree(HKEY root, const std::wstring& path,
