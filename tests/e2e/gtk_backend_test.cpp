@@ -1,8 +1,6 @@
 // The GTK back end against a real X display (Xvfb + openbox), through the Backend interface.
 // Geometry expectations are written in logical pixels times the window's scale factor, so
 // the suite also runs with GDK_SCALE=2.
-#include "platform/gtk/gtk_backend.h"
-
 #include <gio/gio.h>
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
@@ -21,8 +19,10 @@
 #include <vector>
 
 #include "config/build_app_context.h"
-#include "platform/gtk/navigation_signals.h"
+#include "platform/gtk/backend.h"
+#include "platform/gtk/navigation_hooks.h"
 #include "url/url.h"
+#include "util/handles_linux.h"
 #include "x_session.h"
 
 namespace tavelmir::platform::gtk {
@@ -82,12 +82,11 @@ url::Url parse_url(const char* text) {
 
 std::vector<GtkWindow*> toplevels_with_web_view() {
   std::vector<GtkWindow*> found;
-  GList* list = gtk_window_list_toplevels();
-  for (GList* item = list; item != nullptr; item = item->next) {
+  const std::unique_ptr<GList, util::FreeWith<g_list_free>> list(gtk_window_list_toplevels());
+  for (GList* item = list.get(); item != nullptr; item = item->next) {
     GtkWidget* child = gtk_bin_get_child(GTK_BIN(item->data));
     if (child != nullptr && WEBKIT_IS_WEB_VIEW(child)) found.push_back(GTK_WINDOW(item->data));
   }
-  g_list_free(list);
   return found;
 }
 
@@ -103,17 +102,14 @@ std::string evaluate(WebKitWebView* view, const std::string& script) {
       view, script.c_str(), -1, nullptr, nullptr, nullptr,
       [](GObject* source, GAsyncResult* result, gpointer data) {
         auto* held = static_cast<std::shared_ptr<Evaluation>*>(data);
-        GError* error = nullptr;
-        JSCValue* value =
-            webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(source), result, &error);
-        if (value != nullptr) {
-          char* text = jsc_value_to_string(value);
-          (*held)->value = text;
-          g_free(text);
-          g_object_unref(value);
+        util::GErrorOwner error;
+        const auto value =
+            util::GObjectRef<JSCValue>::adopt(webkit_web_view_evaluate_javascript_finish(
+                WEBKIT_WEB_VIEW(source), result, error.out()));
+        if (value) {
+          (*held)->value = util::GText(jsc_value_to_string(value.get())).get();
         } else {
-          (*held)->value = std::string("error: ") + error->message;
-          g_error_free(error);
+          (*held)->value = "error: " + error.message();
         }
         (*held)->done = true;
         delete held;

@@ -13,6 +13,8 @@
 #include <thread>
 #include <vector>
 
+#include "util/handles_linux.h"
+
 extern char** environ;
 
 namespace tavelmir::testing {
@@ -98,17 +100,18 @@ void XSession::make_home() {
 }
 
 void XSession::start(int width, int height) {
-  int channel[2];
-  if (pipe(channel) != 0) {
+  int ends[2];
+  if (pipe(ends) != 0) {
     error_ = "cannot make a pipe";
     return;
   }
-  server_ = spawn({"Xvfb", "-displayfd", std::to_string(channel[1]), "-screen", "0",
+  util::FileDescriptor read_end(ends[0]);
+  util::FileDescriptor write_end(ends[1]);
+  server_ = spawn({"Xvfb", "-displayfd", std::to_string(write_end.get()), "-screen", "0",
                    std::to_string(width) + "x" + std::to_string(height) + "x24", "-nolisten", "tcp",
                    "-noreset"});
-  close(channel[1]);
-  const std::string number = server_ > 0 ? read_display_number(channel[0]) : "";
-  close(channel[0]);
+  write_end.reset();  // Xvfb has its own copy; a server that dies then reads as end of file
+  const std::string number = server_ > 0 ? read_display_number(read_end.get()) : "";
   if (number.empty()) {
     error_ = "Xvfb did not start";
     return;

@@ -5,18 +5,16 @@
 #include <string>
 
 #include "platform/asset_scheme.h"
+#include "util/handles_linux.h"
 
 namespace tavelmir::platform::gtk {
 namespace {
 
 std::string mime_type_for(const std::string& path, const std::vector<std::uint8_t>& bytes) {
-  gchar* content_type =
-      g_content_type_guess(path.c_str(), bytes.data(), bytes.size(), /*result_uncertain=*/nullptr);
-  gchar* mime = g_content_type_get_mime_type(content_type);
-  std::string result = mime != nullptr ? mime : "application/octet-stream";
-  g_free(mime);
-  g_free(content_type);
-  return result;
+  const util::GText content_type(
+      g_content_type_guess(path.c_str(), bytes.data(), bytes.size(), /*result_uncertain=*/nullptr));
+  const util::GText mime(g_content_type_get_mime_type(content_type.get()));
+  return mime ? mime.get() : "application/octet-stream";
 }
 
 void answer(WebKitURISchemeRequest* request, gpointer data) {
@@ -25,18 +23,17 @@ void answer(WebKitURISchemeRequest* request, gpointer data) {
   const std::string path = raw_path != nullptr ? raw_path : "";
   const auto found = assets.assets.find(path);
   if (found == assets.assets.end()) {
-    GError* error = g_error_new(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "no asset at '%s'", path.c_str());
-    webkit_uri_scheme_request_finish_error(request, error);
-    g_error_free(error);
+    const util::GErrorOwner error(
+        g_error_new(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "no asset at '%s'", path.c_str()));
+    webkit_uri_scheme_request_finish_error(request, error.get());
     return;
   }
   // The table outlives the web context, so the stream may point into it without a copy.
   const auto& bytes = found->second;
-  GInputStream* stream = g_memory_input_stream_new_from_data(
-      bytes.data(), static_cast<gssize>(bytes.size()), /*destroy=*/nullptr);
-  webkit_uri_scheme_request_finish(request, stream, static_cast<gint64>(bytes.size()),
+  const auto stream = util::GObjectRef<GInputStream>::adopt(g_memory_input_stream_new_from_data(
+      bytes.data(), static_cast<gssize>(bytes.size()), /*destroy=*/nullptr));
+  webkit_uri_scheme_request_finish(request, stream.get(), static_cast<gint64>(bytes.size()),
                                    mime_type_for(path, bytes).c_str());
-  g_object_unref(stream);
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 #include "platform/backend.h"
-#include "platform/gtk/gtk_backend.h"
+#include "platform/gtk/backend.h"
 
 namespace tavelmir::platform {
 

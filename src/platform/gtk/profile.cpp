@@ -6,6 +6,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "util/handles_linux.h"
+
 namespace tavelmir::platform::gtk {
 
 Result<WebProfile> prepare_web_profile(const config::WindowDeclaration& declaration,
@@ -16,9 +18,9 @@ Result<WebProfile> prepare_web_profile(const config::WindowDeclaration& declarat
     folder = *declaration.data_directory;
   } else {
     if (identifier.empty()) return fail("the application has no identifier to name its profile");
-    char* path = g_build_filename(g_get_user_data_dir(), std::string(identifier).c_str(), nullptr);
-    folder = path;
-    g_free(path);
+    const util::GText path(
+        g_build_filename(g_get_user_data_dir(), std::string(identifier).c_str(), nullptr));
+    folder = path.get();
   }
   // Cookies and sign-in state live here: readable by the user only.
   if (g_mkdir_with_parents(folder.c_str(), 0700) != 0) {

@@ -8,9 +8,7 @@ std::shared_ptr<TaskQueue> TaskQueue::create(GMainContext* context) {
   return std::make_shared<TaskQueue>(context);
 }
 
-TaskQueue::TaskQueue(GMainContext* context) : context_(g_main_context_ref(context)) {}
-
-TaskQueue::~TaskQueue() { g_main_context_unref(context_); }
+TaskQueue::TaskQueue(GMainContext* context) : context_(util::GMainContextRef::retain(context)) {}
 
 void TaskQueue::post(std::function<void()> task) {
   {
@@ -21,13 +19,12 @@ void TaskQueue::post(std::function<void()> task) {
   }
   // The source keeps the queue alive until it has run, even if its owner is gone by then.
   auto* keep_alive = new std::shared_ptr<TaskQueue>(shared_from_this());
-  GSource* source = g_idle_source_new();
-  g_source_set_priority(source, G_PRIORITY_DEFAULT);
-  g_source_set_callback(source, &TaskQueue::on_idle, keep_alive, [](gpointer data) {
+  const auto source = util::GSourceRef::adopt(g_idle_source_new());
+  g_source_set_priority(source.get(), G_PRIORITY_DEFAULT);
+  g_source_set_callback(source.get(), &TaskQueue::on_idle, keep_alive, [](gpointer data) {
     delete static_cast<std::shared_ptr<TaskQueue>*>(data);
   });
-  g_source_attach(source, context_);  // wakes the context if it is waiting in poll
-  g_source_unref(source);
+  g_source_attach(source.get(), context_.get());  // wakes the context if it is waiting in poll
 }
 
 gboolean TaskQueue::on_idle(gpointer data) {

@@ -8,6 +8,8 @@
 #include <memory>
 #include <mutex>
 
+#include "util/handles_linux.h"
+
 namespace tavelmir::platform::gtk {
 
 class TaskQueue : public std::enable_shared_from_this<TaskQueue> {
@@ -20,13 +22,12 @@ class TaskQueue : public std::enable_shared_from_this<TaskQueue> {
   explicit TaskQueue(GMainContext* context);
   TaskQueue(const TaskQueue&) = delete;
   TaskQueue& operator=(const TaskQueue&) = delete;
-  ~TaskQueue();
 
  private:
   static gboolean on_idle(gpointer data);
   void run_pending();
 
-  GMainContext* context_;
+  util::GMainContextRef context_;
   std::mutex mutex_;
   std::deque<std::function<void()>> tasks_;
   bool drain_scheduled_ = false;  // an idle source holding a reference to this queue exists

@@ -3,15 +3,12 @@
 #include <cmath>
 #include <string>
 
+#include "util/handles_linux.h"
+
 namespace tavelmir::platform::gtk {
 namespace {
 
 int logical(double value) { return static_cast<int>(std::lround(value)); }
-
-GdkRGBA to_gdk(const config::Rgba& colour) {
-  return GdkRGBA{colour.red / 255.0, colour.green / 255.0, colour.blue / 255.0,
-                 colour.alpha / 255.0};
-}
 
 void set_size_limits(GtkWindow* window, const config::WindowDeclaration& declaration) {
   GdkGeometry geometry{};
@@ -36,12 +33,11 @@ void set_window_background(GtkWindow* window, const config::Rgba& colour) {
   const std::string css = "window { background-color: rgba(" + std::to_string(colour.red) + "," +
                           std::to_string(colour.green) + "," + std::to_string(colour.blue) + "," +
                           std::to_string(colour.alpha / 255.0) + "); }";
-  GtkCssProvider* provider = gtk_css_provider_new();
-  gtk_css_provider_load_from_data(provider, css.c_str(), -1, nullptr);
+  const auto provider = util::GObjectRef<GtkCssProvider>::adopt(gtk_css_provider_new());
+  gtk_css_provider_load_from_data(provider.get(), css.c_str(), -1, nullptr);
   gtk_style_context_add_provider(gtk_widget_get_style_context(GTK_WIDGET(window)),
-                                 GTK_STYLE_PROVIDER(provider),
+                                 GTK_STYLE_PROVIDER(provider.get()),
                                  GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
-  g_object_unref(provider);
 }
 
 void make_transparent(GtkWindow* window) {
@@ -108,30 +104,11 @@ void apply_window_declaration(GtkWindow* window, const config::WindowDeclaration
 void set_window_icon(GtkWindow* window, const config::RgbaImage& icon) {
   const std::size_t expected = std::size_t{icon.width} * icon.height * 4;
   if (icon.width == 0 || icon.height == 0 || icon.rgba.size() != expected) return;
-  GdkPixbuf* pixbuf = gdk_pixbuf_new_from_data(
+  const auto pixbuf = util::GObjectRef<GdkPixbuf>::adopt(gdk_pixbuf_new_from_data(
       const_cast<guchar*>(icon.rgba.data()), GDK_COLORSPACE_RGB, /*has_alpha=*/TRUE,
       /*bits_per_sample=*/8, static_cast<int>(icon.width), static_cast<int>(icon.height),
-      static_cast<int>(icon.width * 4), /*destroy_fn=*/nullptr, nullptr);
-  gtk_window_set_icon(window, pixbuf);
-  g_object_unref(pixbuf);
-}
-
-WebKitWebView* make_web_view(WebKitWebContext* context,
-                             const config::WindowDeclaration& declaration) {
-  auto* web_view = WEBKIT_WEB_VIEW(webkit_web_view_new_with_context(context));
-  WebKitSettings* settings = webkit_web_view_get_settings(web_view);
-  webkit_settings_set_enable_javascript(settings, declaration.javascript_enabled);
-  webkit_settings_set_enable_developer_extras(settings, declaration.devtools);
-  if (declaration.user_agent) {
-    webkit_settings_set_user_agent(settings, declaration.user_agent->c_str());
-  }
-  if (declaration.background_color) {
-    const GdkRGBA colour = to_gdk(*declaration.background_color);
-    webkit_web_view_set_background_color(web_view, &colour);
-  }
-  // WebKitGTK binds no zoom keys of its own, so disabled zoom shortcuts need nothing here.
-  if (!declaration.drag_drop_enabled) gtk_drag_dest_unset(GTK_WIDGET(web_view));
-  return web_view;
+      static_cast<int>(icon.width * 4), /*destroy_fn=*/nullptr, nullptr));
+  gtk_window_set_icon(window, pixbuf.get());
 }
 
 }  // namespace tavelmir::platform::gtk

@@ -1,11 +1,10 @@
-// Turns a window declaration into GTK and WebKitGTK settings. Properties without a GTK or
-// WebKitGTK counterpart (shadow, capture protection, link previews, autofill, browser
-// extensions and arguments, scroll bar style, the https form of the internal scheme) have
-// no effect on Linux.
+// Turns a window declaration into GTK window settings; the web view's own settings are made
+// in web_view.cpp. Properties without a GTK or WebKitGTK counterpart (shadow, capture
+// protection, link previews, autofill, browser extensions and arguments, scroll bar style,
+// the https form of the internal scheme) have no effect on Linux.
 #pragma once
 
 #include <gtk/gtk.h>
-#include <webkit2/webkit2.h>
 
 #include "config/app_context.h"
 #include "config/window_declaration.h"
@@ -18,9 +17,5 @@ void apply_window_declaration(GtkWindow* window, const config::WindowDeclaration
 
 // Uses the RGBA pixels in place; they are constant data of the program.
 void set_window_icon(GtkWindow* window, const config::RgbaImage& icon);
-
-// A new web view in the context, set up as declared; a floating widget reference.
-WebKitWebView* make_web_view(WebKitWebContext* context,
-                             const config::WindowDeclaration& declaration);
 
 }  // namespace tavelmir::platform::gtk

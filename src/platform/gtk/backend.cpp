@@ -1,23 +1,23 @@
-#include "platform/gtk/gtk_backend.h"
+#include "platform/gtk/backend.h"
 
 #include <gtk/gtk.h>
 
 #include <string>
 #include <utility>
 
-#include "platform/gtk/gtk_window.h"
 #include "platform/gtk/monitors.h"
+#include "platform/gtk/native_window.h"
 #include "platform/gtk/profile.h"
-#include "platform/gtk/web_context.h"
+#include "platform/gtk/web_view.h"
 
 namespace tavelmir::platform::gtk {
 
 GtkBackend::GtkBackend()
     : loop_thread_(std::this_thread::get_id()),
-      loop_(g_main_loop_new(/*context=*/nullptr, /*is_running=*/FALSE)),
-      tasks_(TaskQueue::create(g_main_loop_get_context(loop_))) {}
+      loop_(util::GMainLoopRef::adopt(g_main_loop_new(/*context=*/nullptr, /*is_running=*/FALSE))),
+      tasks_(TaskQueue::create(g_main_loop_get_context(loop_.get()))) {}
 
-GtkBackend::~GtkBackend() { g_main_loop_unref(loop_); }
+GtkBackend::~GtkBackend() = default;
 
 Status GtkBackend::init(const config::AppContext& context) {
   loop_thread_ = std::this_thread::get_id();
@@ -55,17 +55,14 @@ int GtkBackend::run(std::function<void()> on_ready) {
         new std::function<void()>(std::move(on_ready)),
         [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
   }
-  g_main_loop_run(loop_);
+  g_main_loop_run(loop_.get());
   return exit_status_.load();
 }
 
 void GtkBackend::quit(int status) {
   exit_status_.store(status);
   // Queued, so that a quit before or during start-up still ends the loop once it runs.
-  tasks_->post([loop = g_main_loop_ref(loop_)] {
-    g_main_loop_quit(loop);
-    g_main_loop_unref(loop);
-  });
+  tasks_->post([loop = loop_] { g_main_loop_quit(loop.get()); });
 }
 
 void GtkBackend::post(std::function<void()> task) { tasks_->post(std::move(task)); }

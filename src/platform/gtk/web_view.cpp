@@ -1,5 +1,6 @@
-#include "platform/gtk/web_context.h"
+#include "platform/gtk/web_view.h"
 
+#include <memory>
 #include <string>
 
 #include "platform/gtk/asset_scheme_handler.h"
@@ -7,6 +8,8 @@
 
 namespace tavelmir::platform::gtk {
 namespace {
+
+using util::GObjectRef;
 
 GObjectRef<WebKitWebsiteDataManager> make_data_manager(const WebProfile& profile) {
   if (profile.ephemeral()) {
@@ -26,28 +29,31 @@ GObjectRef<WebKitWebsiteDataManager> make_data_manager(const WebProfile& profile
 }
 
 void apply_proxy(WebKitWebsiteDataManager* manager, const std::string& proxy_url) {
-  WebKitNetworkProxySettings* settings =
-      webkit_network_proxy_settings_new(proxy_url.c_str(),
-                                        /*ignore_hosts=*/nullptr);
+  const std::unique_ptr<WebKitNetworkProxySettings,
+                        util::FreeWith<webkit_network_proxy_settings_free>>
+      settings(webkit_network_proxy_settings_new(proxy_url.c_str(), /*ignore_hosts=*/nullptr));
   webkit_website_data_manager_set_network_proxy_settings(manager, WEBKIT_NETWORK_PROXY_MODE_CUSTOM,
-                                                         settings);
-  webkit_network_proxy_settings_free(settings);
+                                                         settings.get());
 }
 
 // Test builds carry the local test service's certificate; release builds trust nothing extra.
 Status trust_test_certificate(WebKitWebContext* context) {
   constexpr std::string_view pem = build::TEST_TRUSTED_CERT_PEM;
   if (pem.empty()) return {};
-  GError* error = nullptr;
-  GTlsCertificate* certificate =
-      g_tls_certificate_new_from_pem(pem.data(), static_cast<gssize>(pem.size()), &error);
-  if (certificate == nullptr) {
-    return fail("the test certificate of this build does not load: " + take_error_message(error));
+  util::GErrorOwner error;
+  const auto certificate = GObjectRef<GTlsCertificate>::adopt(
+      g_tls_certificate_new_from_pem(pem.data(), static_cast<gssize>(pem.size()), error.out()));
+  if (!certificate) {
+    return fail("the test certificate of this build does not load: " + error.message());
   }
-  webkit_web_context_allow_tls_certificate_for_host(context, certificate,
+  webkit_web_context_allow_tls_certificate_for_host(context, certificate.get(),
                                                     std::string(build::SERVICE_HOST).c_str());
-  g_object_unref(certificate);
   return {};
+}
+
+GdkRGBA to_gdk(const config::Rgba& colour) {
+  return GdkRGBA{colour.red / 255.0, colour.green / 255.0, colour.blue / 255.0,
+                 colour.alpha / 255.0};
 }
 
 }  // namespace
@@ -64,6 +70,24 @@ Result<GObjectRef<WebKitWebContext>> make_web_context(const WebProfile& profile,
   }
   register_asset_scheme(context.get(), app.asset_table);
   return context;
+}
+
+WebKitWebView* make_web_view(WebKitWebContext* context,
+                             const config::WindowDeclaration& declaration) {
+  auto* web_view = WEBKIT_WEB_VIEW(webkit_web_view_new_with_context(context));
+  WebKitSettings* settings = webkit_web_view_get_settings(web_view);
+  webkit_settings_set_enable_javascript(settings, declaration.javascript_enabled);
+  webkit_settings_set_enable_developer_extras(settings, declaration.devtools);
+  if (declaration.user_agent) {
+    webkit_settings_set_user_agent(settings, declaration.user_agent->c_str());
+  }
+  if (declaration.background_color) {
+    const GdkRGBA colour = to_gdk(*declaration.background_color);
+    webkit_web_view_set_background_color(web_view, &colour);
+  }
+  // WebKitGTK binds no zoom keys of its own, so disabled zoom shortcuts need nothing here.
+  if (!declaration.drag_drop_enabled) gtk_drag_dest_unset(GTK_WIDGET(web_view));
+  return web_view;
 }
 
 }  // namespace tavelmir::platform::gtk

@@ -1,11 +1,13 @@
-#include "platform/gtk/gtk_window.h"
+#include "platform/gtk/native_window.h"
 
 #include <string>
 #include <utility>
 
-#include "platform/gtk/navigation_signals.h"
+#include "platform/gtk/navigation_hooks.h"
 #include "platform/gtk/pixel_scale.h"
+#include "platform/gtk/web_view.h"
 #include "platform/gtk/window_setup.h"
+#include "util/handles_linux.h"
 
 namespace tavelmir::platform::gtk {
 
@@ -158,11 +160,10 @@ Result<double> GtkNativeWindow::scale_factor() const {
 
 void GtkNativeWindow::close_as_user() {
   // The callback may drop this object; keep what is needed afterwards on the stack.
-  GtkWidget* widget = GTK_WIDGET(g_object_ref(window_));
+  const auto widget = util::GObjectRef<GtkWidget>::retain(GTK_WIDGET(window_));
   auto event = callbacks_.event;
   event(WindowCloseRequested{});
-  gtk_widget_destroy(widget);  // a no-op if the callback's owner destroyed it already
-  g_object_unref(widget);
+  gtk_widget_destroy(widget.get());  // a no-op if the callback's owner destroyed it already
 }
 
 void GtkNativeWindow::report_geometry() {

@@ -9,6 +9,7 @@
 
 #include "platform/backend.h"
 #include "platform/gtk/task_queue.h"
+#include "util/handles_linux.h"
 
 namespace tavelmir::platform::gtk {
 
@@ -31,7 +32,7 @@ class GtkBackend final : public Backend {
 
  private:
   std::thread::id loop_thread_;  // the thread that initialised GTK
-  GMainLoop* loop_ = nullptr;
+  util::GMainLoopRef loop_;
   std::shared_ptr<TaskQueue> tasks_;
   std::atomic<int> exit_status_{0};
   bool initialized_ = false;

@@ -1,4 +1,4 @@
-#include "platform/gtk/navigation_signals.h"
+#include "platform/gtk/navigation_hooks.h"
 
 #include <string_view>
 

@@ -1,0 +1,26 @@
+// The web view of a window and the web context behind it: the profile, the certificate a
+// test build trusts for the service host, the internal asset protocol, and the declared
+// web view settings.
+#pragma once
+
+#include <webkit2/webkit2.h>
+
+#include "config/app_context.h"
+#include "config/window_declaration.h"
+#include "platform/gtk/profile.h"
+#include "platform/result.h"
+#include "util/handles_linux.h"
+
+namespace tavelmir::platform::gtk {
+
+// WebKit expects one web context per profile folder; the shell has one window, so each
+// window gets its own context.
+Result<util::GObjectRef<WebKitWebContext>> make_web_context(
+    const WebProfile& profile, const config::WindowDeclaration& declaration,
+    const config::AppContext& app);
+
+// A new web view in the context, set up as declared; a floating widget reference.
+WebKitWebView* make_web_view(WebKitWebContext* context,
+                             const config::WindowDeclaration& declaration);
+
+}  // namespace tavelmir::platform::gtk
