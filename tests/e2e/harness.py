@@ -153,6 +153,7 @@ class TestService:
 
     def __init__(self, cert_dir, log_path, root_delay=0.0, page=None):
         self.cert_dir, self.log_path = Path(cert_dir), Path(log_path)
+        self.handshake_log_path = self.log_path.with_name(self.log_path.name + ".handshakes")
         self.root_delay, self.page = root_delay, page
         self.process = self.errors = self.port_lock = None
 
@@ -172,6 +173,7 @@ class TestService:
                  f"port {SERVICE_PORT} to be free")
         command = [sys.executable, str(HERE / "test_service.py"), "--port", str(SERVICE_PORT),
                    "--cert-dir", str(self.cert_dir), "--log", str(self.log_path),
+                   "--handshake-log", str(self.handshake_log_path),
                    "--root-delay", str(self.root_delay)]
         if self.page:
             command += ["--page", str(self.page)]
@@ -202,6 +204,12 @@ class TestService:
             request, _, cookie = line.partition("\tcookie=")
             entries.append((request, cookie))
         return entries
+
+    def failed_handshakes(self):
+        """The error of every connection whose TLS handshake failed so far."""
+        if not self.handshake_log_path.exists():
+            return []
+        return self.handshake_log_path.read_text(encoding="utf-8").splitlines()
 
     def wait_for_request(self, prefix, timeout=30):
         return wait_for(lambda: next((r for r in self.requests() if r[0].startswith(prefix)), None),

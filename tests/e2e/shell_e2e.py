@@ -7,7 +7,6 @@ certificate.
 """
 import argparse
 import re
-import statistics
 import subprocess
 import sys
 import time
@@ -102,6 +101,8 @@ class ShellTest(unittest.TestCase):
                        timeout=60)
         self.start(cert_dir=other.path)
         self.shell.wait_for_window()
+        # The web view does reach the service, and the handshake is where it stops.
+        harness.wait_for(self.service.failed_handshakes, 30, "a TLS handshake from the web view")
         time.sleep(5)  # time enough for the page to load had the certificate been accepted
         self.assertEqual(self.service.requests(), [], "no request passes the TLS handshake")
 
@@ -323,24 +324,20 @@ class ShellTest(unittest.TestCase):
 
     # --- single instance --------------------------------------------------------------
 
-    def test_later_launches_end_quickly_with_0_and_bring_the_first_window_forward(self):
+    def test_later_launches_end_with_0_and_bring_the_first_window_forward(self):
         self.start()
         window = self.shell.wait_for_window()
         self.service.wait_for_request("GET /report?event=load")
         stop_watching = self.watch_client_list()
-        times, covers = [], set()
+        covers = set()
         for run in range(5):
             cover = self.cover_window()
             covers.add(cover)
-            status, seconds = self.hand_off("tavelmir://open/story?id=42", name=f"later-{run}")
-            self.assertEqual(status, 0, f"run {run}")
-            times.append(seconds)
+            self.assertEqual(self.hand_off("tavelmir://open/story?id=42", name=f"later-{run}"), 0,
+                             f"run {run}")
             self.wait_until_active(window)
             self.display.run("xdotool", "windowclose", cover, check=False)
         client_lists = stop_watching()
-        print(f"later launch, start to exit: median {statistics.median(times) * 1000:.0f} ms "
-              f"over {len(times)} runs ({', '.join(f'{t * 1000:.0f}' for t in times)} ms)",
-              file=sys.stderr)
         self.service.wait_for_request("GET /story/42 ")
         seen = set().union(*client_lists)
         expected = {hex(int(w)) for w in covers | {window}}
@@ -355,14 +352,14 @@ class ShellTest(unittest.TestCase):
         window = self.shell.wait_for_window()
         self.service.wait_for_request("GET /report?event=load")
         self.minimise(window)
-        self.assertEqual(self.hand_off("tavelmir://open/story?id=42")[0], 0)
+        self.assertEqual(self.hand_off("tavelmir://open/story?id=42"), 0)
         self.service.wait_for_request("GET /story/42 ")
         harness.wait_for(lambda: window in self.visible_tavelmir_windows(), 15,
                          "the window to be mapped again")
         self.wait_until_active(window)
         # Two hand-offs in a row: the page of the second stays.
-        self.assertEqual(self.hand_off("tavelmir://open/story?id=43", name="later-2")[0], 0)
-        self.assertEqual(self.hand_off("tavelmir://open/story?id=44", name="later-3")[0], 0)
+        self.assertEqual(self.hand_off("tavelmir://open/story?id=43", name="later-2"), 0)
+        self.assertEqual(self.hand_off("tavelmir://open/story?id=44", name="later-3"), 0)
         harness.wait_for(lambda: self.last_load_path() == "/story/44", 20,
                          f"the second link's page to load (last: {self.last_load_path()})")
         time.sleep(1.0)
@@ -371,7 +368,7 @@ class ShellTest(unittest.TestCase):
         requests_before = self.story_requests()
         self.minimise(window)
         self.assertEqual(self.hand_off("tavelmir://open/story?id=5", "tavelmir://open/story?id=6",
-                                       name="later-4")[0], 0)
+                                       name="later-4"), 0)
         harness.wait_for(lambda: window in self.visible_tavelmir_windows(), 15,
                          "the window to be mapped again")
         self.wait_until_active(window)
@@ -450,11 +447,8 @@ class ShellTest(unittest.TestCase):
         return loads[-1]["path"] if loads else None
 
     def hand_off(self, *args, name="later"):
-        """A later launch; returns its status and its start-to-exit time in seconds."""
-        started = time.monotonic()
-        later = self.launch(args=args, name=name)
-        status = later.wait(timeout=30)
-        return status, time.monotonic() - started
+        """A later launch; returns its exit status."""
+        return self.launch(args=args, name=name).wait(timeout=30)
 
     # --- stopping and the profile -----------------------------------------------------
 

@@ -2,9 +2,11 @@
 """A local HTTPS stand-in for the hosted service, for the end-to-end tests and the demo.
 
 Serves one HTML page at every path (the test page, or --page FILE), answers /report?...
-beacons with 204 and /redirect?to=URL with a 302 to URL, and appends every request line to the log file, with the request's
-Cookie header after a tab. A first visit without a cookie gets a persistent one, so a test
-can see the web view profile keep it across runs.
+beacons with 204 and /redirect?to=URL with a 302 to URL, and appends every request line to the
+log file, with the request's Cookie header after a tab. A first visit without a cookie gets a
+persistent one, so a test can see the web view profile keep it across runs. With
+--handshake-log, every connection whose TLS handshake fails adds a line with the error to
+that file (a WebKit client that refuses the certificate resets the connection).
 """
 import argparse
 import http.server
@@ -68,6 +70,22 @@ class Handler(http.server.BaseHTTPRequestHandler):
         pass  # the request log file is the record
 
 
+class Server(http.server.ThreadingHTTPServer):
+    daemon_threads = True
+    handshake_log = None
+
+    def get_request(self):
+        # The TLS handshake runs inside accept(); a failed one never becomes a request.
+        try:
+            return super().get_request()
+        except OSError as error:
+            if self.handshake_log:
+                reason = getattr(error, "reason", None) or error
+                with self.log_lock, open(self.handshake_log, "a", encoding="utf-8") as log:
+                    log.write(f"{type(error).__name__}: {reason}\n")
+            raise
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__)
     parser.add_argument("--port", type=int, default=47443)
@@ -76,6 +94,7 @@ def main():
     parser.add_argument("--root-delay", type=float, default=0.0,
                         help="seconds to wait before answering /")
     parser.add_argument("--page", type=Path, default=TEST_PAGE, help="HTML file to serve")
+    parser.add_argument("--handshake-log", help="file that receives every failed TLS handshake")
     args = parser.parse_args()
 
     context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
@@ -83,10 +102,10 @@ def main():
     context.load_cert_chain(cert_dir / "cert.pem", cert_dir / "key.pem")
 
     # Loopback only: the service is for this machine's shell.
-    server = http.server.ThreadingHTTPServer(("127.0.0.1", args.port), Handler)
-    server.daemon_threads = True
+    server = Server(("127.0.0.1", args.port), Handler)
     server.socket = context.wrap_socket(server.socket, server_side=True)
     server.log_path = args.log
+    server.handshake_log = args.handshake_log
     server.log_lock = threading.Lock()
     server.root_delay = args.root_delay
     server.page = args.page.read_bytes()
