@@ -3,6 +3,7 @@
 
 #include <memory>
 #include <string>
+#include <variant>
 
 #include "config/build_app_context.h"
 #include "navigation/navigation_policy.h"
@@ -17,9 +18,10 @@ using namespace tavelmir;
 
 platform::App make_app() {
   platform::AppBuilder builder(std::make_unique<platform::headless::HeadlessBackend>());
-  builder.facility(std::make_shared<services::OpenerFacility>(
-      [](std::string_view) -> Status { return {}; }));
-  return std::move(builder).build(config::build_app_context().value()).value();
+  builder.facility(
+      std::make_shared<services::OpenerFacility>([](std::string_view) -> Status { return {}; }));
+  return std::get<platform::App>(
+      std::move(builder).build(config::build_app_context().value()).value());
 }
 
 void allow_navigation(benchmark::State& state, std::string text) {

@@ -2,6 +2,7 @@
 
 #include <string>
 #include <utility>
+#include <variant>
 
 #include "main/context_creation.h"
 #include "main/facilities.h"
@@ -18,8 +19,12 @@ int run_shell(std::unique_ptr<platform::Backend> backend) {
 
   config::AppContext context = create_context_or_stop();
 
-  auto app = std::move(builder).build(std::move(context));
-  if (!app) fatal("failed to start the Tavelmir desktop app: " + app.error().message);
+  auto built = std::move(builder).build(std::move(context));
+  if (!built) fatal("failed to start the Tavelmir desktop app: " + built.error().message);
+  // A later launch has handed its command line to the running instance: it ends with
+  // status 0, before any window exists. Everything it built is already released.
+  auto* app = std::get_if<platform::App>(&*built);
+  if (app == nullptr) return HANDED_OVER_STATUS;
 
   auto status = app->run();
   if (!status) fatal("Failed to setup app: " + status.error().message);

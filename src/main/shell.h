@@ -7,7 +7,11 @@
 
 namespace tavelmir::shell {
 
-// Runs the shell and returns the status the event loop ended with. Every fatal start-up
+// The status of a later launch that handed its command line to the running instance.
+inline constexpr int HANDED_OVER_STATUS = 0;
+
+// Runs the shell and returns the status the process ends with: HANDED_OVER_STATUS for a
+// later launch, otherwise the status the event loop ended with. Every fatal start-up
 // failure writes its message to standard error and ends the process with a non-zero status.
 int run_shell(std::unique_ptr<platform::Backend> backend);
 

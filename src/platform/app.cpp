@@ -10,8 +10,6 @@ const std::vector<std::shared_ptr<Facility>>& App::facilities() const {
   return core_->facilities();
 }
 
-Backend& App::backend() const { return core_->backend(); }
-
 std::optional<Window> App::get_window(std::string_view label) const {
   if (!core_->has_window(label)) return std::nullopt;
   return Window(core_, std::string(label));
@@ -34,10 +32,20 @@ ListenerId App::listen(std::string event, std::function<void(const AppEvent&)> h
 
 void App::unlisten(ListenerId id) const { core_->listeners().remove(id); }
 
+void App::post(std::function<void()> task) const { core_->backend().post(std::move(task)); }
+
+bool App::is_loop_thread() const { return core_->backend().is_loop_thread(); }
+
 Result<int> App::run() { return core_->run(); }
 
 void App::exit(int status) const { core_->exit(status); }
 
-void App::end_process(int status) const { core_->end_process(status); }
+WeakApp App::downgrade() const { return WeakApp(core_); }
+
+std::optional<App> WeakApp::lock() const {
+  auto core = core_.lock();
+  if (!core) return std::nullopt;
+  return App(std::move(core));
+}
 
 }  // namespace tavelmir::platform

@@ -7,10 +7,11 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 #include "config/app_context.h"
-#include "platform/backend.h"
+#include "config/window_declaration.h"
 #include "platform/facility.h"
 #include "platform/result.h"
 #include "platform/types.h"
@@ -18,11 +19,13 @@
 namespace tavelmir::platform {
 
 class AppCore;  // shared state behind every App and Window handle
+class Backend;
 class App;
 
 // A handle to a window, looked up by label. Requests made off the event-loop thread are
 // queued to it (and then report success); on the loop thread they run at once.
-// Every request fails once the window is gone.
+// Every request fails once the window is gone. A Window does not keep the application
+// alive: after the application has ended, every request fails too.
 class Window {
  public:
   const std::string& label() const noexcept { return label_; }
@@ -43,11 +46,11 @@ class Window {
   // Subscribes to moved / resized / close-requested / destroyed events.
   void on_event(std::function<void(const WindowEvent&)> handler) const;
 
-  Window(std::shared_ptr<AppCore> core, std::string label)
+  Window(std::weak_ptr<AppCore> core, std::string label)
       : core_(std::move(core)), label_(std::move(label)) {}
 
  private:
-  std::shared_ptr<AppCore> core_;
+  std::weak_ptr<AppCore> core_;
   std::string label_;
 };
 
@@ -72,7 +75,10 @@ class WindowBuilder {
 using ListenerId = std::uint64_t;
 using SetupHook = std::function<Status(App&)>;
 
-// The clonable application handle. Copies share one application.
+class WeakApp;
+
+// The clonable application handle. Copies share one application and keep it alive; what a
+// facility keeps for later (threads, listeners, callbacks) holds a WeakApp instead.
 class App {
  public:
   const config::AppContext& context() const;
@@ -95,32 +101,59 @@ class App {
   }
   const std::vector<std::shared_ptr<Facility>>& facilities() const;
 
+  // Queues a task to the event-loop thread; it never runs inside this call. Any thread.
+  void post(std::function<void()> task) const;
+  bool is_loop_thread() const;
+
   // Runs the event loop on the calling thread: calls the start-up hook once when the loop
   // is ready and returns the loop's exit status. A failing hook stops the loop and is
   // returned as "error encountered during setup hook: " + its text.
   Result<int> run();
   // Ends the event loop with a status. Any thread.
   void exit(int status) const;
-  // Ends the process now with a status after the back end's clean-up (a later launch that
-  // handed over). Never returns.
-  [[noreturn]] void end_process(int status) const;
 
-  Backend& backend() const;
-  explicit App(std::shared_ptr<AppCore> core) : core_(std::move(core)) {}
-  const std::shared_ptr<AppCore>& core() const { return core_; }
+  // A handle that does not keep the application alive.
+  WeakApp downgrade() const;
 
  private:
+  friend class AppBuilder;
+  friend class AppCore;
+  friend class WeakApp;
+  explicit App(std::shared_ptr<AppCore> core) : core_(std::move(core)) {}
+
   std::shared_ptr<AppCore> core_;
 };
+
+// A non-owning application handle; lock() gives an App while the application lives.
+class WeakApp {
+ public:
+  WeakApp() = default;
+  std::optional<App> lock() const;
+
+ private:
+  friend class App;
+  explicit WeakApp(std::weak_ptr<AppCore> core) : core_(std::move(core)) {}
+
+  std::weak_ptr<AppCore> core_;
+};
+
+// A later launch that gave its command line to the running instance: it builds nothing more
+// and its process ends with status 0.
+struct HandedOver {};
+using BuildOutcome = std::variant<App, HandedOver>;
 
 class AppBuilder {
  public:
   explicit AppBuilder(std::unique_ptr<Backend> backend);
+  ~AppBuilder();
+  AppBuilder(AppBuilder&&) noexcept;
+  AppBuilder& operator=(AppBuilder&&) noexcept;
   AppBuilder& facility(std::shared_ptr<Facility> facility);
   AppBuilder& setup(SetupHook hook);
   // Creates the event loop (back end init), then sets the facilities up in registration
-  // order; the first failure ends the build with its error.
-  Result<App> build(config::AppContext context) &&;
+  // order; the first failure ends the build with its error, and a facility's hand-over ends
+  // it with HandedOver (the back end and everything built so far are released first).
+  Result<BuildOutcome> build(config::AppContext context) &&;
 
  private:
   std::unique_ptr<Backend> backend_;

@@ -2,10 +2,14 @@
 
 #include "platform/app.h"
 #include "platform/app_core.h"
+#include "platform/backend.h"
 
 namespace tavelmir::platform {
 
 AppBuilder::AppBuilder(std::unique_ptr<Backend> backend) : backend_(std::move(backend)) {}
+AppBuilder::~AppBuilder() = default;
+AppBuilder::AppBuilder(AppBuilder&&) noexcept = default;
+AppBuilder& AppBuilder::operator=(AppBuilder&&) noexcept = default;
 
 AppBuilder& AppBuilder::facility(std::shared_ptr<Facility> facility) {
   facilities_.push_back(std::move(facility));
@@ -17,7 +21,7 @@ AppBuilder& AppBuilder::setup(SetupHook hook) {
   return *this;
 }
 
-Result<App> AppBuilder::build(config::AppContext context) && {
+Result<BuildOutcome> AppBuilder::build(config::AppContext context) && {
   if (!backend_) return fail("the application builder has no back end");
   auto core = std::make_shared<AppCore>(std::move(backend_), std::move(context),
                                         std::move(facilities_), std::move(setup_hook_));
@@ -26,9 +30,11 @@ Result<App> AppBuilder::build(config::AppContext context) && {
   }
   App app(core);
   for (const auto& facility : core->facilities()) {
-    if (auto set_up = facility->setup(app); !set_up) {
-      return std::unexpected(std::move(set_up.error()));
-    }
+    auto outcome = facility->setup(app);
+    if (!outcome) return std::unexpected(std::move(outcome.error()));
+    // The application is dropped on the way out: the facilities set up so far and the
+    // back end release what they hold before the caller ends the process.
+    if (*outcome == SetupOutcome::HandedOver) return HandedOver{};
   }
   return app;
 }

@@ -1,7 +1,5 @@
 #include "platform/app_core.h"
 
-#include <cstdio>
-#include <cstdlib>
 #include <utility>
 #include <variant>
 
@@ -141,12 +139,6 @@ void AppCore::exit(int status) {
   backend_->post([weak = weak_from_this(), status] {
     if (auto core = weak.lock()) core->backend().quit(status);
   });
-}
-
-void AppCore::end_process(int status) {
-  backend_->cleanup_before_exit();
-  std::fflush(nullptr);
-  std::exit(status);
 }
 
 }  // namespace tavelmir::platform

@@ -53,7 +53,6 @@ class AppCore : public std::enable_shared_from_this<AppCore> {
 
   Result<int> run();
   void exit(int status);
-  [[noreturn]] void end_process(int status);
 
  private:
   struct WindowEntry {

@@ -1,5 +1,6 @@
 // What a back end (gtk, win32, headless) provides to the portable window shell.
-// Only the platform layer uses this header; shell logic talks to App and Window.
+// Only the platform layer and the program's entry point (which picks the back end) use this
+// header; shell logic and facilities talk to App and Window.
 #pragma once
 
 #include <functional>
@@ -16,8 +17,8 @@ namespace tavelmir::platform {
 // Callbacks from a native window to the portable core. The back end calls them on the
 // event-loop thread.
 struct NativeWindowCallbacks {
-  NavigationHook navigation;   // main-frame navigations; never empty
-  NewWindowHook new_window;    // new-window requests; never empty
+  NavigationHook navigation;  // main-frame navigations; never empty
+  NewWindowHook new_window;   // new-window requests; never empty
   // Moved, resized, close requested (the back end destroys the window after the callback
   // returns: closing is never vetoed) and destroyed (the last call for this window).
   std::function<void(const WindowEvent&)> event;
@@ -59,8 +60,6 @@ class Backend {
       const config::WindowDeclaration& declaration, const config::AppContext& context,
       NativeWindowCallbacks callbacks) = 0;
   virtual Result<std::vector<Monitor>> monitors() const = 0;
-  // Called when a later launch ends the process during the build.
-  virtual void cleanup_before_exit() {}
 };
 
 // The back end this build links: gtk on Linux, win32 on Windows.

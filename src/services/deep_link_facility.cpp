@@ -38,12 +38,12 @@ DeepLinkFacility::DeepLinkFacility(ArgumentSource arguments)
     : arguments_(arguments ? std::move(arguments) : ArgumentSource(&process_arguments)),
       state_(std::make_unique<LinkDeliveryState>()) {}
 
-Status DeepLinkFacility::setup(platform::App& app) {
-  app_ = app.core();
+Result<platform::SetupOutcome> DeepLinkFacility::setup(platform::App& app) {
+  app_ = app.downgrade();
   state_->schemes = configured_desktop_schemes(app.context());
   const auto own_arguments = arguments_();
   accept_link_arguments(own_arguments);
-  return {};
+  return platform::SetupOutcome::Continue;
 }
 
 void DeepLinkFacility::accept_link_arguments(std::span<const std::string> arguments) {
@@ -60,12 +60,12 @@ void DeepLinkFacility::accept_link_arguments(std::span<const std::string> argume
   }
   if (!configured) return;
   const std::string payload = nlohmann::json::array({std::string(link->href())})
-                                .dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+                                  .dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
   {
     std::lock_guard lock(state_->mutex);
     state_->links = std::vector<url::Url>{std::move(*link)};
   }
-  if (auto core = app_.lock()) platform::App(std::move(core)).emit(NEW_URL_EVENT, payload);
+  if (auto app = app_.lock()) app->emit(NEW_URL_EVENT, payload);
 }
 
 std::optional<std::vector<url::Url>> DeepLinkFacility::current_links() const {

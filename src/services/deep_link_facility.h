@@ -30,7 +30,8 @@ struct LinkDeliveryState {
 
 // The desktop schemes of the facility settings ({"desktop": record or [records]}, each
 // record with "schemes"); none when the settings are absent or malformed.
-std::optional<std::vector<std::string>> configured_desktop_schemes(const config::AppContext& context);
+std::optional<std::vector<std::string>> configured_desktop_schemes(
+    const config::AppContext& context);
 
 class DeepLinkFacility final : public platform::Facility {
  public:
@@ -40,7 +41,7 @@ class DeepLinkFacility final : public platform::Facility {
   explicit DeepLinkFacility(ArgumentSource arguments = nullptr);
 
   std::string_view name() const override { return "deep-link"; }
-  Status setup(platform::App& app) override;
+  Result<platform::SetupOutcome> setup(platform::App& app) override;
   std::span<const std::string_view> commands() const override { return COMMANDS; }
 
   // The link rule over an argument vector whose first element is a program path.
@@ -50,10 +51,10 @@ class DeepLinkFacility final : public platform::Facility {
 
  private:
   static constexpr std::array<std::string_view, 4> COMMANDS = {"get_current", "register",
-                                                                "unregister", "is_registered"};
+                                                               "unregister", "is_registered"};
   ArgumentSource arguments_;
   std::unique_ptr<LinkDeliveryState> state_;
-  std::weak_ptr<platform::AppCore> app_;  // weak: the application owns this facility
+  platform::WeakApp app_;  // weak: the application owns this facility
 };
 
 }  // namespace tavelmir::services

@@ -24,7 +24,9 @@ class OpenerFacility final : public platform::Facility {
       : launcher_(std::move(launcher)) {}
 
   std::string_view name() const override { return "opener"; }
-  Status setup(platform::App&) override { return {}; }
+  Result<platform::SetupOutcome> setup(platform::App&) override {
+    return platform::SetupOutcome::Continue;
+  }
   std::span<const std::string_view> commands() const override { return COMMANDS; }
 
   // Returns the system's error; callers that only hand links out ignore it.
@@ -32,7 +34,7 @@ class OpenerFacility final : public platform::Facility {
 
  private:
   static constexpr std::array<std::string_view, 3> COMMANDS = {"open_url", "open_path",
-                                                                "reveal_item_in_dir"};
+                                                               "reveal_item_in_dir"};
   Launcher launcher_;
 };
 

@@ -14,11 +14,12 @@ void run_hand_off_chain(const platform::App& app, const SecondLaunchCallback& ca
   if (callback) callback(app, handoff.arguments, handoff.working_directory);
 }
 
-Status SingleInstanceFacility::setup(platform::App& app) {
-  auto channel = claim_instance(app, on_second_launch_);
-  if (!channel) return std::unexpected(channel.error());
-  channel_ = std::move(*channel);
-  return {};
+Result<platform::SetupOutcome> SingleInstanceFacility::setup(platform::App& app) {
+  auto claim = claim_instance(app, on_second_launch_);
+  if (!claim) return std::unexpected(claim.error());
+  if (claim->handed_over) return platform::SetupOutcome::HandedOver;
+  channel_ = std::move(claim->channel);
+  return platform::SetupOutcome::Continue;
 }
 
 void SingleInstanceFacility::on_run_event(platform::App& /*app*/, platform::RunEvent event) {

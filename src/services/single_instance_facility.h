@@ -14,9 +14,9 @@
 namespace tavelmir::services {
 
 // Called in the running instance after the deep-link step of every hand-off.
-using SecondLaunchCallback = std::function<void(const platform::App& app,
-                                                std::span<const std::string> arguments,
-                                                std::string_view working_directory)>;
+using SecondLaunchCallback =
+    std::function<void(const platform::App& app, std::span<const std::string> arguments,
+                       std::string_view working_directory)>;
 
 // How long a later launch waits for a running instance that no longer answers.
 inline constexpr int HAND_OFF_TIMEOUT_MS = 5000;
@@ -38,8 +38,8 @@ class SingleInstanceFacility final : public platform::Facility {
       : on_second_launch_(std::move(on_second_launch)) {}
 
   std::string_view name() const override { return "single-instance"; }
-  // Decides first: a later launch hands over and ends the process here.
-  Status setup(platform::App& app) override;
+  // Decides first: a later launch hands its command line over and reports HandedOver.
+  Result<platform::SetupOutcome> setup(platform::App& app) override;
   // Exit: the first instance releases its lock and closes its channel.
   void on_run_event(platform::App& app, platform::RunEvent event) override;
 
@@ -48,10 +48,17 @@ class SingleInstanceFacility final : public platform::Facility {
   std::unique_ptr<InstanceChannel> channel_;  // first-instance state; null otherwise
 };
 
-// Implemented per system (single_instance_win.cpp / single_instance_linux.cpp). Returns
-// the first-instance state, or null for a full instance without hand-off role; a later
-// launch that handed over ends the process inside.
-Result<std::unique_ptr<InstanceChannel>> claim_instance(const platform::App& app,
-                                                        SecondLaunchCallback callback);
+// What claiming the instance led to.
+struct InstanceClaim {
+  // The first instance's lock and listener; null for a later launch, and for a full
+  // instance without hand-off role (the lock is held but nobody answers on the channel).
+  std::unique_ptr<InstanceChannel> channel;
+  // This launch gave its working directory and command line to the running instance.
+  bool handed_over = false;
+};
+
+// Implemented per system (single_instance_win.cpp / single_instance_linux.cpp). The channel
+// keeps only a weak handle on the application, which owns the facility that owns it.
+Result<InstanceClaim> claim_instance(const platform::App& app, SecondLaunchCallback callback);
 
 }  // namespace tavelmir::services

@@ -48,7 +48,8 @@ class FileDescriptor {
 // real folder owned by us that nobody else can enter.
 std::optional<std::string> private_folder() {
   std::string folder;
-  if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime != nullptr && runtime[0] == '/') {
+  if (const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+      runtime != nullptr && runtime[0] == '/') {
     folder = runtime;
   } else {
     const char* temporary = std::getenv("TMPDIR");
@@ -57,8 +58,8 @@ std::optional<std::string> private_folder() {
     if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return std::nullopt;
   }
   struct stat info {};
-  if (::lstat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) ||
-      info.st_uid != ::getuid() || (info.st_mode & 0077) != 0) {
+  if (::lstat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != ::getuid() ||
+      (info.st_mode & 0077) != 0) {
     return std::nullopt;
   }
   return folder;
@@ -140,7 +141,7 @@ std::optional<std::string> read_payload(int socket) {
 class LinuxInstance final : public InstanceChannel {
  public:
   LinuxInstance(FileDescriptor lock, FileDescriptor listener, std::string socket_path,
-                platform::App app, SecondLaunchCallback callback)
+                platform::WeakApp app, SecondLaunchCallback callback)
       : lock_(std::move(lock)),
         listener_(std::move(listener)),
         socket_path_(std::move(socket_path)),
@@ -158,7 +159,7 @@ class LinuxInstance final : public InstanceChannel {
   LinuxInstance& operator=(const LinuxInstance&) = delete;
 
  private:
-  void accept_loop(const platform::App& app, const SecondLaunchCallback& callback) {
+  void accept_loop(const platform::WeakApp& weak_app, const SecondLaunchCallback& callback) {
     for (;;) {
       FileDescriptor peer(::accept4(listener_.get(), nullptr, nullptr, SOCK_CLOEXEC));
       if (!peer) {
@@ -171,10 +172,16 @@ class LinuxInstance final : public InstanceChannel {
       // The chain runs on the event-loop thread; the answer goes out once it has run.
       auto done = std::make_shared<std::promise<void>>();
       auto finished = done->get_future();
-      app.backend().post([app, callback, done, payload = std::move(*payload)] {
-        run_hand_off_chain(app, callback, payload);
-        done->set_value();
-      });
+      {
+        // The strong handle lives only for the posting: this thread never keeps the
+        // application alive, so it is never the one that ends it.
+        const auto app = weak_app.lock();
+        if (!app) return;  // the application has ended
+        app->post([weak_app, callback, done, payload = std::move(*payload)] {
+          if (const auto running = weak_app.lock()) run_hand_off_chain(*running, callback, payload);
+          done->set_value();
+        });
+      }
       if (finished.wait_for(std::chrono::milliseconds(HAND_OFF_TIMEOUT_MS)) ==
           std::future_status::ready) {
         const char answer = 1;
@@ -191,18 +198,17 @@ class LinuxInstance final : public InstanceChannel {
 
 }  // namespace
 
-Result<std::unique_ptr<InstanceChannel>> claim_instance(const platform::App& app,
-                                                        SecondLaunchCallback callback) {
+Result<InstanceClaim> claim_instance(const platform::App& app, SecondLaunchCallback callback) {
   const std::string& identifier = app.context().config.identifier;
   const auto folder = private_folder();
-  if (!folder) return std::unique_ptr<InstanceChannel>();  // no safe place: run on its own
+  if (!folder) return InstanceClaim{};  // no safe place: run on its own
   const std::string lock_path = *folder + "/" + identifier + ".lock";
   const std::string socket_path = *folder + "/" + identifier + ".sock";
   const auto address = socket_address(socket_path);
-  if (!address) return std::unique_ptr<InstanceChannel>();
+  if (!address) return InstanceClaim{};
 
   FileDescriptor lock(::open(lock_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600));
-  if (!lock) return std::unique_ptr<InstanceChannel>();
+  if (!lock) return InstanceClaim{};
 
   if (::flock(lock.get(), LOCK_EX | LOCK_NB) != 0) {
     // Another instance holds the lock: hand over when its channel answers.
@@ -212,9 +218,9 @@ Result<std::unique_ptr<InstanceChannel>> claim_instance(const platform::App& app
             0 &&
         peer_is_us(socket.get())) {
       hand_over(socket.get());
-      app.end_process(0);
+      return InstanceClaim{.channel = nullptr, .handed_over = true};
     }
-    return std::unique_ptr<InstanceChannel>();  // a full instance without hand-off role
+    return InstanceClaim{};  // a full instance without hand-off role
   }
 
   // First instance. A socket left by a dead instance is stale: the lock proves it.
@@ -223,10 +229,11 @@ Result<std::unique_ptr<InstanceChannel>> claim_instance(const platform::App& app
   if (!listener ||
       ::bind(listener.get(), reinterpret_cast<const sockaddr*>(&*address), sizeof(*address)) != 0 ||
       ::listen(listener.get(), 8) != 0) {
-    return std::unique_ptr<InstanceChannel>(); // keeps running, without a hand-off channel
+    return InstanceClaim{};  // keeps running, without a hand-off channel
   }
-  return std::unique_ptr<InstanceChannel>(std::make_unique<LinuxInstance>(
-      std::move(lock), std::move(listener), socket_path, app, std::move(callback)));
+  return InstanceClaim{
+      .channel = std::make_unique<LinuxInstance>(std::move(lock), std::move(listener), socket_path,
+                                                 app.downgrade(), std::move(callback))};
 }
 
 }  // namespace tavelmir::services

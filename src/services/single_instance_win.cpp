@@ -15,7 +15,7 @@ namespace {
 constexpr ULONG_PTR HAND_OFF_TAG = 1542;
 
 struct ListenerRecord {
-  platform::App app;
+  platform::WeakApp app;  // weak: the application owns the facility that owns this window
   SecondLaunchCallback on_second_launch;
 };
 
@@ -23,8 +23,7 @@ LRESULT CALLBACK listener_procedure(HWND window, UINT message, WPARAM wparam, LP
   switch (message) {
     case WM_CREATE: {
       const auto* create = reinterpret_cast<const CREATESTRUCTW*>(lparam);
-      SetWindowLongPtrW(window, GWLP_USERDATA,
-                        reinterpret_cast<LONG_PTR>(create->lpCreateParams));
+      SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
       return 0;
     }
     case WM_DESTROY: {
@@ -39,9 +38,11 @@ LRESULT CALLBACK listener_procedure(HWND window, UINT message, WPARAM wparam, LP
       const auto* record =
           reinterpret_cast<const ListenerRecord*>(GetWindowLongPtrW(window, GWLP_USERDATA));
       if (record == nullptr) return TRUE;
+      const auto app = record->app.lock();
+      if (!app) return TRUE;
       const std::string_view bytes(static_cast<const char*>(data->lpData),
                                    data->lpData != nullptr ? data->cbData : 0);
-      run_hand_off_chain(record->app, record->on_second_launch, bytes);
+      run_hand_off_chain(*app, record->on_second_launch, bytes);
       return TRUE;
     }
     default:
@@ -95,8 +96,7 @@ class WindowsInstance final : public InstanceChannel {
 
 }  // namespace
 
-Result<std::unique_ptr<InstanceChannel>> claim_instance(const platform::App& app,
-                                                        SecondLaunchCallback callback) {
+Result<InstanceClaim> claim_instance(const platform::App& app, SecondLaunchCallback callback) {
   const std::string& identifier = app.context().config.identifier;
   const std::wstring mutex_name = util::to_wide(identifier + "-sim");
   const std::wstring window_title = util::to_wide(identifier + "-siw");
@@ -106,11 +106,11 @@ Result<std::unique_ptr<InstanceChannel>> claim_instance(const platform::App& app
   if (GetLastError() == ERROR_ALREADY_EXISTS) {
     if (HWND listener = FindWindowW(class_name.c_str(), window_title.c_str())) {
       hand_over(listener);
-      app.end_process(0);
+      return InstanceClaim{.channel = nullptr, .handed_over = true};
     }
     // No listener: a full instance without hand-off role. Its mutex handle stays open,
     // untouched, until the process ends.
-    return std::unique_ptr<InstanceChannel>();
+    return InstanceClaim{};
   }
 
   const HINSTANCE module = GetModuleHandleW(nullptr);
@@ -123,16 +123,16 @@ Result<std::unique_ptr<InstanceChannel>> claim_instance(const platform::App& app
   window_class.lpszClassName = class_name.c_str();
   RegisterClassExW(&window_class);
 
-  auto* record = new ListenerRecord{app, std::move(callback)};
+  auto* record = new ListenerRecord{app.downgrade(), std::move(callback)};
   HWND listener = CreateWindowExW(
-      WS_EX_NOACTIVATE | WS_EX_LAYERED | WS_EX_TOOLWINDOW | WS_EX_TRANSPARENT,
-      class_name.c_str(), window_title.c_str(), 0, 0, 0, 0, 0, nullptr, nullptr, module, record);
+      WS_EX_NOACTIVATE | WS_EX_LAYERED | WS_EX_TOOLWINDOW | WS_EX_TRANSPARENT, class_name.c_str(),
+      window_title.c_str(), 0, 0, 0, 0, 0, nullptr, nullptr, module, record);
   // A failed creation may already have released the record through WM_DESTROY, so it is
   // never freed here.
   if (listener != nullptr) {
     SetWindowLongPtrW(listener, GWL_STYLE, static_cast<LONG_PTR>(WS_POPUP | WS_VISIBLE));
   }
-  return std::unique_ptr<InstanceChannel>(std::make_unique<WindowsInstance>(mutex, listener));
+  return InstanceClaim{.channel = std::make_unique<WindowsInstance>(mutex, listener)};
 }
 
 }  // namespace tavelmir::services

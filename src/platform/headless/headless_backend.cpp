@@ -40,6 +40,4 @@ Result<std::vector<Monitor>> HeadlessBackend::monitors() const {
   return world_->monitors();
 }
 
-void HeadlessBackend::cleanup_before_exit() { (void)world_->record("cleanup"); }
-
 }  // namespace tavelmir::platform::headless

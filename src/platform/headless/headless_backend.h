@@ -23,7 +23,6 @@ class HeadlessBackend final : public Backend {
                                                       const config::AppContext& context,
                                                       NativeWindowCallbacks callbacks) override;
   Result<std::vector<Monitor>> monitors() const override;
-  void cleanup_before_exit() override;
 
  private:
   std::shared_ptr<HeadlessWorld> world_;

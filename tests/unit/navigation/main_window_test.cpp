@@ -32,7 +32,7 @@ struct MainWindowFixture : ::testing::Test {
   void build(config::AppContext context) {
     platform::AppBuilder builder(std::move(setup.backend));
     builder.facility(facility);
-    auto built = std::move(builder).build(std::move(context));
+    auto built = app_of(std::move(builder).build(std::move(context)));
     ASSERT_TRUE(built);
     app = *built;
     world->clear_log();
@@ -148,7 +148,7 @@ TEST(MainWindowDeathTest, AConfigurationWithoutWindowsStopsTheProcess) {
   HeadlessSetup setup;
   auto context = config::build_app_context().value();
   context.config.windows.clear();
-  auto app = platform::AppBuilder(std::move(setup.backend)).build(std::move(context));
+  auto app = app_of(platform::AppBuilder(std::move(setup.backend)).build(std::move(context)));
   ASSERT_TRUE(app);
 
   EXPECT_EXIT((void)setup_main_window(*app), ::testing::ExitedWithCode(FATAL_EXIT_STATUS),

@@ -1,10 +1,9 @@
 #include "navigation/navigation_policy.h"
 
-#include <cctype>
-
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <string>
 #include <vector>
 
@@ -28,8 +27,10 @@ std::string upper(std::string text) {
 
 // The host with its first Latin letter that has a Cyrillic twin replaced by that twin.
 std::string look_alike(const std::string& host) {
-  const std::pair<char, const char*> twins[] = {{'a', "\xD0\xB0"}, {'o', "\xD0\xBE"},
-                                                {'e', "\xD0\xB5"}, {'c', "\xD1\x81"},
+  const std::pair<char, const char*> twins[] = {{'a', "\xD0\xB0"},
+                                                {'o', "\xD0\xBE"},
+                                                {'e', "\xD0\xB5"},
+                                                {'c', "\xD1\x81"},
                                                 {'p', "\xD1\x80"}};
   for (std::size_t i = 0; i < host.size(); ++i) {
     for (const auto& [latin, cyrillic] : twins) {
@@ -62,9 +63,12 @@ std::vector<PolicyCase> policy_cases() {
       {"subdomain", "https://www." + HOST + "/", true, {}},
       {"deep subdomain", "https://a.b.c." + HOST + "/x", true, {}},
       {"upper-case host is normalised", "https://" + upper(HOST) + "/", true, {}},
-      {"percent-encoded host is normalised", "https://" + percent_encoded_first_letter(HOST) + "/",
-       true, {}},
-      {"userinfo trick", "https://" + HOST + "@evil.example/", false, "https://" + HOST + "@evil.example/"},
+      {"percent-encoded host is normalised",
+       "https://" + percent_encoded_first_letter(HOST) + "/",
+       true,
+       {}},
+      {"userinfo trick", "https://" + HOST + "@evil.example/", false,
+       "https://" + HOST + "@evil.example/"},
       {"fragment trick", "https://evil.example/#@" + HOST, false, "https://evil.example/#@" + HOST},
       {"ends with the host without the dot", "https://evil" + HOST + "/", false,
        "https://evil" + HOST + "/"},
@@ -169,7 +173,7 @@ TEST(OpenExternally, DropsTheOpenersError) {
     ++calls;
     return fail("no handler for this scheme");
   }));
-  auto app = std::move(builder).build(config::build_app_context().value());
+  auto app = app_of(std::move(builder).build(config::build_app_context().value()));
   ASSERT_TRUE(app);
 
   EXPECT_FALSE(navigation::allow_navigation(*app, parsed("tel:1")));
@@ -185,8 +189,7 @@ TEST(WiredHooks, TheMainWindowAsksThePolicy) {
   EXPECT_EQ(shell.world->page_navigates("main", parsed("https://example.com/")), false);
   EXPECT_EQ(shell.world->page_opens_window("main", parsed("https://" + HOST + "/y")),
             platform::NewWindowResponse::Deny);
-  EXPECT_THAT(shell.opened->texts(),
-              ElementsAre("https://example.com/", "https://" + HOST + "/y"));
+  EXPECT_THAT(shell.opened->texts(), ElementsAre("https://example.com/", "https://" + HOST + "/y"));
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <variant>
+
 #include "platform/app.h"
 #include "support/headless_app.h"
 #include "support/recording_facility.h"
@@ -16,16 +18,16 @@ TEST(AppBuilder, InitialisesTheBackEndThenSetsFacilitiesUpInRegistrationOrder) {
   auto journal = std::make_shared<Journal>();
   auto first = std::make_shared<RecordingFacility>("first", journal);
   std::vector<std::string> log_at_first_setup;
-  first->on_setup = [&](platform::App&) -> Status {
+  first->on_setup = [&](platform::App&) -> Result<platform::SetupOutcome> {
     log_at_first_setup = setup.world->log();
-    return {};
+    return platform::SetupOutcome::Continue;
   };
   platform::AppBuilder builder(std::move(setup.backend));
   builder.facility(first)
       .facility(std::make_shared<RecordingFacility>("second", journal))
       .facility(std::make_shared<RecordingFacility>("third", journal));
 
-  auto app = std::move(builder).build(config::AppContext{});
+  auto app = app_of(std::move(builder).build(config::AppContext{}));
 
   ASSERT_TRUE(app) << app.error().message;
   EXPECT_THAT(log_at_first_setup, ElementsAre("init"));
@@ -36,13 +38,15 @@ TEST(AppBuilder, AFailingFacilityEndsTheBuildAndLaterOnesAreNotSetUp) {
   HeadlessSetup setup;
   auto journal = std::make_shared<Journal>();
   auto broken = std::make_shared<RecordingFacility>("second", journal);
-  broken->on_setup = [](platform::App&) -> Status { return fail("state folder unreadable"); };
+  broken->on_setup = [](platform::App&) -> Result<platform::SetupOutcome> {
+    return fail("state folder unreadable");
+  };
   platform::AppBuilder builder(std::move(setup.backend));
   builder.facility(std::make_shared<RecordingFacility>("first", journal))
       .facility(broken)
       .facility(std::make_shared<RecordingFacility>("third", journal));
 
-  auto app = std::move(builder).build(config::AppContext{});
+  auto app = app_of(std::move(builder).build(config::AppContext{}));
 
   ASSERT_FALSE(app);
   EXPECT_EQ(app.error().message, "state folder unreadable");
@@ -56,7 +60,7 @@ TEST(AppBuilder, ABackEndThatCannotStartFailsBeforeAnyFacility) {
   platform::AppBuilder builder(std::move(setup.backend));
   builder.facility(std::make_shared<RecordingFacility>("first", journal));
 
-  auto app = std::move(builder).build(config::AppContext{});
+  auto app = app_of(std::move(builder).build(config::AppContext{}));
 
   ASSERT_FALSE(app);
   EXPECT_EQ(app.error().message, "no display");
@@ -69,7 +73,7 @@ TEST(AppBuilder, FacilitiesAreFoundByTheirType) {
   auto recording = std::make_shared<RecordingFacility>("first", journal);
   platform::AppBuilder builder(std::move(setup.backend));
   builder.facility(recording).facility(std::make_shared<RecordingFacility>("second", journal));
-  auto app = std::move(builder).build(config::AppContext{});
+  auto app = app_of(std::move(builder).build(config::AppContext{}));
   ASSERT_TRUE(app);
 
   EXPECT_EQ(app->facility<RecordingFacility>(), recording);  // the first of its type
@@ -81,12 +85,58 @@ TEST(AppBuilder, TheContextIsReachableFromEveryClone) {
   HeadlessSetup setup;
   config::AppContext context;
   context.config.identifier = "app.example.test";
-  auto app = platform::AppBuilder(std::move(setup.backend)).build(std::move(context));
+  auto app = app_of(platform::AppBuilder(std::move(setup.backend)).build(std::move(context)));
   ASSERT_TRUE(app);
 
   const platform::App clone = *app;
   EXPECT_EQ(clone.context().config.identifier, "app.example.test");
   EXPECT_EQ(&clone.context(), &app->context());
+}
+
+TEST(AppBuilder, AHandOverEndsTheBuildAndReleasesWhatWasBuilt) {
+  HeadlessSetup setup;
+  auto journal = std::make_shared<Journal>();
+  auto deciding = std::make_shared<RecordingFacility>("first", journal);
+  platform::WeakApp seen;
+  deciding->on_setup = [&seen](platform::App& app) -> Result<platform::SetupOutcome> {
+    seen = app.downgrade();
+    return platform::SetupOutcome::HandedOver;
+  };
+  platform::AppBuilder builder(std::move(setup.backend));
+  builder.facility(deciding).facility(std::make_shared<RecordingFacility>("second", journal));
+
+  auto built = std::move(builder).build(config::AppContext{});
+
+  ASSERT_TRUE(built) << built.error().message;
+  EXPECT_TRUE(std::holds_alternative<platform::HandedOver>(*built));
+  EXPECT_THAT(journal->entries(), ElementsAre("first setup"));
+  EXPECT_FALSE(seen.lock().has_value()) << "the application outlived the hand-over";
+}
+
+TEST(WeakApp, LocksWhileTheApplicationLivesAndNeverKeepsItAlive) {
+  HeadlessSetup setup;
+  auto app = app_of(platform::AppBuilder(std::move(setup.backend)).build(config::AppContext{}));
+  ASSERT_TRUE(app);
+  const platform::WeakApp weak = app->downgrade();
+  ASSERT_TRUE(weak.lock());
+  EXPECT_EQ(&weak.lock()->context(), &app->context());
+
+  app = fail("dropped");
+
+  EXPECT_FALSE(weak.lock().has_value());
+  EXPECT_FALSE(platform::WeakApp().lock().has_value());
+}
+
+TEST(WeakApp, AListenerHoldingTheWeakHandleDoesNotFormACycle) {
+  HeadlessSetup setup;
+  auto app = app_of(platform::AppBuilder(std::move(setup.backend)).build(config::AppContext{}));
+  ASSERT_TRUE(app);
+  const platform::WeakApp weak = app->downgrade();
+  app->listen("x://y", [weak](const platform::AppEvent&) { (void)weak.lock(); });
+
+  app = fail("dropped");
+
+  EXPECT_FALSE(weak.lock().has_value());
 }
 
 }  // namespace

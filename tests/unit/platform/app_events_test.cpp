@@ -17,7 +17,7 @@ struct EventFixture : ::testing::Test {
   std::optional<platform::App> app;
 
   void SetUp() override {
-    auto built = platform::AppBuilder(std::move(setup.backend)).build(config::AppContext{});
+    auto built = app_of(platform::AppBuilder(std::move(setup.backend)).build(config::AppContext{}));
     ASSERT_TRUE(built);
     app = *built;
   }

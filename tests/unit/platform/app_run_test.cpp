@@ -26,7 +26,7 @@ struct RunFixture {
     builder.facility(std::make_shared<RecordingFacility>("a", journal))
         .facility(std::make_shared<RecordingFacility>("b", journal))
         .setup(std::move(hook));
-    return std::move(builder).build(config::AppContext{});
+    return app_of(std::move(builder).build(config::AppContext{}));
   }
 };
 
@@ -37,7 +37,7 @@ TEST(AppRun, TheStartUpHookRunsOnceWhenTheLoopIsReadyThenFacilitiesHearReady) {
   auto app = fixture.build([&](platform::App& app) -> Status {
     ++hook_calls;
     fixture.journal->add("hook");
-    EXPECT_TRUE(app.backend().is_loop_thread());
+    EXPECT_TRUE(app.is_loop_thread());
     return {};
   });
   ASSERT_TRUE(app);
@@ -133,13 +133,32 @@ TEST(AppRun, TheLoopRunsOnlyOnce) {
   EXPECT_FALSE(app->run());
 }
 
-TEST(AppDeathTest, EndProcessEndsTheProcessWithTheGivenStatus) {
-  HeadlessSetup setup;
-  auto app = platform::AppBuilder(std::move(setup.backend)).build(config::AppContext{});
+TEST(AppRun, APostedTaskRunsOnTheLoopThreadNeverInsideThePost) {
+  RunFixture fixture;
+  std::thread other;
+  bool posting = false;
+  bool ran_inside_post = true;
+  auto app = fixture.build([&](platform::App& app) -> Status {
+    // Posted from the loop thread itself: it must wait for the loop, not run at once.
+    posting = true;
+    app.post([&] { ran_inside_post = posting; });
+    posting = false;
+    // Posted from another thread: it runs on the loop thread.
+    other = std::thread([app] {
+      app.post([app] {
+        if (app.is_loop_thread()) app.exit(5);
+      });
+    });
+    return {};
+  });
   ASSERT_TRUE(app);
 
-  EXPECT_EXIT(app->end_process(0), ::testing::ExitedWithCode(0), "");
-  EXPECT_EXIT(app->end_process(3), ::testing::ExitedWithCode(3), "");
+  auto status = app->run();
+  other.join();
+
+  ASSERT_TRUE(status);
+  EXPECT_EQ(*status, 5) << "the task from the other thread did not run on the loop thread";
+  EXPECT_FALSE(ran_inside_post);
 }
 
 }  // namespace

@@ -29,7 +29,7 @@ struct WindowFixture : ::testing::Test {
   void SetUp() override {
     platform::AppBuilder builder(std::move(setup.backend));
     builder.facility(facility);
-    auto built = std::move(builder).build(config::AppContext{});
+    auto built = app_of(std::move(builder).build(config::AppContext{}));
     ASSERT_TRUE(built);
     app = *built;
     world->clear_log();
@@ -159,6 +159,19 @@ TEST_F(WindowFixture, AQueryAfterTheLoopHasEndedFailsInsteadOfWaiting) {
   ASSERT_FALSE(visible);
   EXPECT_EQ(visible.error().message, "the event loop has ended");
   EXPECT_FALSE(shown);
+}
+
+TEST_F(WindowFixture, AWindowHandleDoesNotKeepTheApplicationAlive) {
+  auto main = build_window(*app, "main");
+  ASSERT_TRUE(main);
+  const platform::WeakApp weak = app->downgrade();
+
+  app.reset();
+
+  EXPECT_FALSE(weak.lock().has_value()) << "the window handle kept the application alive";
+  EXPECT_FALSE(main->show());
+  EXPECT_FALSE(main->is_visible());
+  EXPECT_FALSE(main->available_monitors());
 }
 
 TEST_F(WindowFixture, FacilitiesSeeEachNewWindowInsideTheBuildAlreadyRegistered) {

@@ -45,15 +45,18 @@ INSTANTIATE_TEST_SUITE_P(
     Arguments, LinkRule,
     ::testing::Values(
         RuleCase{"one link", {"app", "tavelmir://open/story?id=42"}, "tavelmir://open/story?id=42"},
-        RuleCase{"scheme in capitals", {"app", "TAVELMIR://open/story?id=42"},
+        RuleCase{"scheme in capitals",
+                 {"app", "TAVELMIR://open/story?id=42"},
                  "tavelmir://open/story?id=42"},
-        RuleCase{"unrecognised path still kept", {"app", "tavelmir://whatever"}, "tavelmir://whatever"},
-        RuleCase{"no argument", {"app"}, std::nullopt},
-        RuleCase{"empty vector", {}, std::nullopt},
+        RuleCase{
+            "unrecognised path still kept", {"app", "tavelmir://whatever"}, "tavelmir://whatever"},
+        RuleCase{"no argument", {"app"}, std::nullopt}, RuleCase{"empty vector", {}, std::nullopt},
         RuleCase{"two arguments, first a link",
-                 {"app", "tavelmir://open/story?id=42", "x"}, std::nullopt},
+                 {"app", "tavelmir://open/story?id=42", "x"},
+                 std::nullopt},
         RuleCase{"two arguments, second a link",
-                 {"app", "--flag", "tavelmir://open/story?id=42"}, std::nullopt},
+                 {"app", "--flag", "tavelmir://open/story?id=42"},
+                 std::nullopt},
         RuleCase{"another scheme", {"app", "https://tavelmir.app/"}, std::nullopt},
         RuleCase{"a scheme that starts alike", {"app", "tavelmirx://a"}, std::nullopt},
         RuleCase{"empty string", {"app", ""}, std::nullopt},
@@ -100,7 +103,7 @@ TEST(LinkRule, WithoutDeepLinkSettingsNoLinkIsEverAccepted) {
   });
   platform::AppBuilder builder(std::move(setup.backend));
   builder.facility(facility);
-  ASSERT_TRUE(std::move(builder).build(std::move(context)));
+  ASSERT_TRUE(app_of(std::move(builder).build(std::move(context))));
   EXPECT_EQ(facility->current_links(), std::nullopt);
 }
 

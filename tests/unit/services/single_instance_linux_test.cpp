@@ -1,5 +1,7 @@
 // The Linux hand-off channel: lock, socket, peer check, stale socket, bounded waits.
 #include <fcntl.h>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -7,12 +9,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
-
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
@@ -65,7 +65,8 @@ struct Channel : ::testing::Test {
     ASSERT_TRUE(shell.app);
     auto claimed = services::claim_instance(*shell.app, callback());
     ASSERT_TRUE(claimed);
-    channel = std::move(*claimed);
+    ASSERT_FALSE(claimed->handed_over) << "no instance runs that could take the launch";
+    channel = std::move(claimed->channel);
   }
 
   // Runs posted tasks on this (the loop) thread until the predicate holds or time is up.
@@ -143,6 +144,24 @@ TEST_F(Channel, ALockHeldWithoutAListenerMakesAFullInstanceWithoutHandOffRole) {
   claim();  // does not end the process: nobody answers on the socket
   EXPECT_FALSE(channel);
   ::close(held);
+}
+
+TEST_F(Channel, ALaterLaunchReportsTheHandOverAsAValueAndTheRunningInstanceGetsIt) {
+  claim();
+  ASSERT_TRUE(channel);
+
+  // The later launch blocks until the running instance has answered, and that instance
+  // answers from its loop thread: this thread.
+  Result<services::InstanceClaim> later = fail("not claimed");
+  std::thread launch([&] { later = services::claim_instance(*shell.app, callback()); });
+  EXPECT_TRUE(pump_until([&] { return !hand_offs.empty(); }));
+  launch.join();
+
+  ASSERT_TRUE(later) << later.error().message;
+  EXPECT_TRUE(later->handed_over);
+  EXPECT_FALSE(later->channel) << "a later launch keeps no channel";
+  ASSERT_EQ(hand_offs.size(), 1u);
+  EXPECT_TRUE(hand_offs.front().starts_with(std::filesystem::current_path().string() + " "));
 }
 
 TEST_F(Channel, APeerOfAnotherUserIsRefusedUnread) {

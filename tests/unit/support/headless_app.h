@@ -3,6 +3,7 @@
 
 #include <memory>
 #include <string>
+#include <variant>
 
 #include "config/window_declaration.h"
 #include "platform/app.h"
@@ -21,6 +22,14 @@ inline config::WindowDeclaration declaration(std::string label) {
   config::WindowDeclaration window;
   window.label = std::move(label);
   return window;
+}
+
+// The application of a build, or its error; a hand-over is an error here, since tests that
+// use this expect a running application.
+inline Result<platform::App> app_of(Result<platform::BuildOutcome> built) {
+  if (!built) return std::unexpected(built.error());
+  if (auto* app = std::get_if<platform::App>(&*built)) return *app;
+  return fail("the launch handed over");
 }
 
 // Builds and registers a window on the calling thread, which must be the loop thread.

@@ -14,9 +14,9 @@ std::string run_event_name(platform::RunEvent event) {
   return "unknown";
 }
 
-Status RecordingFacility::setup(platform::App& app) {
+Result<platform::SetupOutcome> RecordingFacility::setup(platform::App& app) {
   journal_->add(name_ + " setup");
-  return on_setup ? on_setup(app) : Status{};
+  return on_setup ? on_setup(app) : platform::SetupOutcome::Continue;
 }
 
 void RecordingFacility::on_window_created(platform::Window& window) {

@@ -38,12 +38,12 @@ class RecordingFacility : public platform::Facility {
       : name_(std::move(name)), journal_(std::move(journal)) {}
 
   std::string_view name() const override { return name_; }
-  Status setup(platform::App& app) override;
+  Result<platform::SetupOutcome> setup(platform::App& app) override;
   void on_window_created(platform::Window& window) override;
   void on_run_event(platform::App& app, platform::RunEvent event) override;
 
-  // Optional extra work, run after the journal entry.
-  std::function<Status(platform::App&)> on_setup;
+  // Optional extra work, run after the journal entry; its answer is the set-up's.
+  std::function<Result<platform::SetupOutcome>(platform::App&)> on_setup;
   std::function<void(platform::Window&)> on_window;
 
  private:
@@ -55,7 +55,9 @@ class RecordingFacility : public platform::Facility {
 class OtherFacility : public platform::Facility {
  public:
   std::string_view name() const override { return "other"; }
-  Status setup(platform::App&) override { return {}; }
+  Result<platform::SetupOutcome> setup(platform::App&) override {
+    return platform::SetupOutcome::Continue;
+  }
 };
 
 }  // namespace tavelmir::testing

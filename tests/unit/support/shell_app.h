@@ -52,7 +52,7 @@ struct ShellApp {
     builder.facility(deep_links);
     builder.facility(std::make_shared<services::OpenerFacility>(
         [opened = opened](std::string_view text) { return opened->record(text); }));
-    auto built = std::move(builder).build(config::build_app_context().value());
+    auto built = app_of(std::move(builder).build(config::build_app_context().value()));
     if (built) app = *built;
   }
 };
