@@ -46,12 +46,16 @@ Status HeadlessWindow::navigate(const url::Url& url) {
 
 Status HeadlessWindow::set_position(PhysicalPosition p) {
   const std::string argument = std::to_string(p.x) + "," + std::to_string(p.y);
-  return change("set_position", argument, [p](WindowState& s) { s.outer_position = p; });
+  auto changed = change("set_position", argument, [p](WindowState& s) { s.outer_position = p; });
+  if (changed) world_->position_requested(label_, p);
+  return changed;
 }
 
 Status HeadlessWindow::set_size(PhysicalSize size) {
   const std::string argument = std::to_string(size.width) + "x" + std::to_string(size.height);
-  return change("set_size", argument, [size](WindowState& s) { s.inner_size = size; });
+  auto changed = change("set_size", argument, [size](WindowState& s) { s.inner_size = size; });
+  if (changed) world_->size_requested(label_, size);
+  return changed;
 }
 
 Status HeadlessWindow::maximize() {

@@ -58,6 +58,27 @@ void HeadlessWorld::set_monitors(std::vector<Monitor> monitors) {
   monitors_ = std::move(monitors);
 }
 
+void HeadlessWorld::set_synchronous_geometry_events(bool synchronous) {
+  std::lock_guard lock(mutex_);
+  synchronous_geometry_events_ = synchronous;
+}
+
+void HeadlessWorld::position_requested(std::string_view label, PhysicalPosition position) {
+  {
+    std::lock_guard lock(mutex_);
+    if (!synchronous_geometry_events_) return;
+  }
+  emit_window_event(label, WindowMoved{position});
+}
+
+void HeadlessWorld::size_requested(std::string_view label, PhysicalSize size) {
+  {
+    std::lock_guard lock(mutex_);
+    if (!synchronous_geometry_events_) return;
+  }
+  emit_window_event(label, WindowResized{size});
+}
+
 void HeadlessWorld::set_run_mode(RunMode mode) {
   std::lock_guard lock(mutex_);
   run_mode_ = mode;

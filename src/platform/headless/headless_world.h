@@ -62,6 +62,9 @@ class HeadlessWorld {
   void set_maximized(std::string_view label, bool maximized);
   void set_visible(std::string_view label, bool visible);
   void set_monitors(std::vector<Monitor> monitors);
+  // Makes set_position and set_size report their change as a moved or resized event from
+  // inside the request, as Win32 does inside SetWindowPos.
+  void set_synchronous_geometry_events(bool synchronous);
   void set_run_mode(RunMode mode);
 
   // --- What the user or the page does (call on the loop thread) ------------------------
@@ -83,6 +86,9 @@ class HeadlessWorld {
   // Applies a change to a window's state under the lock; false when it is gone.
   bool update(std::string_view label, const std::function<void(WindowState&)>& change);
   std::vector<Monitor> monitors() const;
+  // Called by a window after its set_position / set_size request has been applied.
+  void position_requested(std::string_view label, PhysicalPosition position);
+  void size_requested(std::string_view label, PhysicalSize size);
   void post(std::function<void()> task);
   void quit(int status);
   int run(const std::function<void()>& on_ready);
@@ -106,6 +112,7 @@ class HeadlessWorld {
   std::deque<std::function<void()>> tasks_;
   std::optional<int> quit_status_;
   RunMode run_mode_ = RunMode::UntilQuit;
+  bool synchronous_geometry_events_ = false;
   std::thread::id loop_thread_ = std::this_thread::get_id();
 };
 
