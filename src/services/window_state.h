@@ -1,0 +1,118 @@
+// What the window-state facility remembers about each window: the tracked aspects, one
+// geometry record per window label, and the cache that holds the records of this run.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "platform/result.h"
+
+namespace tavelmir::services {
+
+inline constexpr std::uint32_t TRACK_SIZE = 1;          // inner width and height
+inline constexpr std::uint32_t TRACK_POSITION = 2;      // outer top-left corner
+inline constexpr std::uint32_t TRACK_MAXIMIZED = 4;     // maximised or not
+inline constexpr std::uint32_t TRACK_VISIBLE = 8;       // shown or hidden
+inline constexpr std::uint32_t TRACK_DECORATIONS = 16;  // frame shown or not
+inline constexpr std::uint32_t TRACK_FULLSCREEN = 32;   // full screen or not
+
+// A set of the six aspects above. Only the low six bits may be set.
+class GeometryAspects {
+ public:
+  // Fails for a value with a bit at or above 64.
+  static Result<GeometryAspects> from_bits(std::uint32_t bits) {
+    if ((bits & ~ALL_BITS) != 0) {
+      return fail("invalid window-state aspects " + std::to_string(bits));
+    }
+    return GeometryAspects(bits);
+  }
+  // Size, position and maximised state: what the shell tracks.
+  static constexpr GeometryAspects shell_default() {
+    return GeometryAspects(TRACK_SIZE | TRACK_POSITION | TRACK_MAXIMIZED);
+  }
+
+  constexpr std::uint32_t bits() const { return bits_; }
+  constexpr bool has(std::uint32_t flag) const { return (bits_ & flag) != 0; }
+  friend constexpr bool operator==(GeometryAspects, GeometryAspects) = default;
+
+ private:
+  static constexpr std::uint32_t ALL_BITS = 63;
+  constexpr explicit GeometryAspects(std::uint32_t bits) : bits_(bits) {}
+  std::uint32_t bits_;
+};
+
+// One window's remembered geometry, in physical pixels. A default-constructed record is
+// the default record, which counts as no saved state at all.
+struct GeometryRecord {
+  std::uint32_t width = 0;   // inner
+  std::uint32_t height = 0;  // inner
+  std::int32_t x = 0;        // outer left edge, virtual-screen coordinates
+  std::int32_t y = 0;        // outer top edge
+  std::int32_t prev_x = 0;   // x before the last recorded move
+  std::int32_t prev_y = 0;
+  bool maximized = false;
+  bool visible = true;
+  bool decorated = true;
+  bool fullscreen = false;
+
+  bool is_default() const { return *this == GeometryRecord{}; }
+  friend bool operator==(const GeometryRecord&, const GeometryRecord&) = default;
+};
+
+// Records by window label. Ordered, so that the file lists labels in a stable order.
+using GeometryMap = std::map<std::string, GeometryRecord, std::less<>>;
+
+// The records of this run behind one mutex: those read from the file (also of labels never
+// opened in this run) and those of the windows created since.
+class GeometryCache {
+ public:
+  explicit GeometryCache(GeometryMap records = {}) : records_(std::move(records)) {}
+
+  // Runs `work` on the records with the lock held and returns what it returns.
+  template <class Work>
+  decltype(auto) with_records(Work&& work) {
+    std::lock_guard lock(mutex_);
+    return std::forward<Work>(work)(records_);
+  }
+
+  GeometryMap snapshot() {
+    std::lock_guard lock(mutex_);
+    return records_;
+  }
+
+ private:
+  std::mutex mutex_;
+  GeometryMap records_;
+};
+
+// Marks the time during which a restore changes a window, so that the move and resize
+// events it causes are not taken for the user's. Restores and window events both run on the
+// event-loop thread, and a back end may deliver those events inside the restore's own
+// requests (Win32 does, inside SetWindowPos). A plain flag of that thread serves here: the
+// events are skipped while it is up, never waited for.
+class RestoreGuard {
+ public:
+  class Scope {
+   public:
+    explicit Scope(RestoreGuard& guard) : guard_(guard) { ++guard_.depth_; }
+    ~Scope() { --guard_.depth_; }
+    Scope(const Scope&) = delete;
+    Scope& operator=(const Scope&) = delete;
+
+   private:
+    RestoreGuard& guard_;
+  };
+
+  [[nodiscard]] Scope hold() { return Scope(*this); }
+  bool held() const { return depth_ > 0; }
+
+ private:
+  int depth_ = 0;
+};
+
+}  // namespace tavelmir::services
