@@ -20,29 +20,14 @@
 #include "services/handoff_payload.h"
 #include "services/process_arguments.h"
 #include "services/single_instance_facility.h"
+#include "util/handles_linux.h"
 
 namespace tavelmir::services {
 namespace {
 
 constexpr std::size_t MAX_PAYLOAD = 1 << 20;
 
-class FileDescriptor {
- public:
-  explicit FileDescriptor(int fd = -1) : fd_(fd) {}
-  ~FileDescriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  FileDescriptor(FileDescriptor&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-  FileDescriptor& operator=(FileDescriptor&& other) noexcept {
-    std::swap(fd_, other.fd_);
-    return *this;
-  }
-  int get() const { return fd_; }
-  explicit operator bool() const { return fd_ >= 0; }
-
- private:
-  int fd_;
-};
+using util::FileDescriptor;
 
 // $XDG_RUNTIME_DIR, or a private folder in the temporary directory; either must be a
 // real folder owned by us that nobody else can enter.
