@@ -22,7 +22,12 @@ bool all_digits(std::string_view text) {
 }
 
 std::unexpected<Error> reject(std::string_view text, std::string_view why) {
-  return fail("'" + std::string(text) + "' is not a semantic version: " + std::string(why));
+  // Appended piece by piece: at -O3 GCC 12 reports a false -Wrestrict inside libstdc++ for
+  // a string literal + std::string concatenation (GCC bug 105329).
+  std::string message;
+  message.reserve(text.size() + why.size() + 32);
+  message.append("'").append(text).append("' is not a semantic version: ").append(why);
+  return fail(std::move(message));
 }
 
 // One of MAJOR, MINOR, PATCH: "0" or digits without a leading zero, within 64 bits.
