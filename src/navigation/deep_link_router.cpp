@@ -5,9 +5,9 @@
 #include <system_error>
 
 #include "navigation/main_window.h"
+#include "platform/fatal.h"
 #include "tavelmir/build_settings.h"
 #include "url/form_urlencoded.h"
-#include "platform/fatal.h"
 
 namespace tavelmir::navigation {
 namespace {
@@ -75,12 +75,14 @@ std::optional<DeepLinkRoute> route_deep_link(const url::Url& link) {
 url::Url service_url_for(const DeepLinkRoute& route) {
   const std::string origin(build::SERVICE_ORIGIN);
   if (const auto* google = std::get_if<GoogleCompletion>(&route)) {
-    auto target = parse_fixed(origin + "/signin/google", "the fixed Google completion URL is valid");
+    auto target =
+        parse_fixed(origin + "/signin/google", "the fixed Google completion URL is valid");
     target.append_query_pair("flow", google->flow);
     return target;
   }
   if (std::holds_alternative<BillingReturn>(route)) {
-    return parse_fixed(origin + "/account?billing=complete", "the fixed billing return URL is valid");
+    return parse_fixed(origin + "/account?billing=complete",
+                       "the fixed billing return URL is valid");
   }
   const auto& story = std::get<Story>(route);
   return parse_fixed(origin + "/story/" + std::to_string(story.id),
@@ -90,7 +92,7 @@ url::Url service_url_for(const DeepLinkRoute& route) {
 void open_deep_link(const platform::App& app, const url::Url& link) {
   const auto route = route_deep_link(link);
   if (!route) return;
-  const auto window = app.get_window("main");
+  const auto window = app.get_window(MAIN_WINDOW_LABEL);
   if (!window) return;
   (void)window->navigate(service_url_for(*route));  // a failed request still brings it forward
   focus_main_window(app);
