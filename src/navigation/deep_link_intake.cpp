@@ -1,9 +1,8 @@
 #include "navigation/deep_link_intake.h"
 
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "navigation/deep_link_router.h"
 #include "services/deep_link_facility.h"

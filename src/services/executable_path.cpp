@@ -37,7 +37,14 @@ bool is_ordinary_name(std::u16string_view name) {
   for (const char16_t c : name) {
     if (c < 32) return false;
     switch (c) {
-      case u'"': case u'*': case u'/': case u':': case u'<': case u'>': case u'?': case u'\\':
+      case u'"':
+      case u'*':
+      case u'/':
+      case u':':
+      case u'<':
+      case u'>':
+      case u'?':
+      case u'\\':
       case u'|':
         return false;
       default:

@@ -74,8 +74,7 @@ INSTANTIATE_TEST_SUITE_P(
                     {ORIGIN + "/story/1", ORIGIN + "/account?billing=complete"}},
         PayloadCase{R"(["https://example.com/", "tavelmir://open/story?id=3"])",
                     {ORIGIN + "/story/3"}},  // unrecognised links are the router's to drop
-        PayloadCase{"[]", {}},
-        PayloadCase{R"(["tavelmir://open/story?id=1", "not a url"])", {}},
+        PayloadCase{"[]", {}}, PayloadCase{R"(["tavelmir://open/story?id=1", "not a url"])", {}},
         PayloadCase{R"(["tavelmir://open/story?id=1", 7])", {}},
         PayloadCase{R"(["tavelmir://open/story?id=1", null])", {}},
         PayloadCase{R"({"url": "tavelmir://open/story?id=1"})", {}},
@@ -83,10 +82,8 @@ INSTANTIATE_TEST_SUITE_P(
         PayloadCase{R"(["tavelmir://open/story?id=1"] x)", {}},
         PayloadCase{R"(["tavelmir://open/story?id=1"][])", {}},
         PayloadCase{R"(["tavelmir://open/story?id=1")", {}},
-        PayloadCase{R"([["tavelmir://open/story?id=1"]])", {}},
-        PayloadCase{"", {}},
-        PayloadCase{"[\"\xff\"]", {}},
-        PayloadCase{R"([""])", {}}));
+        PayloadCase{R"([["tavelmir://open/story?id=1"]])", {}}, PayloadCase{"", {}},
+        PayloadCase{"[\"\xff\"]", {}}, PayloadCase{R"([""])", {}}));
 
 TEST(DeepLinkIntake, TheSubscriptionOutlivesTheWindow) {
   ShellApp shell;

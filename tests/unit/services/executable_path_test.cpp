@@ -46,7 +46,8 @@ TEST(StripExtendedLengthPrefix, DropsThePrefixOnlyWhenThePathIsPlain) {
 
 TEST(StripExtendedLengthPrefix, KeepsThePrefixForPathsOf261CharactersOrMore) {
   // "C:\" + names so that the whole path is exactly 260, then 261 characters.
-  const std::u16string fits = u"C:\\" + std::u16string(200, u'a') + u"\\" + std::u16string(56, u'b');
+  const std::u16string fits =
+      u"C:\\" + std::u16string(200, u'a') + u"\\" + std::u16string(56, u'b');
   ASSERT_EQ(fits.size(), 260u);
   EXPECT_TRUE(strip_extended_length_prefix(u"\\\\?\\" + fits) == fits);
   const std::u16string too_long = fits + u"b";

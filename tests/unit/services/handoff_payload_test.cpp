@@ -31,7 +31,8 @@ TEST(HandoffPayload, DecodesAsTheListenerReadsIt) {
     Handoff expected;
   };
   const Case cases[] = {
-      {"round trip", "/home/u|/bin/app|tavelmir://open/story?id=42\0"s,
+      {"round trip",
+       "/home/u|/bin/app|tavelmir://open/story?id=42\0"s,
        {"/home/u", {"/bin/app", "tavelmir://open/story?id=42"}}},
       {"bytes after the NUL are ignored", "/w|/bin/app\0|ignored|more"s, {"/w", {"/bin/app"}}},
       {"no NUL: taken whole", "/w|/bin/app", {"/w", {"/bin/app"}}},
@@ -42,9 +43,12 @@ TEST(HandoffPayload, DecodesAsTheListenerReadsIt) {
       {"only a NUL", "\0"s, {"", {}}},
       {"empty directory", "|/bin/app\0"s, {"", {"/bin/app"}}},
       {"invalid UTF-8 replaced", "/w\xff|/bin/\xc3\0"s, {"/w\xEF\xBF\xBD", {"/bin/\xEF\xBF\xBD"}}},
-      {"overlong and surrogate forms replaced", "\xc0\xaf|\xed\xa0\x80\0"s,
+      {"overlong and surrogate forms replaced",
+       "\xc0\xaf|\xed\xa0\x80\0"s,
        {"\xEF\xBF\xBD\xEF\xBF\xBD", {"\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"}}},
-      {"valid multibyte kept", "/h\xC3\xA9|\xF0\x9F\x98\x80\0"s, {"/h\xC3\xA9", {"\xF0\x9F\x98\x80"}}},
+      {"valid multibyte kept",
+       "/h\xC3\xA9|\xF0\x9F\x98\x80\0"s,
+       {"/h\xC3\xA9", {"\xF0\x9F\x98\x80"}}},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(decode_handoff_payload(c.bytes), c.expected) << c.name;
