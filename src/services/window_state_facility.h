@@ -42,6 +42,7 @@ class WindowStateFacility final : public platform::Facility {
   Status save(const platform::App& app, GeometryAspects aspects);
   // Applies the window's saved record (see restore_window). Event-loop thread.
   Status restore(const platform::Window& window, GeometryAspects aspects);
+  GeometryAspects aspects() const { return state_->aspects; }
   std::string_view file_name() const { return state_->file_name; }
   // A copy of the cache.
   GeometryMap records() const { return state_->cache.snapshot(); }

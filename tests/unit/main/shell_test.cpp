@@ -22,8 +22,14 @@ TEST(Shell, StartsWithTheMainWindowOnTheServiceInFrontAndFocused) {
   const int status = shell::run_shell(std::move(setup.backend));
 
   EXPECT_EQ(status, IDLE_STATUS);
-  EXPECT_THAT(world->log(), ElementsAre("init", "create main", "main show", "main unminimize",
-                                        "main show", "main set_focus"));
+  // Without a state file the window-state facility records the new window as it is; the
+  // loop, idle, then ends, and the exit records the window once more before the file is
+  // written.
+  EXPECT_THAT(world->log(),
+              ElementsAre("init", "create main", "main inner_size", "main outer_position",
+                          "main is_maximized", "main show", "main unminimize", "main show",
+                          "main set_focus", "main is_maximized", "main is_minimized",
+                          "main inner_size", "main outer_position"));
   const auto main = world->window("main");
   ASSERT_TRUE(main);
   EXPECT_TRUE(main->visible);
