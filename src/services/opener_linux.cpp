@@ -1,4 +1,6 @@
 // Linux: GIO's default handler for a URI, which honours the XDG MIME defaults.
+#include "services/opener_linux.h"
+
 #include <gio/gio.h>
 #include <sys/stat.h>
 
@@ -23,16 +25,22 @@ Status launch_uri(const char* uri) {
 
 }  // namespace
 
+Result<std::string> default_handler_uri(std::string_view text) {
+  std::string owned(text);
+  // A relative path would be looked up in the working directory, where a folder may be
+  // named like a link ("mailto:x"); URL texts are never absolute paths.
+  if (!g_path_is_absolute(owned.c_str()) || !is_plain_directory(owned)) return owned;
+  const util::GText absolute(g_canonicalize_filename(owned.c_str(), nullptr));
+  util::GErrorOwner error;
+  const util::GText uri(g_filename_to_uri(absolute.get(), nullptr, error.out()));
+  if (!uri) return fail(error.message("invalid directory path"));
+  return std::string(uri.get());
+}
+
 Status open_with_system_handler(std::string_view text) {
-  const std::string owned(text);
-  if (is_plain_directory(owned)) {
-    const util::GText absolute(g_canonicalize_filename(owned.c_str(), nullptr));
-    util::GErrorOwner error;
-    const util::GText uri(g_filename_to_uri(absolute.get(), nullptr, error.out()));
-    if (!uri) return fail(error.message("invalid directory path"));
-    return launch_uri(uri.get());
-  }
-  return launch_uri(owned.c_str());
+  const auto uri = default_handler_uri(text);
+  if (!uri) return std::unexpected(uri.error());
+  return launch_uri(uri->c_str());
 }
 
 }  // namespace tavelmir::services
