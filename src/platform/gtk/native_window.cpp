@@ -3,6 +3,7 @@
 #include <string>
 #include <utility>
 
+#include "platform/gtk/frame_corner.h"
 #include "platform/gtk/navigation_hooks.h"
 #include "platform/gtk/pixel_scale.h"
 #include "platform/gtk/web_view.h"
@@ -70,6 +71,10 @@ PhysicalSize GtkNativeWindow::current_inner_size() const {
 }
 
 PhysicalPosition GtkNativeWindow::current_outer_position() const {
+  // A shown window's frame as the X server has it now; before that, the place asked for.
+  if (gtk_widget_get_mapped(GTK_WIDGET(window_))) {
+    if (auto corner = frame_corner(window_)) return *corner;
+  }
   int x = 0;
   int y = 0;
   gtk_window_get_position(window_, &x, &y);  // the frame's corner under the default gravity
