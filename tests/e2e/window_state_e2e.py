@@ -1,0 +1,243 @@
+#!/usr/bin/python3
+"""The real tavelmir-desktop under Xvfb + openbox: the window comes back where it was left.
+
+Run: window_state_e2e.py --shell PATH --cert-dir DIR [unittest arguments]
+The shell must be built for https://localhost:47443 with DIR/cert.pem as its trusted test
+certificate (the local test service keeps the shell's page loads away from other tests').
+"""
+import argparse
+import json
+import sys
+import time
+import unittest
+from pathlib import Path
+
+import harness
+
+SHELL = None
+CERT_DIR = None
+STATE_KEYS = ["width", "height", "x", "y", "prev_x", "prev_y", "maximized", "visible",
+              "decorated", "fullscreen"]
+CONFIGURED_SIZE = (1280, 800)
+
+
+def written_form(records):
+    """The state file's text for the records, in the shell's layout."""
+    if not records:
+        return "{}"
+    blocks = []
+    for label, record in records.items():
+        members = ",\n".join(f"    {json.dumps(key)}: {json.dumps(record[key])}"
+                             for key in STATE_KEYS)
+        blocks.append(f"  {json.dumps(label)}: {{\n{members}\n  }}")
+    return "{\n" + ",\n".join(blocks) + "\n}"
+
+
+class WindowStateTest(unittest.TestCase):
+    def setUp(self):
+        scratch = harness.Scratch()
+        self.addCleanup(scratch.remove)
+        self.scratch = scratch.path
+        self.display = harness.XDisplay().start()
+        self.addCleanup(self.display.stop)
+        self.service = harness.TestService(CERT_DIR, self.scratch / "requests.log")
+        self.addCleanup(self.service.stop)
+        self.service.start()
+        self.home_env = harness.fresh_home(self.scratch / "home")
+        self.state_file = (Path(self.home_env["XDG_CONFIG_HOME"]) / "app.tavelmir.desktop"
+                           / ".window-state.json")
+        self.runs = 0
+
+    # --- the shell and its window ------------------------------------------------------
+
+    def launch(self):
+        self.runs += 1
+        output = self.scratch / f"run-{self.runs}"
+        output.mkdir()
+        shell = harness.Shell(SHELL, self.display, self.home_env, output)
+        self.addCleanup(self.report_output, shell)
+        self.addCleanup(shell.stop)
+        shell.start()
+        shell.wait_for_window()
+        return shell
+
+    def report_output(self, shell):
+        text = shell.error_output().strip()
+        if text:
+            print(f"--- shell stderr ---\n{text}", file=sys.stderr)
+
+    def close(self, shell):
+        self.display.run("wmctrl", "-i", "-c", hex(int(shell.window)))
+        self.assertEqual(shell.wait(timeout=30), 0)
+
+    def client(self, shell):
+        """Absolute x, y, width and height of the client area."""
+        return harness.client_geometry(self.display, shell.window)
+
+    def frame_extents(self, shell):
+        """The frame's left, right, top and bottom widths."""
+        out = self.display.run("xprop", "-id", shell.window, "_NET_FRAME_EXTENTS")
+        self.assertIn("=", out, "openbox gives every managed window its frame extents")
+        return tuple(int(v) for v in out.split("=")[1].split(","))
+
+    def outer_and_size(self, shell):
+        """The frame's top-left corner and the client area's size: what the file records."""
+        x, y, width, height = self.client(shell)
+        left, _, top, _ = self.frame_extents(shell)
+        return (x - left, y - top), (width, height)
+
+    def states(self, shell):
+        return self.display.run("xprop", "-id", shell.window, "_NET_WM_STATE")
+
+    def is_maximised(self, shell):
+        states = self.states(shell)
+        return "_NET_WM_STATE_MAXIMIZED_VERT" in states and "_NET_WM_STATE_MAXIMIZED_HORZ" in states
+
+    def settle(self, shell, predicate, what):
+        """Waits until the window manager has done what was asked, then a little longer, so
+        that the shell has heard of it too."""
+        harness.wait_for(predicate, 15, what)
+        time.sleep(0.5)
+
+    def place(self, shell, x, y, width, height):
+        """Moves and resizes the window as the user would, through the window manager."""
+        self.display.run("xdotool", "windowsize", shell.window, str(width), str(height))
+        self.settle(shell, lambda: self.client(shell)[2:] == (width, height),
+                    f"a {width} x {height} client area, not {self.client(shell)[2:]}")
+        self.display.run("wmctrl", "-i", "-r", hex(int(shell.window)), "-e",
+                         f"0,{x},{y},-1,-1")
+        self.settle(shell, lambda: self.outer_and_size(shell)[0] == (x, y),
+                    f"the frame at {x}, {y}, not {self.outer_and_size(shell)[0]}")
+
+    def maximise(self, shell, on=True):
+        action = "add" if on else "remove"
+        self.display.run("wmctrl", "-i", "-r", hex(int(shell.window)), "-b",
+                         f"{action},maximized_vert,maximized_horz")
+        self.settle(shell, lambda: self.is_maximised(shell) == on,
+                    f"the window to be {'maximised' if on else 'no longer maximised'}")
+
+    # --- the file --------------------------------------------------------------------
+
+    def saved(self):
+        text = self.state_file.read_text(encoding="utf-8")
+        records = json.loads(text)
+        self.assertEqual(text, written_form(records), "the shell's own layout, byte for byte")
+        for record in records.values():
+            self.assertEqual(list(record), STATE_KEYS)
+        return records
+
+    def assert_saved(self, record, position, size, maximized=False):
+        self.assertEqual((record["x"], record["y"]), position)
+        self.assertEqual((record["width"], record["height"]), size)
+        self.assertIs(record["maximized"], maximized)
+        self.assertIs(record["visible"], True)
+        self.assertIs(record["decorated"], True)
+        self.assertIs(record["fullscreen"], False)
+
+    # --- cases -------------------------------------------------------------------------
+
+    def test_state_the_window_comes_back_where_and_as_large_as_it_was_left(self):
+        self.assertFalse(self.state_file.exists())
+        shell = self.launch()
+        self.assertEqual(self.client(shell)[2:], CONFIGURED_SIZE)
+        self.place(shell, 230, 170, 1000, 700)
+        client = self.client(shell)
+        outer, size = self.outer_and_size(shell)
+        self.close(shell)
+
+        records = self.saved()
+        self.assertEqual(list(records), ["main"])
+        self.assert_saved(records["main"], outer, size)
+
+        shell = self.launch()
+        self.settle(shell, lambda: self.client(shell) == client,
+                    f"the client area at {client}, not {self.client(shell)}")
+        self.assertEqual(self.outer_and_size(shell), (outer, size))
+        self.close(shell)
+        self.assert_saved(self.saved()["main"], outer, size)
+
+    def test_state_a_maximised_window_comes_back_maximised_and_then_returns_to_its_place(self):
+        shell = self.launch()
+        self.place(shell, 150, 120, 1100, 720)
+        client = self.client(shell)
+        outer, size = self.outer_and_size(shell)
+        self.maximise(shell)
+        self.close(shell)
+
+        record = self.saved()["main"]
+        self.assertIs(record["maximized"], True)
+        self.assertEqual((record["width"], record["height"]), size, "the size from before")
+        self.assertEqual((record["prev_x"], record["prev_y"]), outer, "the place from before")
+
+        shell = self.launch()
+        self.settle(shell, lambda: self.is_maximised(shell), "the window to start maximised")
+        self.maximise(shell, on=False)
+        self.settle(shell, lambda: self.client(shell) == client,
+                    f"the client area back at {client}, not {self.client(shell)}")
+        # Maximised again and closed: the third start still knows the place from before.
+        self.maximise(shell)
+        self.close(shell)
+        shell = self.launch()
+        self.settle(shell, lambda: self.is_maximised(shell), "the window to start maximised")
+        self.maximise(shell, on=False)
+        self.settle(shell, lambda: self.client(shell) == client,
+                    f"the client area back at {client}, not {self.client(shell)}")
+        self.close(shell)
+        self.assert_saved(self.saved()["main"], outer, size)
+
+    def test_state_closing_a_minimised_window_keeps_its_geometry_from_before(self):
+        shell = self.launch()
+        self.place(shell, 310, 90, 960, 640)
+        outer, size = self.outer_and_size(shell)
+        self.display.run("xdotool", "windowminimize", "--sync", shell.window)
+        self.settle(shell, lambda: "_NET_WM_STATE_HIDDEN" in self.states(shell),
+                    "the window to be minimised")
+        self.close(shell)
+        self.assert_saved(self.saved()["main"], outer, size)
+
+    def test_state_a_faulty_file_gives_the_configured_geometry_and_is_replaced(self):
+        complete = written_form({"main": {"width": 1000, "height": 700, "x": 200, "y": 150,
+                                          "prev_x": 0, "prev_y": 0, "maximized": False,
+                                          "visible": True, "decorated": True,
+                                          "fullscreen": False}})
+        record_without_a_key = complete.replace(',\n    "fullscreen": false', "")
+        self.assertNotEqual(record_without_a_key, complete)
+        for name, faulty in [("cut short", complete[:len(complete) // 2]),
+                             ("a key missing", record_without_a_key)]:
+            with self.subTest(name):
+                self.state_file.parent.mkdir(parents=True, exist_ok=True)
+                self.state_file.write_text(faulty, encoding="utf-8")
+                shell = self.launch()
+                self.assertEqual(self.client(shell)[2:], CONFIGURED_SIZE)
+                outer, size = self.outer_and_size(shell)
+                self.close(shell)
+                self.assert_saved(self.saved()["main"], outer, CONFIGURED_SIZE)
+
+    def test_state_a_place_off_every_monitor_keeps_the_saved_size_on_screen(self):
+        self.state_file.parent.mkdir(parents=True)
+        self.state_file.write_text(
+            written_form({"main": {"width": 1000, "height": 700, "x": 5000, "y": 4000,
+                                   "prev_x": 0, "prev_y": 0, "maximized": False,
+                                   "visible": True, "decorated": True, "fullscreen": False}}),
+            encoding="utf-8")
+        shell = self.launch()
+        self.settle(shell, lambda: self.client(shell)[2:] == (1000, 700),
+                    f"a 1000 x 700 client area, not {self.client(shell)[2:]}")
+        x, y, width, height = self.client(shell)
+        self.assertTrue(0 <= x and x + width <= self.display.width, (x, width))
+        self.assertTrue(0 <= y and y + height <= self.display.height, (y, height))
+        self.close(shell)
+
+
+def main():
+    global SHELL, CERT_DIR
+    parser = argparse.ArgumentParser(add_help=False)
+    parser.add_argument("--shell", required=True)
+    parser.add_argument("--cert-dir", required=True)
+    args, rest = parser.parse_known_args()
+    SHELL, CERT_DIR = args.shell, args.cert_dir
+    unittest.main(argv=[sys.argv[0], *rest], verbosity=2)
+
+
+if __name__ == "__main__":
+    main()
