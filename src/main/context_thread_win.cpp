@@ -3,6 +3,8 @@
 #include <string>
 
 #include "main/context_thread.h"
+#include "util/handles_win.h"
+#include "util/text_win.h"
 
 namespace tavelmir::shell {
 namespace {
@@ -31,38 +33,17 @@ DWORD WINAPI thread_main(LPVOID argument) {
   return 0;
 }
 
-std::string describe(DWORD error) {
-  wchar_t* text = nullptr;
-  const DWORD length = FormatMessageW(
-      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-      nullptr, error, 0, reinterpret_cast<LPWSTR>(&text), 0, nullptr);
-  std::string utf8;
-  if (length > 0) {
-    const int bytes = WideCharToMultiByte(CP_UTF8, 0, text, static_cast<int>(length), nullptr, 0,
-                                          nullptr, nullptr);
-    utf8.resize(static_cast<std::size_t>(bytes));
-    WideCharToMultiByte(CP_UTF8, 0, text, static_cast<int>(length), utf8.data(), bytes, nullptr,
-                        nullptr);
-  }
-  if (text != nullptr) LocalFree(text);
-  while (!utf8.empty() && (utf8.back() == '\n' || utf8.back() == '\r' || utf8.back() == ' ')) {
-    utf8.pop_back();
-  }
-  return utf8 + (utf8.empty() ? "" : " ") + "(os error " + std::to_string(error) + ")";
-}
-
 }  // namespace
 
 Status run_on_thread_with_stack(std::size_t stack_bytes, std::string_view name,
                                 std::function<void()> work) {
-  ThreadStart start{std::move(work), std::wstring(name.begin(), name.end())};
+  ThreadStart start{std::move(work), util::to_utf16(name)};
   // The size is the stack's reservation, not merely its first commit.
-  HANDLE thread = CreateThread(nullptr, stack_bytes, thread_main, &start,
-                               STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr);
-  if (thread == nullptr) return fail(describe(GetLastError()));
+  const util::UniqueHandle thread(CreateThread(nullptr, stack_bytes, thread_main, &start,
+                                               STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr));
+  if (!thread) return fail(util::os_error_text(GetLastError()));
   // An unbounded wait on a handle of our own cannot fail.
-  (void)WaitForSingleObject(thread, INFINITE);
-  CloseHandle(thread);
+  (void)WaitForSingleObject(thread.get(), INFINITE);
   return {};
 }
 

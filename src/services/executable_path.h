@@ -1,4 +1,5 @@
-// The running executable's path as the scheme registration writes it.
+// Executable paths as the scheme registration writes them (plain_executable_path in
+// executable_path_win.h).
 #pragma once
 
 #include <string>
@@ -9,9 +10,5 @@ namespace tavelmir::services {
 // Drops a leading \\?\ from a drive path when the rest is a path Windows accepts
 // unchanged without it; otherwise returns the path as it is.
 std::u16string strip_extended_length_prefix(std::u16string_view path);
-
-// The full path of the running executable, any ill-formed UTF-16 replaced by U+FFFD.
-// Windows only.
-std::string plain_executable_path();
 
 }  // namespace tavelmir::services

@@ -7,7 +7,8 @@
 #include <string>
 
 #include "services/opener_facility.h"
-#include "util/wide_text_win.h"
+#include "util/handles_win.h"
+#include "util/text_win.h"
 
 namespace tavelmir::services {
 namespace {
@@ -19,7 +20,7 @@ bool is_plain_directory(const std::wstring& path) {
 }
 
 Status last_error(std::string_view what) {
-  return fail(std::string(what) + " failed: " + util::last_error_text(GetLastError()));
+  return fail(std::string(what) + " failed: " + util::os_error_text(GetLastError()));
 }
 
 bool select_in_explorer(const std::wstring& path) {
@@ -30,11 +31,9 @@ bool select_in_explorer(const std::wstring& path) {
   if (written == 0 || written >= needed) return false;
   absolute.resize(written);
   (void)CoInitialize(nullptr);
-  PIDLIST_ABSOLUTE item = ILCreateFromPathW(absolute.c_str());
-  if (item == nullptr) return false;
-  const HRESULT result = SHOpenFolderAndSelectItems(item, 0, nullptr, 0);
-  ILFree(item);
-  return SUCCEEDED(result);
+  const util::UniqueItemIdList item(ILCreateFromPathW(absolute.c_str()));
+  if (!item) return false;
+  return SUCCEEDED(SHOpenFolderAndSelectItems(item.get(), 0, nullptr, 0));
 }
 
 Status explore_folder(const std::wstring& path) {
@@ -106,12 +105,12 @@ std::string escaped_for_handler(std::string_view url) {
 }  // namespace
 
 Status open_with_system_handler(std::string_view text) {
-  std::wstring wide = util::to_wide(text);
+  std::wstring wide = util::to_utf16(text);
   if (is_plain_directory(wide)) {
     if (select_in_explorer(wide)) return {};
     return explore_folder(wide);
   }
-  if (is_url(text)) wide = util::to_wide(escaped_for_handler(text));
+  if (is_url(text)) wide = util::to_utf16(escaped_for_handler(text));
   SHELLEXECUTEINFOW info{};
   static_assert(sizeof(SHELLEXECUTEINFOW) == 112, "the 64-bit structure size");
   info.cbSize = sizeof(info);

@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "services/executable_path.h"
 #include "services/scheme_registration.h"
-#include "util/wide_text_win.h"
+#include "util/handles_win.h"
+#include "util/text_win.h"
 
 namespace tavelmir::services {
 namespace {
@@ -13,35 +13,21 @@ namespace {
 constexpr REGSAM READ_WRITE = KEY_READ | KEY_WRITE;  // 0x2001F
 
 std::wstring classes_key(std::string_view scheme) {
-  return L"Software\\Classes\\" + util::to_wide(scheme);
+  return L"Software\\Classes\\" + util::to_utf16(scheme);
 }
 
 Status registry_error(std::string_view what, LSTATUS status) {
-  return fail(std::string(what) + ": " + util::last_error_text(static_cast<DWORD>(status)));
+  return fail(std::string(what) + ": " + util::os_error_text(static_cast<DWORD>(status)));
 }
-
-class Key {
- public:
-  Key() = default;
-  ~Key() {
-    if (key_ != nullptr) RegCloseKey(key_);
-  }
-  Key(const Key&) = delete;
-  Key& operator=(const Key&) = delete;
-  HKEY* out() { return &key_; }
-  HKEY get() const { return key_; }
-
- private:
-  HKEY key_ = nullptr;
-};
 
 // Creates or opens the key and sets one string value (the text as UTF-16, its NUL counted).
 Status set_string(const std::wstring& path, const wchar_t* name, std::string_view text) {
-  Key key;
-  LSTATUS status = RegCreateKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, nullptr,
-                                   REG_OPTION_NON_VOLATILE, READ_WRITE, nullptr, key.out(), nullptr);
+  util::UniqueKey key;
+  LSTATUS status =
+      RegCreateKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
+                      READ_WRITE, nullptr, key.put(), nullptr);
   if (status != ERROR_SUCCESS) return registry_error("RegCreateKeyExW", status);
-  const std::wstring wide = util::to_wide(text);
+  const std::wstring wide = util::to_utf16(text);
   status = RegSetValueExW(key.get(), name, 0, REG_SZ, reinterpret_cast<const BYTE*>(wide.c_str()),
                           static_cast<DWORD>((wide.size() + 1) * sizeof(wchar_t)));
   if (status != ERROR_SUCCESS) return registry_error("RegSetValueExW", status);
@@ -49,8 +35,8 @@ Status set_string(const std::wstring& path, const wchar_t* name, std::string_vie
 }
 
 Status delete_tree(HKEY root, const std::wstring& path) {
-  Key key;
-  LSTATUS status = RegOpenKeyExW(root, path.c_str(), 0, KEY_READ, key.out());
+  util::UniqueKey key;
+  LSTATUS status = RegOpenKeyExW(root, path.c_str(), 0, KEY_READ, key.put());
   if (status == ERROR_FILE_NOT_FOUND) return {};
   if (status != ERROR_SUCCESS) return registry_error("RegOpenKeyExW", status);
   status = RegDeleteTreeW(root, path.c_str());
@@ -69,7 +55,9 @@ std::string scheme_command_line(std::string_view executable) {
 Status register_scheme(std::string_view scheme, std::string_view identifier,
                        std::string_view executable) {
   const std::wstring key = classes_key(scheme);
-  if (auto s = set_string(key, nullptr, "URL:" + std::string(identifier) + " protocol"); !s) return s;
+  if (auto s = set_string(key, nullptr, "URL:" + std::string(identifier) + " protocol"); !s) {
+    return s;
+  }
   if (auto s = set_string(key, L"URL Protocol", ""); !s) return s;
   if (auto s = set_string(key + L"\\DefaultIcon", nullptr, std::string(executable) + ",0"); !s) {
     return s;
@@ -84,35 +72,23 @@ Status unregister_scheme(std::string_view scheme) {
 }
 
 Result<bool> is_scheme_registered(std::string_view scheme, std::string_view executable) {
-  const std::wstring path = util::to_wide(scheme) + L"\\shell\\open\\command";
+  const std::wstring path = util::to_utf16(scheme) + L"\\shell\\open\\command";
   DWORD size = 0;
-  LSTATUS status =
-      RegGetValueW(HKEY_CLASSES_ROOT, path.c_str(), nullptr, RRF_RT_REG_SZ, nullptr, nullptr, &size);
+  LSTATUS status = RegGetValueW(HKEY_CLASSES_ROOT, path.c_str(), nullptr, RRF_RT_REG_SZ, nullptr,
+                                nullptr, &size);
   if (status == ERROR_FILE_NOT_FOUND) return false;
-  if (status != ERROR_SUCCESS) return std::unexpected(registry_error("RegGetValueW", status).error());
+  if (status != ERROR_SUCCESS) {
+    return std::unexpected(registry_error("RegGetValueW", status).error());
+  }
   std::vector<wchar_t> value(size / sizeof(wchar_t) + 1, L'\0');
   size = static_cast<DWORD>(value.size() * sizeof(wchar_t));
   status = RegGetValueW(HKEY_CLASSES_ROOT, path.c_str(), nullptr, RRF_RT_REG_SZ, nullptr,
                         value.data(), &size);
   if (status == ERROR_FILE_NOT_FOUND) return false;
-  if (status != ERROR_SUCCESS) return std::unexpected(registry_error("RegGetValueW", status).error());
-  return util::to_utf8(value.data()) == scheme_command_line(executable);
-}
-
-std::string plain_executable_path() {
-  std::wstring path(MAX_PATH, L'\0');
-  for (;;) {
-    const DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
-    if (length == 0) return {};
-    if (length < path.size()) {
-      path.resize(length);
-      break;
-    }
-    path.resize(path.size() * 2);
+  if (status != ERROR_SUCCESS) {
+    return std::unexpected(registry_error("RegGetValueW", status).error());
   }
-  const std::u16string plain =
-      strip_extended_length_prefix(std::u16string(path.begin(), path.end()));
-  return util::to_utf8(std::wstring(plain.begin(), plain.end()));
+  return util::to_utf8(value.data()) == scheme_command_line(executable);
 }
 
 }  // namespace tavelmir::services

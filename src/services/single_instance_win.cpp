@@ -7,13 +7,16 @@
 #include "services/handoff_payload.h"
 #include "services/process_arguments.h"
 #include "services/single_instance_facility.h"
-#include "util/wide_text_win.h"
+#include "util/handles_win.h"
+#include "util/text_win.h"
 
 namespace tavelmir::services {
 namespace {
 
 constexpr ULONG_PTR HAND_OFF_TAG = 1542;
 
+// What the listener window answers hand-offs with; owned by the channel, which destroys the
+// window before it lets go of the record.
 struct ListenerRecord {
   platform::WeakApp app;  // weak: the application owns the facility that owns this window
   SecondLaunchCallback on_second_launch;
@@ -26,12 +29,9 @@ LRESULT CALLBACK listener_procedure(HWND window, UINT message, WPARAM wparam, LP
       SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
       return 0;
     }
-    case WM_DESTROY: {
-      auto* record = reinterpret_cast<ListenerRecord*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+    case WM_DESTROY:
       SetWindowLongPtrW(window, GWLP_USERDATA, 0);
-      delete record;
       return 0;
-    }
     case WM_COPYDATA: {
       const auto* data = reinterpret_cast<const COPYDATASTRUCT*>(lparam);
       if (data == nullptr || data->dwData != HAND_OFF_TAG) return TRUE;
@@ -80,29 +80,30 @@ void hand_over(HWND listener) {
 
 class WindowsInstance final : public InstanceChannel {
  public:
-  WindowsInstance(HANDLE mutex, HWND listener) : mutex_(mutex), listener_(listener) {}
-  ~WindowsInstance() override {
-    ReleaseMutex(mutex_);
-    CloseHandle(mutex_);
-    if (listener_ != nullptr) DestroyWindow(listener_);  // releases the record in WM_DESTROY
-  }
+  WindowsInstance(util::UniqueHandle mutex, util::UniqueWindow listener,
+                  std::unique_ptr<ListenerRecord> record)
+      : record_(std::move(record)), listener_(std::move(listener)), mutex_(std::move(mutex)) {}
+  // The mutex is released and closed first, then the listener window goes, then its record
+  // (the members go in the reverse order of their declaration).
+  ~WindowsInstance() override { ReleaseMutex(mutex_.get()); }
   WindowsInstance(const WindowsInstance&) = delete;
   WindowsInstance& operator=(const WindowsInstance&) = delete;
 
  private:
-  HANDLE mutex_;
-  HWND listener_;
+  std::unique_ptr<ListenerRecord> record_;
+  util::UniqueWindow listener_;
+  util::UniqueHandle mutex_;  // owned by this thread since its creation
 };
 
 }  // namespace
 
 Result<InstanceClaim> claim_instance(const platform::App& app, SecondLaunchCallback callback) {
   const std::string& identifier = app.context().config.identifier;
-  const std::wstring mutex_name = util::to_wide(identifier + "-sim");
-  const std::wstring window_title = util::to_wide(identifier + "-siw");
-  const std::wstring class_name = util::to_wide(identifier + "-sic");
+  const std::wstring mutex_name = util::to_utf16(identifier + "-sim");
+  const std::wstring window_title = util::to_utf16(identifier + "-siw");
+  const std::wstring class_name = util::to_utf16(identifier + "-sic");
 
-  HANDLE mutex = CreateMutexW(nullptr, TRUE, mutex_name.c_str());
+  util::UniqueHandle mutex(CreateMutexW(nullptr, TRUE, mutex_name.c_str()));
   if (GetLastError() == ERROR_ALREADY_EXISTS) {
     if (HWND listener = FindWindowW(class_name.c_str(), window_title.c_str())) {
       hand_over(listener);
@@ -110,6 +111,7 @@ Result<InstanceClaim> claim_instance(const platform::App& app, SecondLaunchCallb
     }
     // No listener: a full instance without hand-off role. Its mutex handle stays open,
     // untouched, until the process ends.
+    (void)mutex.release();
     return InstanceClaim{};
   }
 
@@ -123,16 +125,16 @@ Result<InstanceClaim> claim_instance(const platform::App& app, SecondLaunchCallb
   window_class.lpszClassName = class_name.c_str();
   RegisterClassExW(&window_class);
 
-  auto* record = new ListenerRecord{app.downgrade(), std::move(callback)};
-  HWND listener = CreateWindowExW(
+  auto record =
+      std::make_unique<ListenerRecord>(ListenerRecord{app.downgrade(), std::move(callback)});
+  util::UniqueWindow listener(CreateWindowExW(
       WS_EX_NOACTIVATE | WS_EX_LAYERED | WS_EX_TOOLWINDOW | WS_EX_TRANSPARENT, class_name.c_str(),
-      window_title.c_str(), 0, 0, 0, 0, 0, nullptr, nullptr, module, record);
-  // A failed creation may already have released the record through WM_DESTROY, so it is
-  // never freed here.
-  if (listener != nullptr) {
-    SetWindowLongPtrW(listener, GWL_STYLE, static_cast<LONG_PTR>(WS_POPUP | WS_VISIBLE));
+      window_title.c_str(), 0, 0, 0, 0, 0, nullptr, nullptr, module, record.get()));
+  if (listener) {
+    SetWindowLongPtrW(listener.get(), GWL_STYLE, static_cast<LONG_PTR>(WS_POPUP | WS_VISIBLE));
   }
-  return InstanceClaim{.channel = std::make_unique<WindowsInstance>(mutex, listener)};
+  return InstanceClaim{.channel = std::make_unique<WindowsInstance>(
+                           std::move(mutex), std::move(listener), std::move(record))};
 }
 
 }  // namespace tavelmir::services

@@ -18,10 +18,10 @@
 
 #include "platform/win32/dpi.h"
 #include "platform/win32/environment_options.h"
-#include "platform/win32/utf16.h"
 #include "support/test_files.h"
 #include "tavelmir/build_settings.h"
 #include "url/url.h"
+#include "util/text_win.h"
 #include "webview2_double/double_protocol.h"
 
 namespace tavelmir::platform {
@@ -169,7 +169,7 @@ TEST_F(Win32Backend, AppliesTheDeclaredWebViewSettings) {
             std::string::npos)
       << environment;
   EXPECT_NE(environment.find(" version=143.0.3650.58"), std::string::npos) << environment;
-  const std::string language = win32::to_utf8(win32::user_default_ui_language());
+  const std::string language = util::to_utf8(win32::user_default_ui_language());
   EXPECT_NE(environment.find(" language=" + language + " "), std::string::npos) << environment;
   EXPECT_NE(environment.find("\\app.tavelmir.desktop-backend-test "), std::string::npos)
       << environment;

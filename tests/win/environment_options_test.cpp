@@ -6,6 +6,8 @@
 #include <optional>
 #include <string>
 
+#include "util/handles_win.h"
+
 namespace tavelmir::platform::win32 {
 namespace {
 
@@ -51,11 +53,9 @@ INSTANTIATE_TEST_SUITE_P(
 std::wstring read(
     HRESULT (STDMETHODCALLTYPE wv2::ICoreWebView2EnvironmentOptions::*getter)(LPWSTR*),
     wv2::ICoreWebView2EnvironmentOptions& options) {
-  LPWSTR value = nullptr;
-  EXPECT_EQ((options.*getter)(&value), S_OK);
-  std::wstring text = value != nullptr ? value : L"<null>";
-  CoTaskMemFree(value);
-  return text;
+  util::CoTaskMemory<wchar_t> value;
+  EXPECT_EQ((options.*getter)(value.put()), S_OK);
+  return value ? value.get() : L"<null>";
 }
 
 TEST(EnvironmentOptions, HandTheSettingsToTheLoaderAsCallerOwnedCopies) {

@@ -10,6 +10,7 @@
 
 #include "shell_fixture.h"
 #include "support/registry.h"
+#include "util/handles_win.h"
 
 namespace tavelmir::test {
 namespace {
@@ -34,17 +35,15 @@ std::optional<DWORD> run(std::wstring command_line, std::chrono::milliseconds ti
                       &startup, &info)) {
     return std::nullopt;
   }
-  CloseHandle(info.hThread);
-  std::optional<DWORD> status;
-  if (WaitForSingleObject(info.hProcess, static_cast<DWORD>(timeout.count())) == WAIT_OBJECT_0) {
-    DWORD code = 0;
-    GetExitCodeProcess(info.hProcess, &code);
-    status = code;
-  } else {
-    TerminateProcess(info.hProcess, 99);
+  const util::UniqueHandle thread(info.hThread);
+  const util::UniqueHandle process(info.hProcess);
+  if (WaitForSingleObject(process.get(), static_cast<DWORD>(timeout.count())) != WAIT_OBJECT_0) {
+    TerminateProcess(process.get(), 99);
+    return std::nullopt;
   }
-  CloseHandle(info.hProcess);
-  return status;
+  DWORD code = 0;
+  GetExitCodeProcess(process.get(), &code);
+  return code;
 }
 
 // The uninstaller runs from a copy in a "~nsu*.tmp" folder of the temporary folder, which
@@ -182,16 +181,16 @@ TEST_F(InstalledProgram, OpeningALinkThroughWindowsStartsIt) {
   const BOOL opened = ShellExecuteExW(&info);
   SetEnvironmentVariableW(protocol::LOG_VARIABLE, nullptr);
   ASSERT_TRUE(opened) << GetLastError();
-  ASSERT_NE(info.hProcess, nullptr);
+  const util::UniqueHandle process(info.hProcess);
+  ASSERT_TRUE(process);
   expect_start_page_then_story();
-  HWND window = wait_for_window(GetProcessId(info.hProcess), L"Tavelmir", STARTUP_TIMEOUT);
+  HWND window = wait_for_window(GetProcessId(process.get()), L"Tavelmir", STARTUP_TIMEOUT);
   EXPECT_NE(window, nullptr);
   if (window != nullptr) PostMessageW(window, WM_CLOSE, 0, 0);
-  if (WaitForSingleObject(info.hProcess, 60000) != WAIT_OBJECT_0) {
-    TerminateProcess(info.hProcess, 99);
-    WaitForSingleObject(info.hProcess, 10000);
+  if (WaitForSingleObject(process.get(), 60000) != WAIT_OBJECT_0) {
+    TerminateProcess(process.get(), 99);
+    WaitForSingleObject(process.get(), 10000);
   }
-  CloseHandle(info.hProcess);
 }
 
 }  // namespace

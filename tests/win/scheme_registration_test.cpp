@@ -7,8 +7,9 @@
 
 #include "support/registry.h"
 // The shell headers after windows.h.
-#include "services/executable_path.h"
+#include "services/executable_path_win.h"
 #include "services/scheme_registration.h"
+#include "util/text_win.h"
 
 namespace tavelmir::test {
 namespace {
@@ -18,14 +19,6 @@ constexpr const wchar_t* WIDE_SCHEME = L"tavelmir-registration-test";
 constexpr std::string_view IDENTIFIER = "app.tavelmir.desktop";
 
 std::wstring user_key() { return std::wstring(L"Software\\Classes\\") + WIDE_SCHEME; }
-
-std::wstring wide(std::string_view utf8) {
-  const int size =
-      MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
-  std::wstring text(static_cast<std::size_t>(size), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), text.data(), size);
-  return text;
-}
 
 class SchemeRegistration : public testing::Test {
  protected:
@@ -47,7 +40,7 @@ TEST_F(SchemeRegistration, WritesThreeKeysAndFourStringValues) {
   const std::string executable = services::plain_executable_path();
   ASSERT_TRUE(services::register_scheme(SCHEME, IDENTIFIER, executable));
   const auto written = entries();
-  EXPECT_EQ(written, expected_scheme_entries(wide(executable))) << describe(written);
+  EXPECT_EQ(written, expected_scheme_entries(util::to_utf16(executable))) << describe(written);
   ASSERT_TRUE(written.has_value());
   // Sizes count the terminating NUL: the empty string takes two bytes.
   EXPECT_EQ(written->at(L"").at(L"URL Protocol").data.size(), 2u);
@@ -141,8 +134,8 @@ TEST_F(SchemeRegistration, PlainExecutablePathIsTheRunningProgram) {
   const DWORD length = GetModuleFileNameW(nullptr, module, MAX_PATH);
   ASSERT_GT(length, 0u);
   const std::string path = services::plain_executable_path();
-  EXPECT_EQ(wide(path), std::wstring(module, length));
-  EXPECT_TRUE(std::filesystem::is_regular_file(wide(path)));
+  EXPECT_EQ(util::to_utf16(path), std::wstring(module, length));
+  EXPECT_TRUE(std::filesystem::is_regular_file(util::to_utf16(path)));
   EXPECT_TRUE(path.ends_with("win_scheme_registration.exe")) << path;
   EXPECT_FALSE(path.starts_with("\\\\?\\")) << path;
 }

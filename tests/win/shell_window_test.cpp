@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "shell_fixture.h"
+#include "util/handles_win.h"
 
 namespace tavelmir::test {
 namespace {
@@ -17,11 +18,11 @@ int physical(double logical, UINT dpi) {
 }
 
 std::filesystem::path local_app_data() {
-  PWSTR path = nullptr;
-  std::filesystem::path folder;
-  if (SUCCEEDED(SHGetKnownFolderPath(FOLDERID_LocalAppData, 0, nullptr, &path))) folder = path;
-  CoTaskMemFree(path);
-  return folder;
+  util::CoTaskMemory<wchar_t> path;
+  if (FAILED(SHGetKnownFolderPath(FOLDERID_LocalAppData, 0, nullptr, path.put())) || !path) {
+    return {};
+  }
+  return path.get();
 }
 
 class MainWindow : public ShellTest {
@@ -52,9 +53,7 @@ TEST_F(MainWindow, ShowsTheServiceInTheDeclaredSize) {
   // Until a page paints, the window shows its dark background colour.
   POINT centre{client.right / 2, client.bottom / 2};
   ClientToScreen(window_, &centre);
-  HDC screen = GetDC(nullptr);
-  const COLORREF pixel = GetPixel(screen, centre.x, centre.y);
-  ReleaseDC(nullptr, screen);
+  const COLORREF pixel = GetPixel(util::ScreenDc().get(), centre.x, centre.y);
   EXPECT_EQ(pixel, RGB(13, 14, 22));
   // The start page passed the navigation hook.
   EXPECT_TRUE(has_line(log_, "navigation-starting " + start_url() + " cancel=0"));

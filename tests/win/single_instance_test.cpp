@@ -7,6 +7,7 @@
 #include "shell_fixture.h"
 // The shell headers after windows.h.
 #include "services/single_instance_facility.h"
+#include "util/handles_win.h"
 
 namespace tavelmir::test {
 namespace {
@@ -41,10 +42,8 @@ int count_windows_titled(std::wstring_view title) {
 }
 
 bool mutex_exists() {
-  HANDLE mutex = OpenMutexW(SYNCHRONIZE, FALSE, MUTEX_NAME);
-  if (mutex == nullptr) return false;
-  CloseHandle(mutex);  // at once: an open handle would keep the mutex alive
-  return true;
+  // Closed at once: an open handle would keep the mutex alive.
+  return static_cast<bool>(util::UniqueHandle(OpenMutexW(SYNCHRONIZE, FALSE, MUTEX_NAME)));
 }
 
 // Position of the first log line equal to `line`, or none.

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstdint>
 
+#include "util/handles_win.h"
+
 namespace tavelmir::platform::win32 {
 namespace {
 
@@ -28,14 +30,13 @@ void make_process_per_monitor_dpi_aware() {
     if (set_context(awareness_context(PER_MONITOR_AWARE))) return;
   }
   // Windows 8.1: shcore's process awareness.
-  if (HMODULE shcore = LoadLibraryW(L"shcore.dll")) {
+  if (const util::UniqueModule shcore(LoadLibraryW(L"shcore.dll")); shcore) {
     using SetAwareness = HRESULT(WINAPI*)(int);
     auto set_awareness = reinterpret_cast<SetAwareness>(
-        reinterpret_cast<void*>(GetProcAddress(shcore, "SetProcessDpiAwareness")));
-    const bool done =
-        set_awareness != nullptr && SUCCEEDED(set_awareness(PROCESS_PER_MONITOR_DPI_AWARE_VALUE));
-    FreeLibrary(shcore);
-    if (done) return;
+        reinterpret_cast<void*>(GetProcAddress(shcore.get(), "SetProcessDpiAwareness")));
+    if (set_awareness != nullptr && SUCCEEDED(set_awareness(PROCESS_PER_MONITOR_DPI_AWARE_VALUE))) {
+      return;
+    }
   }
   using SetAware = BOOL(WINAPI*)();
   if (auto set_aware = user32_function<SetAware>("SetProcessDPIAware")) set_aware();
@@ -46,9 +47,8 @@ UINT window_dpi(HWND window) {
   if (auto get_dpi = user32_function<GetDpi>("GetDpiForWindow")) {
     if (const UINT dpi = get_dpi(window); dpi != 0) return dpi;
   }
-  HDC screen = GetDC(nullptr);
-  const int dpi = screen != nullptr ? GetDeviceCaps(screen, LOGPIXELSX) : 0;
-  if (screen != nullptr) ReleaseDC(nullptr, screen);
+  const util::ScreenDc screen;
+  const int dpi = screen.get() != nullptr ? GetDeviceCaps(screen.get(), LOGPIXELSX) : 0;
   return dpi > 0 ? static_cast<UINT>(dpi) : BASE_DPI;
 }
 

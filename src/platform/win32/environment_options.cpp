@@ -6,7 +6,6 @@
 #include <atomic>
 #include <cstring>
 
-#include "platform/win32/utf16.h"
 #include "url/url.h"
 
 namespace tavelmir::platform::win32 {

@@ -12,23 +12,23 @@
 #include "platform/backend.h"
 #include "platform/win32/web_view.h"
 #include "platform/win32/webview2.h"
+#include "util/handles_win.h"
 
 namespace tavelmir::platform::win32 {
 
-class Win32Window final : public NativeWindow {
+class Win32NativeWindow final : public NativeWindow {
  public:
   // Creates the window hidden unless declared visible, sized from the declaration's logical
   // size at the window's DPI, placed by the system unless the declaration gives a position
   // or asks for it centred, then its web view, which starts loading the declaration's start
   // URL. Events reach `callbacks` once this returns.
-  static Result<std::unique_ptr<Win32Window>> create(const std::wstring& window_class,
-                                                     wv2::ICoreWebView2Environment& environment,
-                                                     const config::WindowDeclaration& declaration,
-                                                     const config::AppContext& context,
-                                                     NativeWindowCallbacks callbacks);
-  ~Win32Window() override;
-  Win32Window(const Win32Window&) = delete;
-  Win32Window& operator=(const Win32Window&) = delete;
+  static Result<std::unique_ptr<Win32NativeWindow>> create(
+      const std::wstring& window_class, wv2::ICoreWebView2Environment& environment,
+      const config::WindowDeclaration& declaration, const config::AppContext& context,
+      NativeWindowCallbacks callbacks);
+  ~Win32NativeWindow() override;
+  Win32NativeWindow(const Win32NativeWindow&) = delete;
+  Win32NativeWindow& operator=(const Win32NativeWindow&) = delete;
 
   Status show() override;
   Status unminimize() override;
@@ -49,19 +49,19 @@ class Win32Window final : public NativeWindow {
   static LRESULT CALLBACK procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
 
  private:
-  Win32Window(const config::WindowDeclaration& declaration, NativeWindowCallbacks callbacks);
+  Win32NativeWindow(const config::WindowDeclaration& declaration, NativeWindowCallbacks callbacks);
   LRESULT handle(UINT message, WPARAM wparam, LPARAM lparam);
   void emit(const WindowEvent& event);
-  void apply_track_sizes(MINMAXINFO& info) const;
   Status require_window() const;
 
-  HWND window_ = nullptr;
+  // Ours from WM_NCCREATE on; empty once the window has been destroyed.
+  util::UniqueWindow window_;
   std::optional<config::LogicalSize> min_size_;
   std::optional<config::LogicalSize> max_size_;
   std::optional<config::Theme> theme_;
   NativeWindowCallbacks callbacks_;
   std::unique_ptr<WebView> web_view_;
-  HICON icon_ = nullptr;
+  util::UniqueIcon icon_;
   // Events go out only once creation has finished.
   bool reporting_ = false;
   // A hidden window is maximised when it is shown, so that maximising never shows it.

@@ -1,14 +1,12 @@
 #include "platform/win32/web_view.h"
 
-#include <objbase.h>
-
 #include <utility>
 
 #include "platform/win32/com_callback.h"
+#include "platform/win32/hresult_status.h"
 #include "platform/win32/message_pump.h"
-#include "platform/win32/utf16.h"
-#include "platform/win32/webview2_loader.h"
-#include "url/url.h"
+#include "platform/win32/navigation_hooks.h"
+#include "util/text_win.h"
 
 namespace tavelmir::platform::win32 {
 namespace {
@@ -19,43 +17,29 @@ struct PendingController {
   ComPtr<wv2::ICoreWebView2Controller> controller;
 };
 
-// The URI of an event's arguments, freed as the WebView2 string convention asks.
-template <class Args>
-std::optional<url::Url> requested_url(Args& args) {
-  LPWSTR uri = nullptr;
-  std::optional<url::Url> parsed;
-  if (SUCCEEDED(args.get_Uri(&uri)) && uri != nullptr) {
-    if (auto result = url::parse(to_utf8(uri))) parsed = std::move(*result);
-  }
-  CoTaskMemFree(uri);
-  return parsed;
-}
-
-Status check(HRESULT result, const char* what) {
-  if (SUCCEEDED(result)) return {};
-  return fail(std::string(what) + " failed: " + hresult_text(result));
-}
-
 Status apply_settings(wv2::ICoreWebView2& view, const config::WindowDeclaration& declaration) {
   ComPtr<wv2::ICoreWebView2Settings> settings;
-  if (auto got = check(view.get_Settings(settings.put()), "reading the web view settings"); !got) {
+  if (auto got = hresult_status(view.get_Settings(settings.put()), "reading the web view settings");
+      !got) {
     return got;
   }
   if (!settings) return fail("the web view has no settings");
-  if (auto done =
-          check(settings->put_IsScriptEnabled(declaration.javascript_enabled ? TRUE : FALSE),
-                "setting scripting");
+  if (auto done = hresult_status(
+          settings->put_IsScriptEnabled(declaration.javascript_enabled ? TRUE : FALSE),
+          "setting scripting");
       !done) {
     return done;
   }
-  if (auto done = check(settings->put_AreDevToolsEnabled(declaration.devtools ? TRUE : FALSE),
-                        "setting the developer tools");
+  if (auto done =
+          hresult_status(settings->put_AreDevToolsEnabled(declaration.devtools ? TRUE : FALSE),
+                         "setting the developer tools");
       !done) {
     return done;
   }
   // Keyboard and mouse-wheel zoom.
-  return check(settings->put_IsZoomControlEnabled(declaration.zoom_hotkeys_enabled ? TRUE : FALSE),
-               "setting zoom control");
+  return hresult_status(
+      settings->put_IsZoomControlEnabled(declaration.zoom_hotkeys_enabled ? TRUE : FALSE),
+      "setting zoom control");
 }
 
 void apply_background(wv2::ICoreWebView2Controller& controller,
@@ -68,37 +52,6 @@ void apply_background(wv2::ICoreWebView2Controller& controller,
   // WebView2 accepts only opaque or fully transparent colours; others leave the default.
   (void)with_colour->put_DefaultBackgroundColor(
       wv2::COREWEBVIEW2_COLOR{colour.alpha, colour.red, colour.green, colour.blue});
-}
-
-Status install_hooks(wv2::ICoreWebView2& view, NavigationHook navigation,
-                     NewWindowHook new_window) {
-  wv2::EventRegistrationToken token{};
-  auto on_navigation = NavigationStartingHandler::create(
-      [navigation = std::move(navigation)](wv2::ICoreWebView2*,
-                                           wv2::ICoreWebView2NavigationStartingEventArgs* args) {
-        if (args == nullptr) return E_POINTER;
-        const auto target = requested_url(*args);
-        if (!target || !navigation(*target)) args->put_Cancel(TRUE);
-        return S_OK;
-      });
-  if (auto added = check(view.add_NavigationStarting(on_navigation.get(), &token),
-                         "installing the navigation hook");
-      !added) {
-    return added;
-  }
-  auto on_new_window = NewWindowRequestedHandler::create(
-      [new_window = std::move(new_window)](wv2::ICoreWebView2*,
-                                           wv2::ICoreWebView2NewWindowRequestedEventArgs* args) {
-        if (args == nullptr) return E_POINTER;
-        if (const auto target = requested_url(*args)) {
-          (void)new_window(*target, NewWindowFeatures{});
-        }
-        // Handled without a new web view: nothing opens.
-        args->put_Handled(TRUE);
-        return S_OK;
-      });
-  return check(view.add_NewWindowRequested(on_new_window.get(), &token),
-               "installing the new-window hook");
 }
 
 }  // namespace
@@ -116,23 +69,23 @@ Result<std::unique_ptr<WebView>> WebView::create(wv2::ICoreWebView2Environment& 
         pending->controller = ComPtr<wv2::ICoreWebView2Controller>::share(controller);
         return S_OK;
       });
-  if (auto started = check(environment.CreateCoreWebView2Controller(parent, handler.get()),
-                           "creating the web view");
+  if (auto started = hresult_status(environment.CreateCoreWebView2Controller(parent, handler.get()),
+                                    "creating the web view");
       !started) {
     return std::unexpected(started.error());
   }
   if (!dispatch_messages_until([&pending] { return pending->done; })) {
     return fail("the event loop ended while the web view was being created");
   }
-  if (auto created = check(pending->result, "creating the web view"); !created) {
+  if (auto created = hresult_status(pending->result, "creating the web view"); !created) {
     return std::unexpected(created.error());
   }
   if (!pending->controller) return fail("WebView2 returned no controller");
 
   std::unique_ptr<WebView> web_view(new WebView());
   web_view->controller_ = std::move(pending->controller);
-  if (auto got = check(web_view->controller_->get_CoreWebView2(web_view->view_.put()),
-                       "reading the web view");
+  if (auto got = hresult_status(web_view->controller_->get_CoreWebView2(web_view->view_.put()),
+                                "reading the web view");
       !got) {
     return std::unexpected(got.error());
   }
@@ -143,7 +96,7 @@ Result<std::unique_ptr<WebView>> WebView::create(wv2::ICoreWebView2Environment& 
     return std::unexpected(applied.error());
   }
   if (auto installed =
-          install_hooks(*web_view->view_, std::move(navigation), std::move(new_window));
+          connect_navigation_hooks(*web_view->view_, std::move(navigation), std::move(new_window));
       !installed) {
     return std::unexpected(installed.error());
   }
@@ -167,7 +120,7 @@ void WebView::focus() { controller_->MoveFocus(wv2::COREWEBVIEW2_MOVE_FOCUS_REAS
 void WebView::parent_moved() { controller_->NotifyParentWindowPositionChanged(); }
 
 Status WebView::navigate(std::string_view href) {
-  return check(view_->Navigate(to_utf16(href).c_str()), "navigating");
+  return hresult_status(view_->Navigate(util::to_utf16(href).c_str()), "navigating");
 }
 
 }  // namespace tavelmir::platform::win32

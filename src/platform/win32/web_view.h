@@ -1,4 +1,4 @@
-// The WebView2 controller and web view that fill a window, with its navigation hooks.
+// The WebView2 controller and web view that fill a window.
 #pragma once
 
 #include <windows.h>
@@ -17,9 +17,8 @@ namespace tavelmir::platform::win32 {
 class WebView {
  public:
   // Creates the controller in `parent`, dispatching window messages while WebView2 works,
-  // applies the declaration's settings and colour, and installs the hooks: every main-frame
-  // navigation asks `navigation` (a URI that does not parse is cancelled), and every
-  // new-window request asks `new_window` and is then marked handled, so no window opens.
+  // applies the declaration's settings and colour, and connects the navigation hooks
+  // (navigation_hooks.h).
   static Result<std::unique_ptr<WebView>> create(wv2::ICoreWebView2Environment& environment,
                                                  HWND parent,
                                                  const config::WindowDeclaration& declaration,

@@ -2,31 +2,23 @@
 
 #include <windows.h>
 
-#include <cstdio>
 #include <memory>
 #include <optional>
 
 #include "platform/win32/com_callback.h"
 #include "platform/win32/message_pump.h"
-#include "platform/win32/utf16.h"
+#include "util/module_path_win.h"
+#include "util/text_win.h"
 
 namespace tavelmir::platform::win32 {
 namespace {
 
 std::optional<std::wstring> executable_folder() {
-  std::wstring path(MAX_PATH, L'\0');
-  for (;;) {
-    const DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
-    if (length == 0) return std::nullopt;
-    if (length < path.size()) {
-      path.resize(length);
-      break;
-    }
-    path.resize(path.size() * 2);
-  }
-  const std::size_t separator = path.find_last_of(L"\\/");
+  auto path = util::module_path();
+  if (!path) return std::nullopt;
+  const std::size_t separator = path->find_last_of(L"\\/");
   if (separator == std::wstring::npos) return std::nullopt;
-  return path.substr(0, separator + 1);
+  return path->substr(0, separator + 1);
 }
 
 // The loader stays loaded for the life of the process: the WebView2 objects it hands out
@@ -43,7 +35,7 @@ bool means_missing_runtime(HRESULT result) {
 
 EnvironmentFailure failure_from(HRESULT result) {
   if (means_missing_runtime(result)) return {true, "no WebView2 runtime is installed"};
-  return {false, "cannot create the WebView2 environment: " + hresult_text(result)};
+  return {false, "cannot create the WebView2 environment: " + util::hresult_text(result)};
 }
 
 struct PendingEnvironment {
@@ -53,12 +45,6 @@ struct PendingEnvironment {
 };
 
 }  // namespace
-
-std::string hresult_text(HRESULT result) {
-  char text[16];
-  std::snprintf(text, sizeof(text), "0x%08lX", static_cast<unsigned long>(result));
-  return text;
-}
 
 std::expected<ComPtr<wv2::ICoreWebView2Environment>, EnvironmentFailure> create_environment(
     const EnvironmentSettings& settings) {

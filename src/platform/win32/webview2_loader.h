@@ -21,7 +21,4 @@ struct EnvironmentFailure {
 std::expected<ComPtr<wv2::ICoreWebView2Environment>, EnvironmentFailure> create_environment(
     const EnvironmentSettings& settings);
 
-// Text for an HRESULT in error messages: "0x80070002".
-std::string hresult_text(HRESULT result);
-
 }  // namespace tavelmir::platform::win32

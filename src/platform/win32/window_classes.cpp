@@ -1,6 +1,9 @@
 #include "platform/win32/window_classes.h"
 
 #include <cstdio>
+#include <utility>
+
+#include "util/text_win.h"
 
 namespace tavelmir::platform::win32 {
 namespace {
@@ -16,9 +19,9 @@ std::wstring class_name(const std::optional<config::Rgba>& background) {
 }  // namespace
 
 WindowClasses::~WindowClasses() {
-  for (auto& [name, registered] : classes_) {
+  // The brushes go with the map, after their classes.
+  for (const auto& [name, registered] : classes_) {
     if (registered.owned) UnregisterClassW(name.c_str(), instance_);
-    if (registered.brush != nullptr) DeleteObject(registered.brush);
   }
 }
 
@@ -29,8 +32,9 @@ Result<std::wstring> WindowClasses::class_for(const std::optional<config::Rgba>&
   Registered registered;
   // GDI has no alpha: the brush is the colour made opaque.
   if (background) {
-    registered.brush = CreateSolidBrush(RGB(background->red, background->green, background->blue));
-    if (registered.brush == nullptr) return fail("cannot create the window background brush");
+    registered.brush.reset(
+        CreateSolidBrush(RGB(background->red, background->green, background->blue)));
+    if (!registered.brush) return fail("cannot create the window background brush");
   }
   WNDCLASSEXW window_class{};
   window_class.cbSize = sizeof(window_class);
@@ -39,16 +43,14 @@ Result<std::wstring> WindowClasses::class_for(const std::optional<config::Rgba>&
   window_class.hInstance = instance_;
   window_class.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
   window_class.hbrBackground =
-      registered.brush != nullptr ? registered.brush : reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
+      registered.brush ? registered.brush.get() : reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
   window_class.lpszClassName = name.c_str();
   if (RegisterClassExW(&window_class) != 0) {
     registered.owned = true;
-  } else if (GetLastError() != ERROR_CLASS_ALREADY_EXISTS) {
-    const DWORD error = GetLastError();
-    if (registered.brush != nullptr) DeleteObject(registered.brush);
-    return fail("cannot register the window class (error " + std::to_string(error) + ")");
+  } else if (const DWORD error = GetLastError(); error != ERROR_CLASS_ALREADY_EXISTS) {
+    return fail("cannot register the window class: " + util::os_error_text(error));
   }
-  classes_.emplace(name, registered);
+  classes_.emplace(name, std::move(registered));
   return name;
 }
 

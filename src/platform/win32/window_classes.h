@@ -10,6 +10,7 @@
 
 #include "config/window_declaration.h"
 #include "platform/result.h"
+#include "util/handles_win.h"
 
 namespace tavelmir::platform::win32 {
 
@@ -17,7 +18,7 @@ class WindowClasses {
  public:
   WindowClasses(HINSTANCE instance, WNDPROC procedure)
       : instance_(instance), procedure_(procedure) {}
-  // Unregisters the classes it registered and deletes their brushes; their windows must
+  // Unregisters the classes it registered, then deletes their brushes; their windows must
   // be gone by then.
   ~WindowClasses();
   WindowClasses(const WindowClasses&) = delete;
@@ -29,7 +30,7 @@ class WindowClasses {
 
  private:
   struct Registered {
-    HBRUSH brush = nullptr;
+    util::UniqueGdiObject<HBRUSH> brush;
     bool owned = false;  // registered by us (not by another instance in this process)
   };
 

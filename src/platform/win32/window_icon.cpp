@@ -5,10 +5,10 @@
 
 namespace tavelmir::platform::win32 {
 
-HICON create_icon(const config::RgbaImage& image) {
+util::UniqueIcon create_icon(const config::RgbaImage& image) {
   const std::uint64_t pixels = std::uint64_t{image.width} * image.height;
   if (pixels == 0 || image.width > 1024 || image.height > 1024 || image.rgba.size() != pixels * 4) {
-    return nullptr;
+    return {};
   }
 
   // A top-down 32-bit DIB: the pixel order of the image, with the alpha channel kept.
@@ -25,14 +25,10 @@ HICON create_icon(const config::RgbaImage& image) {
   header.bV5AlphaMask = 0xFF000000;
 
   void* bits = nullptr;
-  HDC screen = GetDC(nullptr);
-  HBITMAP color = CreateDIBSection(screen, reinterpret_cast<const BITMAPINFO*>(&header),
-                                   DIB_RGB_COLORS, &bits, nullptr, 0);
-  ReleaseDC(nullptr, screen);
-  if (color == nullptr || bits == nullptr) {
-    if (color != nullptr) DeleteObject(color);
-    return nullptr;
-  }
+  const util::UniqueGdiObject<HBITMAP> color(
+      CreateDIBSection(util::ScreenDc().get(), reinterpret_cast<const BITMAPINFO*>(&header),
+                       DIB_RGB_COLORS, &bits, nullptr, 0));
+  if (!color || bits == nullptr) return {};
   // RGBA bytes to the BGRA order of a Windows DIB.
   auto* out = static_cast<std::uint8_t*>(bits);
   for (std::uint64_t i = 0; i < pixels; ++i) {
@@ -44,17 +40,16 @@ HICON create_icon(const config::RgbaImage& image) {
   // With an alpha channel the mask is not used for drawing, but it must exist. Rows of a
   // monochrome bitmap are padded to 16 bits.
   const std::vector<std::uint8_t> mask_bits(((image.width + 15) / 16) * 2 * image.height, 0);
-  HBITMAP mask = CreateBitmap(static_cast<int>(image.width), static_cast<int>(image.height), 1, 1,
-                              mask_bits.data());
+  const util::UniqueGdiObject<HBITMAP> mask(CreateBitmap(
+      static_cast<int>(image.width), static_cast<int>(image.height), 1, 1, mask_bits.data()));
+  if (!mask) return {};
 
+  // The icon gets copies of both bitmaps.
   ICONINFO info{};
   info.fIcon = TRUE;
-  info.hbmMask = mask;
-  info.hbmColor = color;
-  HICON icon = mask != nullptr ? CreateIconIndirect(&info) : nullptr;
-  DeleteObject(color);
-  if (mask != nullptr) DeleteObject(mask);
-  return icon;
+  info.hbmMask = mask.get();
+  info.hbmColor = color.get();
+  return util::UniqueIcon(CreateIconIndirect(&info));
 }
 
 }  // namespace tavelmir::platform::win32

@@ -4,11 +4,11 @@
 #include <windows.h>
 
 #include "config/app_context.h"
+#include "util/handles_win.h"
 
 namespace tavelmir::platform::win32 {
 
-// Null when the image is empty or its size does not match its pixel bytes. The caller
-// owns the icon (DestroyIcon).
-HICON create_icon(const config::RgbaImage& image);
+// None when the image is empty or its size does not match its pixel bytes.
+util::UniqueIcon create_icon(const config::RgbaImage& image);
 
 }  // namespace tavelmir::platform::win32

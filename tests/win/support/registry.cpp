@@ -3,23 +3,10 @@
 #include <cstdio>
 #include <utility>
 
+#include "util/handles_win.h"
+
 namespace tavelmir::test {
 namespace {
-
-class OpenKey {
- public:
-  OpenKey() = default;
-  ~OpenKey() {
-    if (key_ != nullptr) RegCloseKey(key_);
-  }
-  OpenKey(const OpenKey&) = delete;
-  OpenKey& operator=(const OpenKey&) = delete;
-  HKEY* out() { return &key_; }
-  HKEY get() const { return key_; }
-
- private:
-  HKEY key_ = nullptr;
-};
 
 std::wstring join(const std::wstring& path, const std::wstring& name) {
   return path.empty() ? name : path + L"\\" + name;
@@ -54,8 +41,8 @@ bool read_key(HKEY key, const std::wstring& relative, REGSAM view, RegistryTree&
       return false;
     }
     name.resize(name_length);
-    OpenKey child;
-    if (RegOpenKeyExW(key, name.c_str(), 0, KEY_READ | view, child.out()) != ERROR_SUCCESS) {
+    util::UniqueKey child;
+    if (RegOpenKeyExW(key, name.c_str(), 0, KEY_READ | view, child.put()) != ERROR_SUCCESS) {
       return false;
     }
     if (!read_key(child.get(), join(relative, name), view, tree)) return false;
@@ -101,8 +88,8 @@ RegistryValue string_value(std::wstring_view text) {
 }
 
 std::optional<RegistryTree> read_registry_tree(HKEY root, const std::wstring& path, REGSAM view) {
-  OpenKey key;
-  if (RegOpenKeyExW(root, path.c_str(), 0, KEY_READ | view, key.out()) != ERROR_SUCCESS) {
+  util::UniqueKey key;
+  if (RegOpenKeyExW(root, path.c_str(), 0, KEY_READ | view, key.put()) != ERROR_SUCCESS) {
     return std::nullopt;
   }
   RegistryTree tree;
@@ -111,8 +98,8 @@ std::optional<RegistryTree> read_registry_tree(HKEY root, const std::wstring& pa
 }
 
 bool registry_key_exists(HKEY root, const std::wstring& path, REGSAM view) {
-  OpenKey key;
-  return RegOpenKeyExW(root, path.c_str(), 0, KEY_READ | view, key.out()) == ERROR_SUCCESS;
+  util::UniqueKey key;
+  return RegOpenKeyExW(root, path.c_str(), 0, KEY_READ | view, key.put()) == ERROR_SUCCESS;
 }
 
 void delete_registry_tree(HKEY root, const std::wstring& path) {
@@ -123,9 +110,9 @@ void delete_registry_tree(HKEY root, const std::wstring& path) {
 bool write_registry_tree(HKEY root, const std::wstring& path, const RegistryTree& tree) {
   // Parents come before their children in the map's order.
   for (const auto& [relative, values] : tree) {
-    OpenKey key;
+    util::UniqueKey key;
     if (RegCreateKeyExW(root, join(path, relative).c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
-                        KEY_READ | KEY_WRITE, nullptr, key.out(), nullptr) != ERROR_SUCCESS) {
+                        KEY_READ | KEY_WRITE, nullptr, key.put(), nullptr) != ERROR_SUCCESS) {
       return false;
     }
     for (const auto& [name, value] : values) {
@@ -164,9 +151,9 @@ bool classes_root_shows_user_classes() {
   static const bool merged = [] {
     const std::wstring name = L"tavelmir-classes-probe-" + std::to_wstring(GetCurrentProcessId());
     const std::wstring user_key = L"Software\\Classes\\" + name;
-    OpenKey key;
+    util::UniqueKey key;
     if (RegCreateKeyExW(HKEY_CURRENT_USER, user_key.c_str(), 0, nullptr, REG_OPTION_VOLATILE,
-                        KEY_READ | KEY_WRITE, nullptr, key.out(), nullptr) != ERROR_SUCCESS) {
+                        KEY_READ | KEY_WRITE, nullptr, key.put(), nullptr) != ERROR_SUCCESS) {
       return false;
     }
     const bool seen = registry_key_exists(HKEY_CLASSES_ROOT, name);

@@ -12,11 +12,9 @@ namespace tavelmir::test {
 namespace {
 
 std::filesystem::path known_folder(const KNOWNFOLDERID& id) {
-  PWSTR path = nullptr;
-  std::filesystem::path folder;
-  if (SUCCEEDED(SHGetKnownFolderPath(id, 0, nullptr, &path)) && path != nullptr) folder = path;
-  CoTaskMemFree(path);
-  return folder;
+  util::CoTaskMemory<wchar_t> path;
+  if (FAILED(SHGetKnownFolderPath(id, 0, nullptr, path.put())) || !path) return {};
+  return path.get();
 }
 
 struct WindowSearch {
@@ -96,28 +94,24 @@ std::optional<ShellProcess> ShellProcess::start(
   // The variables are for the child only.
   for (const auto& [name, value] : variables) SetEnvironmentVariableW(name.c_str(), nullptr);
   if (!started) return std::nullopt;
-  CloseHandle(info.hThread);
+  const util::UniqueHandle thread(info.hThread);
   return ShellProcess(info.hProcess, info.dwProcessId);
 }
 
-ShellProcess::ShellProcess(ShellProcess&& other) noexcept
-    : process_(std::exchange(other.process_, nullptr)), id_(other.id_) {}
-
 ShellProcess::~ShellProcess() {
-  if (process_ == nullptr) return;
-  if (WaitForSingleObject(process_, 0) == WAIT_TIMEOUT) {
-    TerminateProcess(process_, 99);
-    WaitForSingleObject(process_, 10000);
+  if (!process_) return;
+  if (WaitForSingleObject(process_.get(), 0) == WAIT_TIMEOUT) {
+    TerminateProcess(process_.get(), 99);
+    WaitForSingleObject(process_.get(), 10000);
   }
-  CloseHandle(process_);
 }
 
 std::optional<DWORD> ShellProcess::wait_for_exit(std::chrono::milliseconds timeout) {
-  if (WaitForSingleObject(process_, static_cast<DWORD>(timeout.count())) != WAIT_OBJECT_0) {
+  if (WaitForSingleObject(process_.get(), static_cast<DWORD>(timeout.count())) != WAIT_OBJECT_0) {
     return std::nullopt;
   }
   DWORD code = 0;
-  GetExitCodeProcess(process_, &code);
+  GetExitCodeProcess(process_.get(), &code);
   return code;
 }
 

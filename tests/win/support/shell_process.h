@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "support/test_files.h"
+#include "util/handles_win.h"
 
 namespace tavelmir::test {
 
@@ -34,7 +35,7 @@ class ShellProcess {
       const std::filesystem::path& program,
       const std::vector<std::pair<std::wstring, std::wstring>>& variables,
       const std::vector<std::wstring>& arguments = {});
-  ShellProcess(ShellProcess&& other) noexcept;
+  ShellProcess(ShellProcess&& other) noexcept = default;
   ShellProcess& operator=(ShellProcess&&) = delete;
   // Ends a process that is still running.
   ~ShellProcess();
@@ -45,7 +46,7 @@ class ShellProcess {
 
  private:
   ShellProcess(HANDLE process, DWORD id) : process_(process), id_(id) {}
-  HANDLE process_ = nullptr;
+  util::UniqueHandle process_;
   DWORD id_ = 0;
 };
 

@@ -7,28 +7,18 @@
 
 #include <string>
 
+#include "util/handles_win.h"
+#include "util/module_path_win.h"
+#include "util/text_win.h"
+
 namespace {
 
-std::string utf8(const wchar_t* wide) {
-  const int size = WideCharToMultiByte(CP_UTF8, 0, wide, -1, nullptr, 0, nullptr, nullptr);
-  if (size <= 1) return {};
-  std::string text(static_cast<std::size_t>(size), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, wide, -1, text.data(), size, nullptr, nullptr);
-  text.pop_back();  // the NUL
-  return text;
-}
+using tavelmir::util::LocalMemory;
+using tavelmir::util::UniqueFile;
 
 std::wstring log_path() {
-  std::wstring path(MAX_PATH, L'\0');
-  for (;;) {
-    const DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
-    if (length == 0) return {};
-    if (length < path.size()) {
-      path.resize(length);
-      break;
-    }
-    path.resize(path.size() * 2);
-  }
+  std::wstring path = tavelmir::util::module_path().value_or(L"");
+  if (path.empty()) return {};
   const std::size_t dot = path.find_last_of(L'.');
   const std::size_t slash = path.find_last_of(L"\\/");
   if (dot != std::wstring::npos && (slash == std::wstring::npos || dot > slash)) path.resize(dot);
@@ -37,36 +27,34 @@ std::wstring log_path() {
 
 // Opened without sharing, so that recorders started at the same time write one whole
 // line each; a writer that finds the file busy tries again for a few seconds.
-HANDLE open_exclusively(const std::wstring& path) {
+UniqueFile open_exclusively(const std::wstring& path) {
   for (int attempt = 0; attempt < 200; ++attempt) {
-    HANDLE file = CreateFileW(path.c_str(), FILE_APPEND_DATA, 0, nullptr, OPEN_ALWAYS,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file != INVALID_HANDLE_VALUE) return file;
-    if (GetLastError() != ERROR_SHARING_VIOLATION) return INVALID_HANDLE_VALUE;
+    UniqueFile file(CreateFileW(path.c_str(), FILE_APPEND_DATA, 0, nullptr, OPEN_ALWAYS,
+                                FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (file) return file;
+    if (GetLastError() != ERROR_SHARING_VIOLATION) return {};
     Sleep(25);
   }
-  return INVALID_HANDLE_VALUE;
+  return {};
 }
 
 }  // namespace
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   int count = 0;
-  LPWSTR* arguments = CommandLineToArgvW(GetCommandLineW(), &count);
-  if (arguments == nullptr) return 1;
+  const LocalMemory<LPWSTR> arguments(CommandLineToArgvW(GetCommandLineW(), &count));
+  if (!arguments) return 1;
   std::string line;
   for (int i = 1; i < count; ++i) {
     if (i > 1) line += '\t';
-    line += utf8(arguments[i]);
+    line += tavelmir::util::to_utf8(arguments.get()[i]);
   }
-  LocalFree(arguments);
   line += '\n';
 
-  const std::wstring path = log_path();
-  HANDLE file = open_exclusively(path);
-  if (file == INVALID_HANDLE_VALUE) return 2;
+  const UniqueFile file = open_exclusively(log_path());
+  if (!file) return 2;
   DWORD written = 0;
-  const BOOL ok = WriteFile(file, line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
-  CloseHandle(file);
+  const BOOL ok =
+      WriteFile(file.get(), line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
   return ok && written == line.size() ? 0 : 3;
 }

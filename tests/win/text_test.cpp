@@ -1,10 +1,10 @@
-#include "platform/win32/utf16.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 
-namespace tavelmir::platform::win32 {
+#include "util/text_win.h"
+
+namespace tavelmir::util {
 namespace {
 
 struct Utf8Case {
@@ -77,5 +77,54 @@ TEST(Utf16RoundTrip, EveryScalarValueSurvives) {
   EXPECT_EQ(to_utf16(to_utf8(all)), all);
 }
 
+struct ValidityCase {
+  const char* name;
+  std::wstring utf16;
+  bool valid;
+};
+
+class Utf16Validity : public testing::TestWithParam<ValidityCase> {};
+
+TEST_P(Utf16Validity, RejectsOnlyUnpairedSurrogates) {
+  EXPECT_EQ(is_valid_utf16(GetParam().utf16), GetParam().valid);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Utf16Validity,
+    testing::Values(ValidityCase{"Empty", L"", true},
+                    ValidityCase{"Bmp", L"C:\\Users\\J\u00F6rg", true},
+                    ValidityCase{"SurrogatePair", L"a\U0001F600z", true},
+                    ValidityCase{"PairAtTheEnd", L"\U0010FFFF", true},
+                    ValidityCase{"LoneHighAtEnd", std::wstring(L"a\xD83D", 2), false},
+                    ValidityCase{"LoneHighBeforeText", std::wstring(L"\xD83Dz", 2), false},
+                    ValidityCase{"TwoHighs", std::wstring(L"\xD83D\xD83D", 2), false},
+                    ValidityCase{"LoneLow", std::wstring(L"a\xDE00", 2), false},
+                    ValidityCase{"SwappedPair", std::wstring(L"\xDE00\xD83D", 2), false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(OsErrorText, IsTheSystemsDescriptionFollowedByTheNumber) {
+  const std::string text = os_error_text(ERROR_FILE_NOT_FOUND);
+  const std::string number = " (os error 2)";
+  ASSERT_GT(text.size(), number.size()) << text;
+  EXPECT_TRUE(text.ends_with(number)) << text;
+  // The line break and spaces that end the system's message are gone.
+  const char last = text[text.size() - number.size() - 1];
+  EXPECT_NE(last, '\n') << text;
+  EXPECT_NE(last, '\r') << text;
+  EXPECT_NE(last, ' ') << text;
+  EXPECT_EQ(text.find_first_of("\r\n"), std::string::npos) << text;
+}
+
+TEST(OsErrorText, IsOnlyTheNumberForACodeTheSystemDoesNotDescribe) {
+  EXPECT_EQ(os_error_text(0x3FFFFFF0), "os error 1073741808");
+}
+
+TEST(HresultText, IsEightHexadecimalDigits) {
+  EXPECT_EQ(hresult_text(E_FAIL), "0x80004005");
+  EXPECT_EQ(hresult_text(HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND)), "0x80070002");
+  EXPECT_EQ(hresult_text(S_OK), "0x00000000");
+  EXPECT_EQ(hresult_text(static_cast<HRESULT>(0x0000ABCD)), "0x0000ABCD");
+}
+
 }  // namespace
-}  // namespace tavelmir::platform::win32
+}  // namespace tavelmir::util

@@ -14,7 +14,7 @@ namespace tavelmir::platform::win32 {
 // application-data folder followed by the application identifier; none when that known
 // folder cannot be resolved. A chosen folder is created with all missing parents; a
 // failure to create it is an error.
-Result<std::optional<std::wstring>> prepare_profile_folder(
+Result<std::optional<std::wstring>> prepare_web_profile(
     const config::WindowDeclaration& declaration, std::string_view identifier);
 
 }  // namespace tavelmir::platform::win32

@@ -1,8 +1,11 @@
-#include "platform/win32/utf16.h"
+#include "util/text_win.h"
 
 #include <cstdint>
+#include <cstdio>
 
-namespace tavelmir::platform::win32 {
+#include "util/handles_win.h"
+
+namespace tavelmir::util {
 namespace {
 
 constexpr char32_t REPLACEMENT = 0xFFFD;
@@ -113,4 +116,40 @@ std::string to_utf8(std::wstring_view utf16) {
   return out;
 }
 
-}  // namespace tavelmir::platform::win32
+bool is_valid_utf16(std::wstring_view utf16) {
+  for (std::size_t i = 0; i < utf16.size(); ++i) {
+    const wchar_t unit = utf16[i];
+    if (unit >= 0xD800 && unit <= 0xDBFF) {
+      if (i + 1 >= utf16.size() || utf16[i + 1] < 0xDC00 || utf16[i + 1] > 0xDFFF) return false;
+      ++i;
+    } else if (unit >= 0xDC00 && unit <= 0xDFFF) {
+      return false;
+    }
+  }
+  return true;
+}
+
+std::string os_error_text(DWORD code) {
+  LocalMemory<wchar_t> buffer;
+  const DWORD length = FormatMessageW(
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+      nullptr, code, 0, reinterpret_cast<wchar_t*>(buffer.put()), 0, nullptr);
+  std::wstring_view message;
+  if (length != 0 && buffer) message = std::wstring_view(buffer.get(), length);
+  // System messages end in a line break, some after a space.
+  while (!message.empty() &&
+         (message.back() == L'\n' || message.back() == L'\r' || message.back() == L' ')) {
+    message.remove_suffix(1);
+  }
+  const std::string number = "os error " + std::to_string(code);
+  if (message.empty()) return number;
+  return to_utf8(message) + " (" + number + ")";
+}
+
+std::string hresult_text(HRESULT result) {
+  char text[16];
+  std::snprintf(text, sizeof(text), "0x%08lX", static_cast<unsigned long>(result));
+  return text;
+}
+
+}  // namespace tavelmir::util

@@ -1,0 +1,39 @@
+// The Win32 + WebView2 back end of the window shell: a GetMessageW loop on the main thread,
+// windows with one web view each, tasks from other threads through a message-only window.
+#pragma once
+
+#include <windows.h>
+
+#include <memory>
+
+#include "platform/backend.h"
+#include "platform/win32/task_queue.h"
+#include "platform/win32/window_classes.h"
+
+namespace tavelmir::platform::win32 {
+
+class Win32Backend final : public Backend {
+ public:
+  Win32Backend() = default;
+  ~Win32Backend() override;
+  Win32Backend(const Win32Backend&) = delete;
+  Win32Backend& operator=(const Win32Backend&) = delete;
+
+  Status init(const config::AppContext& context) override;
+  int run(std::function<void()> on_ready) override;
+  void quit(int status) override;
+  void post(std::function<void()> task) override;
+  bool is_loop_thread() const override;
+  Result<std::unique_ptr<NativeWindow>> create_window(const config::WindowDeclaration& declaration,
+                                                      const config::AppContext& context,
+                                                      NativeWindowCallbacks callbacks) override;
+  Result<std::vector<Monitor>> monitors() const override;
+
+ private:
+  DWORD loop_thread_ = 0;
+  bool com_initialized_ = false;
+  std::unique_ptr<TaskQueue> tasks_;
+  std::unique_ptr<WindowClasses> classes_;
+};
+
+}  // namespace tavelmir::platform::win32

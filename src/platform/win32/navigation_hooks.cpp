@@ -1,0 +1,58 @@
+#include "platform/win32/navigation_hooks.h"
+
+#include <optional>
+#include <utility>
+
+#include "platform/win32/com_callback.h"
+#include "platform/win32/hresult_status.h"
+#include "url/url.h"
+#include "util/handles_win.h"
+#include "util/text_win.h"
+
+namespace tavelmir::platform::win32 {
+namespace {
+
+// The URI of an event's arguments, freed as the WebView2 string convention asks.
+template <class Args>
+std::optional<url::Url> requested_url(Args& args) {
+  util::CoTaskMemory<wchar_t> uri;
+  if (FAILED(args.get_Uri(uri.put())) || !uri) return std::nullopt;
+  auto parsed = url::parse(util::to_utf8(uri.get()));
+  if (!parsed) return std::nullopt;
+  return std::move(*parsed);
+}
+
+}  // namespace
+
+Status connect_navigation_hooks(wv2::ICoreWebView2& view, NavigationHook navigation,
+                                NewWindowHook new_window) {
+  wv2::EventRegistrationToken token{};
+  auto on_navigation = NavigationStartingHandler::create(
+      [navigation = std::move(navigation)](wv2::ICoreWebView2*,
+                                           wv2::ICoreWebView2NavigationStartingEventArgs* args) {
+        if (args == nullptr) return E_POINTER;
+        const auto target = requested_url(*args);
+        if (!target || !navigation(*target)) args->put_Cancel(TRUE);
+        return S_OK;
+      });
+  if (auto added = hresult_status(view.add_NavigationStarting(on_navigation.get(), &token),
+                                  "installing the navigation hook");
+      !added) {
+    return added;
+  }
+  auto on_new_window = NewWindowRequestedHandler::create(
+      [new_window = std::move(new_window)](wv2::ICoreWebView2*,
+                                           wv2::ICoreWebView2NewWindowRequestedEventArgs* args) {
+        if (args == nullptr) return E_POINTER;
+        if (const auto target = requested_url(*args)) {
+          (void)new_window(*target, NewWindowFeatures{});
+        }
+        // Handled without a new web view: nothing opens.
+        args->put_Handled(TRUE);
+        return S_OK;
+      });
+  return hresult_status(view.add_NewWindowRequested(on_new_window.get(), &token),
+                        "installing the new-window hook");
+}
+
+}  // namespace tavelmir::platform::win32

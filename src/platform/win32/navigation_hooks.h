@@ -1,0 +1,17 @@
+// Hands the web view's navigation and new-window events to the window shell's hooks.
+#pragma once
+
+#include "platform/result.h"
+#include "platform/types.h"
+#include "platform/win32/webview2.h"
+
+namespace tavelmir::platform::win32 {
+
+// Every main-frame navigation asks `navigation` and is cancelled when refused or when its
+// URI does not parse; every new-window request asks `new_window` (when its URI parses) and
+// is then marked handled, so no window opens. The hooks live as long as the web view's
+// event handlers.
+Status connect_navigation_hooks(wv2::ICoreWebView2& view, NavigationHook navigation,
+                                NewWindowHook new_window);
+
+}  // namespace tavelmir::platform::win32
