@@ -8,17 +8,27 @@
 
 #include "main/context_creation.h"
 #include "platform/fatal.h"
+#include "support/thread_stack.h"
 
 namespace tavelmir::shell {
 namespace {
 
-// Touches `bytes` of stack, a page at a time, through a frame the compiler cannot drop.
-std::size_t use_stack(std::size_t bytes) {
-  constexpr std::size_t FRAME = 64 * 1024;
-  volatile unsigned char frame[FRAME];
-  for (std::size_t i = 0; i < FRAME; i += 4096) frame[i] = static_cast<unsigned char>(i);
-  if (bytes <= FRAME) return frame[0];
-  return use_stack(bytes - FRAME) + frame[4096];
+constexpr std::size_t MIB = 1024 * 1024;
+
+// The stack size the work's own thread reports, for a thread started with `requested`.
+std::size_t stack_bytes_of_thread_with(std::size_t requested) {
+  std::size_t reported = 0;
+  auto started = run_on_thread_with_stack(
+      requested, "test-thread", [&reported] { reported = testing::current_thread_stack_bytes(); });
+  EXPECT_TRUE(started) << started.error().message;
+  return reported;
+}
+
+// The stack size of a thread started without a size of its own.
+std::size_t default_stack_bytes() {
+  std::size_t reported = 0;
+  std::thread([&reported] { reported = testing::current_thread_stack_bytes(); }).join();
+  return reported;
 }
 
 TEST(ContextThread, RunsTheWorkOnAnotherThreadAndWaitsForIt) {
@@ -35,14 +45,14 @@ TEST(ContextThread, RunsTheWorkOnAnotherThreadAndWaitsForIt) {
   EXPECT_NE(ran_on, std::this_thread::get_id());
 }
 
-TEST(ContextThread, TheStackHoldsMoreThanASystemDefaultThreadStack) {
-  // 6 MiB overflows the default of 1 MiB (Windows) or 2 MiB (most threads elsewhere).
-  std::size_t result = 1;
-  auto started = run_on_thread_with_stack(CONTEXT_THREAD_STACK_BYTES, "test-thread",
-                                          [&result] { result = use_stack(6 * 1024 * 1024); });
+TEST(ContextThread, TheContextThreadsStackHoldsEightMebibytesWhateverTheDefault) {
+  // With a default below 8 MiB, only a thread that got the requested size can pass.
+  const testing::SmallDefaultThreadStack small_default;
+  const std::size_t default_bytes = default_stack_bytes();
+  ASSERT_GT(default_bytes, 0u);
+  ASSERT_LT(default_bytes, 8 * MIB);
 
-  ASSERT_TRUE(started) << started.error().message;
-  EXPECT_NE(result, 1u);
+  EXPECT_GE(stack_bytes_of_thread_with(CONTEXT_THREAD_STACK_BYTES), 8 * MIB);
 }
 
 TEST(ContextThread, AThreadThatCannotStartIsAnErrorWithTheSystemsText) {
