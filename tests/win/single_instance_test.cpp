@@ -1,7 +1,6 @@
 // One instance per session, with two real processes of the program: the instance mutex,
 // the listener window found with FindWindowW and the WM_COPYDATA hand-off are Windows' own.
 #include <algorithm>
-#include <iostream>
 #include <thread>
 
 #include "shell_fixture.h"
@@ -173,7 +172,6 @@ TEST_F(SingleInstance, ALaterLaunchWithALinkHandsItToTheRunningInstanceAndEnds) 
   minimise();
   const LaterLaunch launch = launch_again({STORY_LINK});
   expect_handed_over(launch);
-  std::cout << "later launch with a link: " << launch.took.count() << " ms\n";
 
   // The running instance was sent to the story after its start page, and came forward.
   ASSERT_TRUE(eventually([&] { return has_line(log_, navigate_line("/story/42")); }, 10s));
@@ -270,27 +268,20 @@ TEST_F(SingleInstance, ALaterLaunchDoesNotWaitLongForAnInstanceThatStoppedRespon
             1);
   const LaterLaunch launch = launch_again({STORY_LINK}, 2 * BLOCKED);
   expect_handed_over(launch);
-  std::cout << "later launch to an instance that stopped responding: " << launch.took.count()
-            << " ms (hand-off bound " << services::HAND_OFF_TIMEOUT_MS << " ms)\n";
-  RecordProperty("hung_instance_later_launch_ms", static_cast<int>(launch.took.count()));
+  // Bounded by the hand-off timeout, not by the instance's silence.
+  static_assert(std::chrono::milliseconds(services::HAND_OFF_TIMEOUT_MS) < BLOCKED - 5s);
   EXPECT_LT(launch.took, BLOCKED - 5s);
 }
 
 TEST_F(SingleInstance, LaterLaunchesAreHandledOneAfterTheOther) {
   start_first();
   constexpr int RUNS = 5;
-  std::vector<std::chrono::milliseconds> times;
   for (int run = 0; run < RUNS; ++run) {
-    const LaterLaunch launch = launch_again({STORY_LINK});
-    expect_handed_over(launch);
-    times.push_back(launch.took);
+    SCOPED_TRACE(run);
+    expect_handed_over(launch_again({STORY_LINK}));
   }
   ASSERT_TRUE(eventually(
       [&] { return count_lines_starting(log_, navigate_line("/story/42")) == RUNS; }, 10s));
-  std::sort(times.begin(), times.end());
-  std::cout << "later launch, start to exit, median of " << RUNS << ": " << times[RUNS / 2].count()
-            << " ms (min " << times.front().count() << ", max " << times.back().count() << ")\n";
-  RecordProperty("later_launch_median_ms", static_cast<int>(times[RUNS / 2].count()));
 }
 
 }  // namespace

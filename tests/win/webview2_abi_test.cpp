@@ -7,6 +7,8 @@
 #include <objbase.h>
 
 #include <array>
+#include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <utility>
@@ -224,13 +226,74 @@ INSTANTIATE_TEST_SUITE_P(
                             &IID_ICoreWebView2NewWindowRequestedEventHandler,
                             L"{d4c185fe-c81c-4989-97af-2d3fa7ab5651}"}));
 
-TEST(WebView2Structs, HaveTheInterfaceDefinitionsLayout) {
-  // COREWEBVIEW2_COLOR is A, R, G, B bytes; it travels by value in one register.
-  static_assert(sizeof(COREWEBVIEW2_COLOR) == 4);
-  static_assert(offsetof(COREWEBVIEW2_COLOR, A) == 0 && offsetof(COREWEBVIEW2_COLOR, B) == 3);
-  static_assert(sizeof(EventRegistrationToken) == 8);
-  static_assert(sizeof(COREWEBVIEW2_MOVE_FOCUS_REASON) == 4);
-  SUCCEED();
+// COREWEBVIEW2_COLOR is A, R, G, B bytes; it travels by value in one register.
+static_assert(sizeof(COREWEBVIEW2_COLOR) == 4);
+static_assert(offsetof(COREWEBVIEW2_COLOR, A) == 0 && offsetof(COREWEBVIEW2_COLOR, B) == 3);
+static_assert(sizeof(EventRegistrationToken) == 8);
+static_assert(sizeof(COREWEBVIEW2_MOVE_FOCUS_REASON) == 4);
+
+// A stand-in object whose vtable slot `slot` holds `function`, every other slot a
+// report_slot function.
+struct PatchedProbe {
+  std::array<void*, SLOTS> slots;
+  SlotProbe object;
+};
+
+template <class Interface>
+Interface* probe_with(PatchedProbe& probe, std::size_t slot, void* function) {
+  probe.slots = make_slots(std::make_index_sequence<SLOTS>{});
+  probe.slots[slot] = function;
+  probe.object.vtable = probe.slots.data();
+  return reinterpret_cast<Interface*>(&probe.object);
+}
+
+// What the callee found in the register after `this`, read as the 32 bits the x64
+// convention passes a 4-byte value in.
+std::uint32_t received_value = 0;
+HRESULT STDMETHODCALLTYPE receive_value(void*, std::uint32_t value) {
+  received_value = value;
+  return S_OK;
+}
+
+// A callee that hands out a token, as the add_ methods do through their last argument.
+constexpr std::int64_t HANDED_OUT_TOKEN = 0x0123456789ABCDEF;
+HRESULT STDMETHODCALLTYPE hand_out_token(void*, void*, std::int64_t* token) {
+  *token = HANDED_OUT_TOKEN;
+  return S_OK;
+}
+
+TEST(WebView2Structs, CrossACallAsTheInterfaceDefinitionLaysThemOut) {
+  PatchedProbe probe{};
+  // The colour's bytes in the order A, R, G, B, by value in one register. Set field by
+  // field, so that fields declared in another order would arrive in another order.
+  COREWEBVIEW2_COLOR colour{};
+  colour.A = 0x11;
+  colour.R = 0x22;
+  colour.G = 0x33;
+  colour.B = 0x44;
+  received_value = 0;
+  ASSERT_EQ(probe_with<ICoreWebView2Controller2>(probe, 27, reinterpret_cast<void*>(&receive_value))
+                ->put_DefaultBackgroundColor(colour),
+            S_OK);
+  EXPECT_EQ(received_value, 0x44332211u);
+
+  // The focus reason by value, with the definition's numbers.
+  received_value = 99;
+  ASSERT_EQ(probe_with<ICoreWebView2Controller>(probe, 12, reinterpret_cast<void*>(&receive_value))
+                ->MoveFocus(COREWEBVIEW2_MOVE_FOCUS_REASON_PROGRAMMATIC),
+            S_OK);
+  EXPECT_EQ(received_value, 0u);
+  ASSERT_EQ(probe_with<ICoreWebView2Controller>(probe, 12, reinterpret_cast<void*>(&receive_value))
+                ->MoveFocus(COREWEBVIEW2_MOVE_FOCUS_REASON_PREVIOUS),
+            S_OK);
+  EXPECT_EQ(received_value, 2u);
+
+  // The 64-bit token a callee writes lands whole in the declared struct.
+  EventRegistrationToken token{};
+  ASSERT_EQ(probe_with<ICoreWebView2>(probe, 7, reinterpret_cast<void*>(&hand_out_token))
+                ->add_NavigationStarting(nullptr, &token),
+            S_OK);
+  EXPECT_EQ(token.value, HANDED_OUT_TOKEN);
 }
 
 }  // namespace
