@@ -5,13 +5,27 @@
 #include <shlobj.h>
 
 #include <string>
+#include <string_view>
 
 #include "services/opener_facility.h"
+#include "services/opener_win.h"
 #include "util/handles_win.h"
 #include "util/text_win.h"
 
 namespace tavelmir::services {
 namespace {
+
+bool is_drive_letter(wchar_t c) { return (c >= L'a' && c <= L'z') || (c >= L'A' && c <= L'Z'); }
+bool is_separator(wchar_t c) { return c == L'\\' || c == L'/'; }
+
+// "C:\..." or "C:/..." (a drive and its root), or "\\server\share\..." (UNC). "C:folder"
+// is relative to the drive's current folder and "\folder" to the current drive.
+bool is_absolute_path(std::wstring_view path) {
+  if (path.size() >= 3 && is_drive_letter(path[0]) && path[1] == L':' && is_separator(path[2])) {
+    return true;
+  }
+  return path.size() >= 2 && is_separator(path[0]) && is_separator(path[1]);
+}
 
 bool is_plain_directory(const std::wstring& path) {
   const DWORD attributes = GetFileAttributesW(path.c_str());
@@ -104,9 +118,16 @@ std::string escaped_for_handler(std::string_view url) {
 
 }  // namespace
 
+bool names_folder(std::string_view text) {
+  const std::wstring wide = util::to_utf16(text);
+  return is_absolute_path(wide) && is_plain_directory(wide);
+}
+
 Status open_with_system_handler(std::string_view text) {
   std::wstring wide = util::to_utf16(text);
-  if (is_plain_directory(wide)) {
+  // Only an absolute path is looked up as a folder: a relative one would be looked up in
+  // the working directory, whatever that holds, and URL texts are never absolute paths.
+  if (names_folder(text)) {
     if (select_in_explorer(wide)) return {};
     return explore_folder(wide);
   }
