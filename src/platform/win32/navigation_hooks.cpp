@@ -3,6 +3,7 @@
 #include <optional>
 #include <utility>
 
+#include "platform/frame_navigation.h"
 #include "platform/win32/com_callback.h"
 #include "platform/win32/hresult_status.h"
 #include "url/url.h"
@@ -37,6 +38,20 @@ Status connect_navigation_hooks(wv2::ICoreWebView2& view, NavigationHook navigat
       });
   if (auto added = hresult_status(view.add_NavigationStarting(on_navigation.get(), &token),
                                   "installing the navigation hook");
+      !added) {
+    return added;
+  }
+  // A frame's navigation never reaches the hook, and so never the default handler.
+  auto on_frame_navigation = NavigationStartingHandler::create(
+      [](wv2::ICoreWebView2*, wv2::ICoreWebView2NavigationStartingEventArgs* args) {
+        if (args == nullptr) return E_POINTER;
+        const auto target = requested_url(*args);
+        if (!target || !frame_may_load(*target)) args->put_Cancel(TRUE);
+        return S_OK;
+      });
+  if (auto added =
+          hresult_status(view.add_FrameNavigationStarting(on_frame_navigation.get(), &token),
+                         "installing the frame navigation hook");
       !added) {
     return added;
   }
