@@ -1,5 +1,6 @@
 // Scoped owners of what Win32 code must give back by hand: kernel handles, registry keys,
-// windows, icons, GDI objects, loaded modules and memory the system allocated for us.
+// windows, icons, GDI objects, loaded modules, memory the system allocated for us, the
+// screen's device context and a thread's COM initialisation.
 // Each frees its resource exactly once, when it goes or is reset; none can be copied.
 #pragma once
 
@@ -119,6 +120,23 @@ using CoTaskMemory = Scoped<handle_traits::NullIsEmpty<T*, handle_traits::FreeCo
 // A shell item ID list (ILCreateFromPathW).
 using UniqueItemIdList =
     Scoped<handle_traits::NullIsEmpty<PIDLIST_ABSOLUTE, handle_traits::FreeItemIdList>>;
+
+// COM initialised on the calling thread while this lives; it must go on the same thread.
+class ComInitialization {
+ public:
+  explicit ComInitialization(DWORD concurrency_model)
+      : result_(CoInitializeEx(nullptr, concurrency_model)) {}
+  ~ComInitialization() {
+    if (SUCCEEDED(result_)) CoUninitialize();
+  }
+  ComInitialization(const ComInitialization&) = delete;
+  ComInitialization& operator=(const ComInitialization&) = delete;
+  // S_OK or S_FALSE (already initialised alike) when COM is usable.
+  HRESULT result() const { return result_; }
+
+ private:
+  HRESULT result_;
+};
 
 // The screen's device context, released when this goes.
 class ScreenDc {

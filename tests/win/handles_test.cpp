@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <thread>
 #include <utility>
 
 #include "util/handles_win.h"
@@ -103,6 +104,27 @@ TEST(ScopedHandles, LocalMemoryIsFreed) {
   EXPECT_NE(LocalFlags(raw), static_cast<UINT>(LMEM_INVALID_HANDLE));
   { const LocalMemory<void> memory(raw); }
   EXPECT_EQ(LocalFlags(raw), static_cast<UINT>(LMEM_INVALID_HANDLE));
+}
+
+// COM's state on a thread: initialising it for another concurrency model fails with
+// RPC_E_CHANGED_MODE exactly while the thread is still initialised for the first.
+TEST(ScopedHandles, ComInitializationIsUndoneOnlyWhenItSucceeded) {
+  std::thread([] {
+    {
+      const ComInitialization com(COINIT_APARTMENTTHREADED);
+      EXPECT_EQ(com.result(), S_OK);
+      EXPECT_EQ(CoInitializeEx(nullptr, COINIT_MULTITHREADED), RPC_E_CHANGED_MODE);
+    }
+    // Undone: the thread may now join the multithreaded apartment.
+    ASSERT_EQ(CoInitializeEx(nullptr, COINIT_MULTITHREADED), S_OK);
+    {
+      const ComInitialization refused(COINIT_APARTMENTTHREADED);
+      EXPECT_EQ(refused.result(), RPC_E_CHANGED_MODE);
+    }
+    // The refused one undid nothing: the thread is still in the multithreaded apartment.
+    EXPECT_EQ(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED), RPC_E_CHANGED_MODE);
+    CoUninitialize();
+  }).join();
 }
 
 }  // namespace

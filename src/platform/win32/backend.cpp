@@ -1,7 +1,5 @@
 #include "platform/win32/backend.h"
 
-#include <objbase.h>
-
 #include <utility>
 
 #include "platform/win32/dpi.h"
@@ -15,20 +13,15 @@
 
 namespace tavelmir::platform::win32 {
 
-Win32Backend::~Win32Backend() {
-  // The task window and the window classes go before the apartment they were made in.
-  tasks_.reset();
-  classes_.reset();
-  if (com_initialized_) CoUninitialize();
-}
-
 Status Win32Backend::init(const config::AppContext&) {
   make_process_per_monitor_dpi_aware();
   loop_thread_ = GetCurrentThreadId();
   // WebView2 wants a single-threaded apartment on its UI thread.
-  const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-  if (FAILED(com)) return fail("cannot initialise COM: " + util::hresult_text(com));
-  com_initialized_ = true;
+  com_.emplace(COINIT_APARTMENTTHREADED);
+  if (const HRESULT com = com_->result(); FAILED(com)) {
+    com_.reset();
+    return fail("cannot initialise COM: " + util::hresult_text(com));
+  }
   HINSTANCE instance = GetModuleHandleW(nullptr);
   auto tasks = TaskQueue::create(instance);
   if (!tasks) return std::unexpected(std::move(tasks.error()));

@@ -5,17 +5,19 @@
 #include <windows.h>
 
 #include <memory>
+#include <optional>
 
 #include "platform/backend.h"
 #include "platform/win32/task_queue.h"
 #include "platform/win32/window_classes.h"
+#include "util/handles_win.h"
 
 namespace tavelmir::platform::win32 {
 
 class Win32Backend final : public Backend {
  public:
   Win32Backend() = default;
-  ~Win32Backend() override;
+  ~Win32Backend() override = default;
   Win32Backend(const Win32Backend&) = delete;
   Win32Backend& operator=(const Win32Backend&) = delete;
 
@@ -31,9 +33,10 @@ class Win32Backend final : public Backend {
 
  private:
   DWORD loop_thread_ = 0;
-  bool com_initialized_ = false;
-  std::unique_ptr<TaskQueue> tasks_;
+  // The task window and the window classes go before the apartment they were made in.
+  std::optional<util::ComInitialization> com_;
   std::unique_ptr<WindowClasses> classes_;
+  std::unique_ptr<TaskQueue> tasks_;
 };
 
 }  // namespace tavelmir::platform::win32

@@ -11,10 +11,13 @@
 #include <cwchar>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/win32/com_ptr.h"
 #include "platform/win32/webview2.h"
+#include "util/handles_win.h"
+#include "util/text_win.h"
 #include "webview2_double/double_protocol.h"
 
 extern "C" IMAGE_DOS_HEADER __ImageBase;
@@ -27,24 +30,8 @@ using tavelmir::platform::win32::ComPtr;
 
 constexpr UINT RUN_CALLBACK = WM_APP + 7;
 
-std::string narrow(std::wstring_view wide) {
-  if (wide.empty()) return {};
-  const int size = WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()),
-                                       nullptr, 0, nullptr, nullptr);
-  std::string text(static_cast<std::size_t>(size), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), text.data(), size,
-                      nullptr, nullptr);
-  return text;
-}
-
-std::wstring widen(std::string_view text) {
-  if (text.empty()) return {};
-  const int size =
-      MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-  std::wstring wide(static_cast<std::size_t>(size), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(), size);
-  return wide;
-}
+using tavelmir::util::to_utf16;
+using tavelmir::util::to_utf8;
 
 std::wstring variable(const wchar_t* name) {
   const DWORD size = GetEnvironmentVariableW(name, nullptr, 0);
@@ -60,24 +47,22 @@ std::wstring variable(const wchar_t* name) {
 void log_line(const std::string& line) {
   const std::wstring path = variable(protocol::LOG_VARIABLE);
   if (path.empty()) return;
-  HANDLE file = CreateFileW(path.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                            nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return;
+  const tavelmir::util::UniqueFile file(CreateFileW(path.c_str(), FILE_APPEND_DATA,
+                                                    FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                                    OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file) return;
   const std::string text = line + "\n";
   DWORD written = 0;
-  WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
-  CloseHandle(file);
+  WriteFile(file.get(), text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
 }
 
 std::string read_option(
     HRESULT (STDMETHODCALLTYPE wv2::ICoreWebView2EnvironmentOptions::*getter)(LPWSTR*),
     wv2::ICoreWebView2EnvironmentOptions* options) {
   if (options == nullptr) return "<none>";
-  LPWSTR value = nullptr;
-  if (FAILED((options->*getter)(&value))) return "<failed>";
-  std::string text = value != nullptr ? narrow(value) : "<null>";
-  CoTaskMemFree(value);
-  return text;
+  tavelmir::util::CoTaskMemory<wchar_t> value;
+  if (FAILED((options->*getter)(value.put()))) return "<failed>";
+  return value ? to_utf8(value.get()) : "<null>";
 }
 
 LPWSTR copy_out(const std::wstring& text) {
@@ -241,7 +226,7 @@ class WebView final : public ComObject<WebView, wv2::ICoreWebView2> {
     // A copy: a handler may add or remove handlers while it runs.
     const auto handlers = navigation_handlers_;
     for (const auto& handler : handlers) handler->Invoke(this, args.get());
-    log_line(protocol::LOG_NAVIGATION_STARTING + narrow(uri) +
+    log_line(protocol::LOG_NAVIGATION_STARTING + to_utf8(uri) +
              (args->cancelled() ? " cancel=1" : " cancel=0"));
     return args->cancelled() ? 1 : 0;
   }
@@ -251,7 +236,7 @@ class WebView final : public ComObject<WebView, wv2::ICoreWebView2> {
     auto args = ComPtr<NewWindowArgs>::adopt(new NewWindowArgs(uri));
     const auto handlers = new_window_handlers_;
     for (const auto& handler : handlers) handler->Invoke(this, args.get());
-    log_line(protocol::LOG_NEW_WINDOW_REQUESTED + narrow(uri) +
+    log_line(protocol::LOG_NEW_WINDOW_REQUESTED + to_utf8(uri) +
              (args->handled() ? " handled=1" : " handled=0"));
     return args->handled() ? 1 : 0;
   }
@@ -269,7 +254,7 @@ class WebView final : public ComObject<WebView, wv2::ICoreWebView2> {
   }
   HRESULT STDMETHODCALLTYPE Navigate(LPCWSTR uri) override {
     if (uri == nullptr) return E_INVALIDARG;
-    log_line(protocol::LOG_NAVIGATE + narrow(uri));
+    log_line(protocol::LOG_NAVIGATE + to_utf8(uri));
     // Like the runtime, the navigation's NavigationStarting comes later, from the loop.
     auto self = ComPtr<WebView>::share(this);
     post_callback(control_, [self, target = std::wstring(uri)] {
@@ -552,8 +537,7 @@ class Controller final : public ComObject<Controller, wv2::ICoreWebView2Controll
 
 class Environment final : public ComObject<Environment, wv2::ICoreWebView2Environment> {
  public:
-  explicit Environment(HWND control) : control_(control) {}
-  ~Environment() { DestroyWindow(control_); }
+  explicit Environment(tavelmir::util::UniqueWindow control) : control_(std::move(control)) {}
   bool implements(REFIID iid) const { return IsEqualIID(iid, wv2::IID_ICoreWebView2Environment); }
 
   HRESULT STDMETHODCALLTYPE CreateCoreWebView2Controller(
@@ -565,7 +549,7 @@ class Environment final : public ComObject<Environment, wv2::ICoreWebView2Enviro
     auto self = ComPtr<wv2::ICoreWebView2Environment>::share(this);
     auto done =
         ComPtr<wv2::ICoreWebView2CreateCoreWebView2ControllerCompletedHandler>::share(handler);
-    post_callback(control_, [self, done, parent, control = control_] {
+    post_callback(control_.get(), [self, done, parent, control = control_.get()] {
       auto controller = ComPtr<Controller>::adopt(new Controller(self, control, parent));
       done->Invoke(S_OK, controller.get());
     });
@@ -573,7 +557,7 @@ class Environment final : public ComObject<Environment, wv2::ICoreWebView2Enviro
   }
 
  private:
-  HWND control_;
+  tavelmir::util::UniqueWindow control_;
 };
 
 LRESULT CALLBACK control_procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
@@ -594,7 +578,7 @@ LRESULT CALLBACK control_procedure(HWND window, UINT message, WPARAM wparam, LPA
     auto* view = reinterpret_cast<WebView*>(GetWindowLongPtrW(window, GWLP_USERDATA));
     if (data == nullptr || view == nullptr) return protocol::NO_HANDLER;
     const std::wstring uri =
-        widen(std::string_view(static_cast<const char*>(data->lpData), data->cbData));
+        to_utf16(std::string_view(static_cast<const char*>(data->lpData), data->cbData));
     auto keep = ComPtr<WebView>::share(view);
     switch (data->dwData) {
       case protocol::RAISE_NAVIGATION_STARTING:
@@ -634,22 +618,24 @@ extern "C" __declspec(dllexport) HRESULT STDAPICALLTYPE CreateCoreWebView2Enviro
   if (handler == nullptr) return E_POINTER;
   log_line(
       std::string(protocol::LOG_ENVIRONMENT) +
-      " browserFolder=" + (browser_folder != nullptr ? narrow(browser_folder) : "<null>") +
-      " userDataFolder=" + (user_data_folder != nullptr ? narrow(user_data_folder) : "<null>") +
+      " browserFolder=" + (browser_folder != nullptr ? to_utf8(browser_folder) : "<null>") +
+      " userDataFolder=" + (user_data_folder != nullptr ? to_utf8(user_data_folder) : "<null>") +
       " arguments=" +
       read_option(&wv2::ICoreWebView2EnvironmentOptions::get_AdditionalBrowserArguments, options) +
       " language=" + read_option(&wv2::ICoreWebView2EnvironmentOptions::get_Language, options) +
       " version=" +
       read_option(&wv2::ICoreWebView2EnvironmentOptions::get_TargetCompatibleBrowserVersion,
                   options));
-  HWND control = create_control_window();
-  if (control == nullptr) return HRESULT_FROM_WIN32(GetLastError());
-  auto environment = ComPtr<wv2::ICoreWebView2Environment>::adopt(new Environment(control));
+  tavelmir::util::UniqueWindow control(create_control_window());
+  if (!control) return HRESULT_FROM_WIN32(GetLastError());
+  HWND control_window = control.get();
+  auto environment =
+      ComPtr<wv2::ICoreWebView2Environment>::adopt(new Environment(std::move(control)));
   auto done =
       ComPtr<wv2::ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler>::share(handler);
   const HRESULT result = configured_environment_result();
   // Completion comes later, from the caller's message loop, as with the runtime.
-  post_callback(control, [environment, done, result] {
+  post_callback(control_window, [environment, done, result] {
     done->Invoke(result, SUCCEEDED(result) ? environment.get() : nullptr);
   });
   return S_OK;
