@@ -19,6 +19,8 @@ std::unique_ptr<GtkNativeWindow> GtkNativeWindow::create(
   self->window_ = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
   apply_window_declaration(self->window_, declaration);
   set_window_icon(self->window_, app.default_window_icon);
+  // Before the web view exists, so that its web processes load the extension.
+  self->hooks_ = NavigationHooks::prepare(web_context, &self->callbacks_);
   self->web_view_ = make_web_view(web_context, declaration);
   gtk_container_add(GTK_CONTAINER(self->window_), GTK_WIDGET(self->web_view_));
   self->connect_signals();
@@ -48,11 +50,11 @@ void GtkNativeWindow::connect_signals() {
   g_signal_connect(window_, "window-state-event", G_CALLBACK(on_window_state), this);
   // A new scale factor (another monitor) changes the physical geometry without a configure.
   g_signal_connect_swapped(window_, "notify::scale-factor", G_CALLBACK(on_scale_factor), this);
-  connect_navigation_hooks(web_view_, &callbacks_);
+  hooks_->connect(web_view_);
 }
 
 void GtkNativeWindow::disconnect_signals() {
-  g_signal_handlers_disconnect_by_data(web_view_, &callbacks_);
+  hooks_->disconnect();
   g_signal_handlers_disconnect_by_data(window_, this);
 }
 

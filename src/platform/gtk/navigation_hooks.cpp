@@ -1,7 +1,10 @@
 #include "platform/gtk/navigation_hooks.h"
 
+#include <cstring>
 #include <string_view>
 
+#include "platform/gtk/web_extension/protocol.h"
+#include "platform/gtk/web_process_extension.h"
 #include "url/url.h"
 
 namespace tavelmir::platform::gtk {
@@ -17,20 +20,26 @@ const char* decision_uri(WebKitPolicyDecision* decision) {
       WEBKIT_NAVIGATION_POLICY_DECISION(decision)));
 }
 
-// Link clicks, script and API navigations, form submissions, reloads and every redirect
-// arrive here. WebKitGTK 4.1 does not tell which frame a navigation is for, so subframe
-// navigations are asked as well.
+bool parses(const char* uri) { return uri != nullptr && url::parse(std::string_view(uri)); }
+
+// Link clicks, script and API navigations, form submissions, reloads and every redirect,
+// of the main frame and of frames alike, arrive here.
 gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
                           WebKitPolicyDecisionType type, gpointer data) {
-  const auto& callbacks = *static_cast<const NativeWindowCallbacks*>(data);
+  const auto& hooks = *static_cast<const NavigationHooks*>(data);
   switch (type) {
-    case WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION:
-      if (navigation_allowed(callbacks.navigation, decision_uri(decision))) return FALSE;
+    case WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION: {
+      const char* uri = decision_uri(decision);
+      const bool allowed = hooks.extension_guards_main_frame()
+                               ? parses(uri)
+                               : navigation_allowed(hooks.callbacks().navigation, uri);
+      if (allowed) return FALSE;
       webkit_policy_decision_ignore(decision);
       return TRUE;
+    }
     case WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION:
       // Ignoring it here means no "create" follows for the same request.
-      refuse_new_window(callbacks.new_window, decision_uri(decision));
+      refuse_new_window(hooks.callbacks().new_window, decision_uri(decision));
       webkit_policy_decision_ignore(decision);
       return TRUE;
     default:
@@ -40,12 +49,47 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
 
 // Script-opened windows (window.open) come here without a new-window policy decision.
 GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction* action, gpointer data) {
-  const auto& callbacks = *static_cast<const NativeWindowCallbacks*>(data);
-  refuse_new_window(callbacks.new_window, request_uri(action));
+  const auto& hooks = *static_cast<const NavigationHooks*>(data);
+  refuse_new_window(hooks.callbacks().new_window, request_uri(action));
   return nullptr;
 }
 
+// A main-frame navigation the extension refused fails on purpose: the page stays, and
+// WebKit must not show its error page in its place.
+gboolean on_load_failed(WebKitWebView*, WebKitLoadEvent, gchar* failing_uri, GError*, gpointer) {
+  return failing_uri != nullptr && std::strcmp(failing_uri, extension_protocol::REFUSED_URI) == 0;
+}
+
 }  // namespace
+
+std::unique_ptr<NavigationHooks> NavigationHooks::prepare(WebKitWebContext* context,
+                                                          const NativeWindowCallbacks* callbacks) {
+  std::unique_ptr<NavigationHooks> hooks(new NavigationHooks(callbacks));
+  const auto folder = web_extension_folder();
+  if (!folder) return hooks;
+  auto verdicts = MainFrameVerdicts::listen(&callbacks->navigation);
+  // Without the socket every navigation is asked here, as without the extension.
+  if (!verdicts) return hooks;
+  hooks->verdicts_ = std::move(*verdicts);
+  load_web_extension(context, *folder, hooks->verdicts_->socket_path());
+  return hooks;
+}
+
+NavigationHooks::~NavigationHooks() { disconnect(); }
+
+void NavigationHooks::connect(WebKitWebView* web_view) {
+  disconnect();
+  web_view_ = web_view;
+  g_signal_connect(web_view, "decide-policy", G_CALLBACK(on_decide_policy), this);
+  g_signal_connect(web_view, "create", G_CALLBACK(on_create), this);
+  g_signal_connect(web_view, "load-failed", G_CALLBACK(on_load_failed), this);
+}
+
+void NavigationHooks::disconnect() {
+  if (web_view_ == nullptr) return;
+  g_signal_handlers_disconnect_by_data(web_view_, this);
+  web_view_ = nullptr;
+}
 
 bool navigation_allowed(const NavigationHook& hook, const char* uri) {
   if (uri == nullptr) return false;
@@ -57,12 +101,6 @@ void refuse_new_window(const NewWindowHook& hook, const char* uri) {
   if (uri == nullptr) return;
   const auto parsed = url::parse(std::string_view(uri));
   if (parsed.has_value()) hook(parsed.value(), NewWindowFeatures{});
-}
-
-void connect_navigation_hooks(WebKitWebView* web_view, const NativeWindowCallbacks* callbacks) {
-  auto* data = const_cast<NativeWindowCallbacks*>(callbacks);
-  g_signal_connect(web_view, "decide-policy", G_CALLBACK(on_decide_policy), data);
-  g_signal_connect(web_view, "create", G_CALLBACK(on_create), data);
 }
 
 }  // namespace tavelmir::platform::gtk
