@@ -88,12 +88,12 @@ class DebPackageTest(unittest.TestCase):
 
     def test_lintian_reports_no_error(self):
         # Errors are what Debian refuses; warnings and notes are printed for the reader.
-        result = run("lintian", "--no-cfg", "--display-level", ">=warning", str(DEB),
-                     check=False)
+        result = run("lintian", "--no-cfg", "--fail-on", "error", "--display-level",
+                     ">=warning", str(DEB), check=False)
         print(result.stdout, end="", file=sys.stderr)
         errors = [line for line in result.stdout.splitlines() if line.startswith("E:")]
         self.assertEqual(errors, [])
-        self.assertNotIn("E:", result.stderr)
+        self.assertEqual(result.returncode, 0, result.stderr)
 
     def test_the_package_holds_exactly_its_files_owned_by_root(self):
         entries = contents(DEB)
