@@ -7,6 +7,8 @@
 
 #include <string>
 
+#include "util/handles_win.h"
+
 namespace tavelmir::platform::win32 {
 namespace {
 
@@ -32,10 +34,7 @@ HRESULT CALLBACK on_dialog_notification(HWND, UINT notification, WPARAM, LPARAM 
 
 using TaskDialogIndirectFunction = HRESULT(WINAPI*)(const TASKDIALOGCONFIG*, int*, int*, BOOL*);
 
-// TaskDialogIndirect lives only in version 6 of the common controls, which the manifest
-// selects; without it the plain message box still tells the user.
-TaskDialogIndirectFunction find_task_dialog() {
-  HMODULE controls = LoadLibraryW(L"comctl32.dll");
+TaskDialogIndirectFunction find_task_dialog(HMODULE controls) {
   if (controls == nullptr) return nullptr;
   return reinterpret_cast<TaskDialogIndirectFunction>(
       reinterpret_cast<void*>(GetProcAddress(controls, "TaskDialogIndirect")));
@@ -44,7 +43,10 @@ TaskDialogIndirectFunction find_task_dialog() {
 }  // namespace
 
 void show_missing_runtime_dialog() {
-  if (auto task_dialog = find_task_dialog()) {
+  // TaskDialogIndirect lives only in version 6 of the common controls, which the manifest
+  // selects; without it the plain message box still tells the user.
+  const util::UniqueModule controls(LoadLibraryW(L"comctl32.dll"));
+  if (auto task_dialog = find_task_dialog(controls.get())) {
     const std::wstring text = content(true);
     TASKDIALOGCONFIG config{};
     config.cbSize = sizeof(config);
