@@ -6,12 +6,16 @@
 namespace tavelmir::services {
 
 void run_hand_off_chain(const platform::App& app, const SecondLaunchCallback& callback,
-                        std::string_view payload) {
-  const Handoff handoff = decode_handoff_payload(payload);
+                        const Handoff& handoff) {
   if (const auto deep_links = app.facility<DeepLinkFacility>()) {
     deep_links->accept_link_arguments(handoff.arguments);
   }
   if (callback) callback(app, handoff.arguments, handoff.working_directory);
+}
+
+void run_hand_off_chain(const platform::App& app, const SecondLaunchCallback& callback,
+                        std::string_view payload) {
+  run_hand_off_chain(app, callback, decode_handoff_payload(payload));
 }
 
 Result<platform::SetupOutcome> SingleInstanceFacility::setup(platform::App& app) {
@@ -23,6 +27,8 @@ Result<platform::SetupOutcome> SingleInstanceFacility::setup(platform::App& app)
 }
 
 void SingleInstanceFacility::on_run_event(platform::App& /*app*/, platform::RunEvent event) {
+  if (!channel_) return;
+  if (event == platform::RunEvent::ExitRequested) channel_->decline_hand_offs();
   if (event == platform::RunEvent::Exit) channel_.reset();  // releases lock, closes channel
 }
 

@@ -10,6 +10,7 @@
 
 #include "platform/app.h"
 #include "platform/facility.h"
+#include "services/handoff_payload.h"
 
 namespace tavelmir::services {
 
@@ -24,12 +25,18 @@ inline constexpr int HAND_OFF_TIMEOUT_MS = 5000;
 // Runs the hand-off chain in the running instance: the deep-link facility's link rule
 // over the arguments, then the callback. Event-loop thread.
 void run_hand_off_chain(const platform::App& app, const SecondLaunchCallback& callback,
+                        const Handoff& handoff);
+// The same for a payload of the Windows hand-off message.
+void run_hand_off_chain(const platform::App& app, const SecondLaunchCallback& callback,
                         std::string_view payload);
 
 // The system part: lock, channel and listener of the first instance.
 class InstanceChannel {
  public:
   virtual ~InstanceChannel() = default;
+  // The instance is ending: hand-offs from now on are not run. Where the channel can say
+  // so, the launch is told, and takes over once the lock is free.
+  virtual void decline_hand_offs() {}
 };
 
 class SingleInstanceFacility final : public platform::Facility {
@@ -40,8 +47,11 @@ class SingleInstanceFacility final : public platform::Facility {
   std::string_view name() const override { return "single-instance"; }
   // Decides first: a later launch hands its command line over and reports HandedOver.
   Result<platform::SetupOutcome> setup(platform::App& app) override;
-  // Exit: the first instance releases its lock and closes its channel.
+  // Exit requested: hand-offs are declined from now on. Exit: the first instance releases
+  // its lock and closes its channel.
   void on_run_event(platform::App& app, platform::RunEvent event) override;
+  // This process is the first instance and holds the lock and channel.
+  bool holds_instance() const { return channel_ != nullptr; }
 
  private:
   SecondLaunchCallback on_second_launch_;
