@@ -1,9 +1,12 @@
+#include "url/idna_linux.h"
+
 #include <unicode/uidna.h>
 #include <unicode/utypes.h>
 
 #include <array>
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 #include "url/idna.h"
 
@@ -107,10 +110,13 @@ std::string apply_newer_data(std::string_view domain) {
   return out;
 }
 
-}  // namespace
+// ICU's answer for one name: its ASCII form and the errors it found.
+struct IcuResult {
+  std::string ascii;
+  std::uint32_t errors = 0;
+};
 
-std::optional<std::string> uts46_to_ascii(std::string_view input) {
-  const std::string domain = apply_newer_data(input);
+std::optional<IcuResult> icu_to_ascii(std::string_view domain) {
   const UIDNA* idna = converter();
   if (idna == nullptr || domain.size() > static_cast<std::size_t>(INT32_MAX / 4)) {
     return std::nullopt;
@@ -128,11 +134,109 @@ std::optional<std::string> uts46_to_ascii(std::string_view input) {
       out.assign(static_cast<std::size_t>(written), '\0');
       continue;
     }
-    if (U_FAILURE(status) || (info.errors & ~kIgnoredErrors) != 0) return std::nullopt;
+    if (U_FAILURE(status)) return std::nullopt;
     out.resize(static_cast<std::size_t>(written));
-    return out;
+    return IcuResult{std::move(out), info.errors};
   }
   return std::nullopt;
+}
+
+std::optional<std::string> convert_whole(std::string_view domain) {
+  auto result = icu_to_ascii(domain);
+  if (!result || (result->errors & ~kIgnoredErrors) != 0) return std::nullopt;
+  return std::move(result->ascii);
+}
+
+// The length of the label separator at `i` ("." or one of the three that UTS #46 maps to
+// it), 0 when there is none. `domain` is valid UTF-8.
+std::size_t separator_at(std::string_view domain, std::size_t i) {
+  if (domain[i] == '.') return 1;
+  const std::string_view rest = domain.substr(i, 3);
+  return rest == "\xE3\x80\x82" || rest == "\xEF\xBC\x8E" || rest == "\xEF\xBD\xA1" ? 3 : 0;
+}
+
+// The name cut into runs of whole labels, at most `labels_per_group` each; the separators
+// between two runs are left out.
+std::vector<std::string_view> label_groups(std::string_view domain, std::size_t labels_per_group) {
+  std::vector<std::string_view> groups;
+  std::size_t start = 0;
+  std::size_t labels = 1;
+  for (std::size_t i = 0; i < domain.size();) {
+    const std::size_t separator = separator_at(domain, i);
+    if (separator == 0) {
+      ++i;
+      continue;
+    }
+    if (labels == labels_per_group) {
+      groups.push_back(domain.substr(start, i - start));
+      start = i + separator;
+      labels = 1;
+    } else {
+      ++labels;
+    }
+    i += separator;
+  }
+  groups.push_back(domain.substr(start));
+  return groups;
+}
+
+std::size_t label_count(std::string_view domain) {
+  std::size_t labels = 1;
+  for (std::size_t i = 0; i < domain.size();) {
+    const std::size_t separator = separator_at(domain, i);
+    labels += separator != 0 ? 1 : 0;
+    i += separator != 0 ? separator : 1;
+  }
+  return labels;
+}
+
+// Labels ICU is certain to accept, appended to a group to learn how the group fares in
+// the Bidi rule: a right-to-left label (HEBREW LETTER ALEF) makes the name one that the
+// rule applies to, and a label that begins with a digit fails the rule exactly when the
+// name is one it applies to.
+constexpr std::string_view kRightToLeftLabel = ".\xD7\x90";
+constexpr std::string_view kRightToLeftLabelAscii = ".xn--4db";
+constexpr std::string_view kDigitLabel = ".0";
+
+}  // namespace
+
+std::optional<std::string> uts46_to_ascii_in_groups(std::string_view domain,
+                                                    std::size_t labels_per_group) {
+  const std::string mapped = apply_newer_data(domain);
+  const auto groups = label_groups(mapped, labels_per_group);
+  std::string out;
+  out.reserve(domain.size() * 2);
+  bool some_group_fails_bidi = false;
+  std::string text;
+  for (std::size_t i = 0; i < groups.size(); ++i) {
+    text.assign(groups[i]).append(kRightToLeftLabel);
+    const auto result = icu_to_ascii(text);
+    if (!result || (result->errors & ~kIgnoredErrors & ~UIDNA_ERROR_BIDI) != 0 ||
+        !result->ascii.ends_with(kRightToLeftLabelAscii)) {
+      return std::nullopt;
+    }
+    some_group_fails_bidi = some_group_fails_bidi || (result->errors & UIDNA_ERROR_BIDI) != 0;
+    if (i != 0) out.push_back('.');
+    out.append(result->ascii, 0, result->ascii.size() - kRightToLeftLabelAscii.size());
+  }
+  // A label fails the Bidi rule: that counts only when some label is right-to-left.
+  if (some_group_fails_bidi) {
+    for (const std::string_view group : groups) {
+      text.assign(group).append(kDigitLabel);
+      const auto result = icu_to_ascii(text);
+      if (!result || (result->errors & UIDNA_ERROR_BIDI) != 0) return std::nullopt;
+    }
+  }
+  return out;
+}
+
+std::optional<std::string> uts46_to_ascii(std::string_view input) {
+  // ICU moves the rest of the name after every label it converts, which makes its time
+  // grow with the square of the number of labels; a long name goes in groups of labels.
+  if (label_count(input) > kLabelsPerGroup) {
+    return uts46_to_ascii_in_groups(input, kLabelsPerGroup);
+  }
+  return convert_whole(apply_newer_data(input));
 }
 
 }  // namespace tavelmir::url::detail
