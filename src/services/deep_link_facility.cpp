@@ -1,5 +1,6 @@
 #include "services/deep_link_facility.h"
 
+#include <algorithm>
 #include <nlohmann/json.hpp>
 
 #include "services/process_arguments.h"
@@ -49,16 +50,13 @@ Result<platform::SetupOutcome> DeepLinkFacility::setup(platform::App& app) {
 void DeepLinkFacility::accept_link_arguments(std::span<const std::string> arguments) {
   if (!state_->schemes) return;
   if (arguments.size() != 2) return;  // program path and exactly one argument
-  auto link = url::parse(arguments[1]);
+  const std::string& argument = arguments[1];
+  // Cheap tests first: a hand-off may carry any text, and parsing a long host is not.
+  if (argument.size() > MAX_DEEP_LINK_LENGTH) return;
+  const auto scheme = url::scheme_of(argument);
+  if (!scheme || std::ranges::find(*state_->schemes, *scheme) == state_->schemes->end()) return;
+  auto link = url::parse(argument);
   if (!link) return;
-  bool configured = false;
-  for (const auto& scheme : *state_->schemes) {
-    if (link->scheme() == scheme) {
-      configured = true;
-      break;
-    }
-  }
-  if (!configured) return;
   const std::string payload = nlohmann::json::array({std::string(link->href())})
                                   .dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
   {

@@ -20,6 +20,12 @@ namespace tavelmir::services {
 
 inline constexpr std::string_view NEW_URL_EVENT = "deep-link://new-url";
 
+// The longest argument the link rule looks at. The longest link the router turns into a
+// page is 92 bytes (a Google completion with its 64 hex digits), 220 with every digit
+// percent-escaped; anything past this bound is no link of the shell's and is dropped
+// before it is parsed.
+inline constexpr std::size_t MAX_DEEP_LINK_LENGTH = 2048;
+
 struct LinkDeliveryState {
   // The configured desktop schemes; none configured means no link is ever accepted.
   std::optional<std::vector<std::string>> schemes;

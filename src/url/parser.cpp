@@ -826,6 +826,20 @@ std::string_view to_string(ParseError error) noexcept {
   return "invalid URL";
 }
 
+std::optional<std::string> scheme_of(std::string_view input) {
+  // Every byte that trimming or the removal of tabs and newlines drops is ASCII, and so is
+  // every byte of a scheme: the bytes can be read as they are, before any UTF-8 repair.
+  input = trim_c0_and_space(input);
+  std::string scheme;
+  for (const char c : input) {
+    if (c == '\t' || c == '\n' || c == '\r') continue;
+    if (c == ':') return scheme.empty() ? std::nullopt : std::optional(std::move(scheme));
+    if (scheme.empty() ? !is_ascii_alpha(c) : !is_scheme_byte(c)) return std::nullopt;
+    scheme.push_back(to_lower(c));
+  }
+  return std::nullopt;  // no ":" after it
+}
+
 ParseResult parse(std::string_view input, const Url* base) {
   if (input.size() > kMaxInputLength) return ParseError::InputTooLong;
   try {

@@ -111,4 +111,10 @@ inline constexpr std::size_t kMaxInputLength = std::size_t{1} << 28;
 // (invalid UTF-8 is replaced by U+FFFD as the Standard's UTF-8 decoding does).
 ParseResult parse(std::string_view input, const Url* base = nullptr);
 
+// The scheme that parse() gives an input beginning with one, read without parsing the
+// rest: leading C0 controls and spaces skipped, tabs and newlines left out, lower case
+// ("\tTAVEL\nmir://x" gives "tavelmir"). Nothing when the input begins with no scheme.
+// Whether the rest parses is not looked at.
+std::optional<std::string> scheme_of(std::string_view input);
+
 }  // namespace tavelmir::url

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "navigation/deep_link_router.h"
 #include "support/shell_app.h"
 
 namespace tavelmir::testing {
@@ -20,6 +21,22 @@ std::optional<std::vector<std::string>> stored(const services::DeepLinkFacility&
   std::vector<std::string> texts;
   for (const auto& link : *links) texts.emplace_back(link.href());
   return texts;
+}
+
+// tavelmir://open/story?id=0...01, padded with zeros to `length` bytes.
+std::string padded_story_link(std::size_t length) {
+  const std::string start = "tavelmir://open/story?id=";
+  return start + std::string(length - start.size() - 1, '0') + "1";
+}
+
+// An https link whose host is non-ASCII labels, of at most `length` bytes.
+std::string many_label_link(std::size_t length) {
+  std::string link = "https://";
+  while (link.size() + 4 <= length)
+    link +=
+        "\xC3\xA9"
+        "a.";
+  return link + "x";
 }
 
 struct RuleCase {
@@ -62,7 +79,19 @@ INSTANTIATE_TEST_SUITE_P(
         RuleCase{"empty string", {"app", ""}, std::nullopt},
         RuleCase{"bare word", {"app", "tavelmir"}, std::nullopt},
         RuleCase{"relative path", {"app", "open/story?id=1"}, std::nullopt},
-        RuleCase{"invalid UTF-8", {"app", "tavelmir://open/\xff"}, "tavelmir://open/%EF%BF%BD"}),
+        RuleCase{"invalid UTF-8", {"app", "tavelmir://open/\xff"}, "tavelmir://open/%EF%BF%BD"},
+        RuleCase{"blanks the parser drops, also inside the scheme",
+                 {"app", " \x01TAVEL\tmir\n://open/story?id=1 "},
+                 "tavelmir://open/story?id=1"},
+        RuleCase{"as long as a link may be",
+                 {"app", padded_story_link(services::MAX_DEEP_LINK_LENGTH)},
+                 padded_story_link(services::MAX_DEEP_LINK_LENGTH)},
+        RuleCase{"one byte longer",
+                 {"app", padded_story_link(services::MAX_DEEP_LINK_LENGTH + 1)},
+                 std::nullopt},
+        RuleCase{"another scheme with a long host of many labels",
+                 {"app", many_label_link(services::MAX_DEEP_LINK_LENGTH)},
+                 std::nullopt}),
     [](const auto& info) {
       std::string name;
       for (char c : info.param.name) name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
@@ -105,6 +134,18 @@ TEST(LinkRule, WithoutDeepLinkSettingsNoLinkIsEverAccepted) {
   builder.facility(facility);
   ASSERT_TRUE(app_of(std::move(builder).build(std::move(context))));
   EXPECT_EQ(facility->current_links(), std::nullopt);
+}
+
+TEST(LinkRule, TheLongestLinksTheRouterTakesAreWithinTheBound) {
+  // Every hex digit of the flow percent-escaped: the longest way to write a Google
+  // completion without padding it.
+  std::string flow;
+  for (int i = 0; i < 64; ++i) flow += "%6" + std::to_string(1 + i % 6);
+  const std::string link = "tavelmir://auth/google?flow=" + flow;
+  ASSERT_TRUE(navigation::route_deep_link(parsed(link)));
+  EXPECT_LE(link.size(), services::MAX_DEEP_LINK_LENGTH);
+  ShellApp shell({"app", link});
+  EXPECT_EQ(stored(*shell.deep_links), std::vector<std::string>{link});
 }
 
 TEST(ConfiguredDesktopSchemes, ReadsOneRecordOrAList) {
