@@ -25,6 +25,7 @@ HICOLOR_SIZES = [16, 22, 24, 32, 48, 64, 128, 256, 512]
 # Every file the package installs; folders are not listed.
 EXPECTED_FILES = sorted(
     ["./usr/bin/tavelmir-desktop",
+     "./usr/lib/tavelmir-desktop/libtavelmir-web-extension.so",
      f"./usr/share/applications/{APP_ID}.desktop",
      f"./usr/share/metainfo/{APP_ID}.metainfo.xml",
      f"./usr/share/icons/hicolor/scalable/apps/{APP_ID}.svg",
@@ -117,13 +118,16 @@ class DebPackageTest(unittest.TestCase):
             self.assertIn(package, depends)
         self.assertRegex(fields["Depends"], r"libc6 \(>= [0-9.]+\)")
 
-    def test_the_program_is_stripped(self):
+    def test_the_program_and_its_web_process_extension_are_stripped(self):
         extracted = self.extract()
-        sections = run("readelf", "--section-headers", "--wide",
-                       str(extracted.root / "usr/bin/tavelmir-desktop")).stdout
-        self.assertNotIn(".debug_info", sections)
-        self.assertNotIn(".symtab", sections)
-        self.assertIn(".dynsym", sections)  # still a program that links its libraries
+        for binary in ("usr/bin/tavelmir-desktop",
+                       "usr/lib/tavelmir-desktop/libtavelmir-web-extension.so"):
+            with self.subTest(binary):
+                sections = run("readelf", "--section-headers", "--wide",
+                               str(extracted.root / binary)).stdout
+                self.assertNotIn(".debug_info", sections)
+                self.assertNotIn(".symtab", sections)
+                self.assertIn(".dynsym", sections)  # still linked against its libraries
 
     def test_desktop_entry_metainfo_and_icons_are_what_the_desktop_reads(self):
         extracted = self.extract()
