@@ -1,0 +1,49 @@
+#!/usr/bin/env python3
+"""Writes the seed corpora of the decoder fuzzers: a few well-formed and nearly
+well-formed inputs each, one file per input, into OUT/<fuzzer>/."""
+import argparse
+import hashlib
+import json
+import os
+import struct
+import sys
+
+LINKS = ["tavelmir://open/story?id=42", "tavelmir://billing/complete",
+         "tavelmir://auth/google?flow=" + "0123456789abcdef" * 4, "https://\u00e9a.\u00e9a.x/"]
+
+
+def linux_payload(fields, version=1):
+    out = b"TVMH" + bytes([version]) + struct.pack("<I", len(fields))
+    for field in fields:
+        out += struct.pack("<I", len(field)) + field
+    return out
+
+
+def seeds():
+    windows = [b"C:\\Work|C:\\Apps\\tavelmir-desktop.exe|" + LINKS[0].encode() + b"\0",
+               b"|\0", b"\0", b"/w|/bin/app|\xff\xc3|\0after", b"no nul|a|b"]
+    linux = [linux_payload([b"/home/u", b"/usr/bin/tavelmir-desktop", link.encode()])
+             for link in LINKS]
+    linux += [linux_payload([b"/w|x"]), linux_payload([b"", b"\xff"]),
+              linux_payload([b"/w"], version=2), linux_payload([b"/w", b"a"])[:-1]]
+    events = [json.dumps([link]).encode() for link in LINKS]
+    events += [json.dumps(LINKS).encode(), b"[]", b' [ "tavelmir:x" ] ', b'["a", 1]', b"{}",
+               b'"tavelmir://a"', b'["tavelmir://a"] x']
+    return {"windows_handoff": windows, "linux_handoff": linux, "new_url_payload": events}
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--out", required=True)
+    args = parser.parse_args()
+    for fuzzer, inputs in seeds().items():
+        folder = os.path.join(args.out, fuzzer)
+        os.makedirs(folder, exist_ok=True)
+        for data in inputs:
+            with open(os.path.join(folder, hashlib.sha1(data).hexdigest()), "wb") as f:
+                f.write(data)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
