@@ -279,6 +279,34 @@ TEST_F(Win32Backend, NavigationsAskTheHookAndRefusalsAreCancelled) {
                                               "https://refused.example/"}));
 }
 
+TEST_F(Win32Backend, FrameNavigationsAskNoHookAndLoadOnlyWebSchemes) {
+  create_main_window();
+  dispatch_pending();  // the start URL's own navigation event
+  asked_.clear();
+  struct Case {
+    const char* uri;
+    LRESULT cancelled;
+  };
+  const Case cases[] = {
+      {"https://payments.example/form", 0},
+      {"http://video.example/embed/1", 0},
+      {"about:blank", 0},
+      {"data:text/html,hello", 0},
+      {"blob:https://tavelmir.example/0b5e5a9c-1111-4222-8333-944455556666", 0},
+      {"mailto:someone@example.org", 1},
+      {"tel:+1-555-0100", 1},
+      {"file:///C:/Windows/win.ini", 1},
+      {"tavelmir://open/story?id=42", 1},
+      {"javascript:alert(1)", 1},
+      {"https://exa mple.com/", 1},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(raise(protocol::RAISE_FRAME_NAVIGATION_STARTING, c.uri), c.cancelled) << c.uri;
+  }
+  // The main frame's hook heard of none of them.
+  EXPECT_TRUE(asked_.empty());
+}
+
 TEST_F(Win32Backend, NewWindowRequestsAskTheHookAndOpenNothing) {
   create_main_window();
   EXPECT_EQ(raise(protocol::RAISE_NEW_WINDOW_REQUESTED, "https://elsewhere.example/x"), 1);

@@ -26,6 +26,7 @@ struct EventCase {
 
 constexpr auto NAVIGATION = protocol::RAISE_NAVIGATION_STARTING;
 constexpr auto NEW_WINDOW = protocol::RAISE_NEW_WINDOW_REQUESTED;
+constexpr auto FRAME_NAVIGATION = protocol::RAISE_FRAME_NAVIGATION_STARTING;
 constexpr LRESULT ALLOWED = 0;
 constexpr LRESULT CANCELLED = 1;
 constexpr LRESULT HANDLED = 1;
@@ -101,6 +102,13 @@ std::vector<EventCase> event_cases() {
       {"NewWindowForData", NEW_WINDOW, "data:text/html,hello", HANDLED, ""},
       {"NewWindowForJavaScript", NEW_WINDOW, "javascript:alert(1)", HANDLED, ""},
       {"UnparsableNewWindow", NEW_WINDOW, "http://[::1", HANDLED, ""},
+      // A frame's navigation never goes outside: web schemes load in the frame, any other
+      // is cancelled, and nothing reaches the default handlers.
+      {"FrameOfOtherSite", FRAME_NAVIGATION, "https://payments.example/form", ALLOWED, ""},
+      {"FrameOverHttp", FRAME_NAVIGATION, "http://example.org/", ALLOWED, ""},
+      {"FrameMail", FRAME_NAVIGATION, "mailto:someone@example.org", CANCELLED, ""},
+      {"FrameTelephone", FRAME_NAVIGATION, "tel:+1-555-0100", CANCELLED, ""},
+      {"FrameOwnScheme", FRAME_NAVIGATION, "tavelmir://open/story?id=42", CANCELLED, ""},
   };
 }
 
@@ -134,11 +142,19 @@ TEST_F(NavigationEvents, AreAnsweredByTheHooksAndOnlyExternalLinksReachWindows) 
   // Every answer is in the log as well.
   const auto lines = read_lines(log_);
   for (const EventCase& event : cases) {
-    const std::string line = event.request == NAVIGATION
-                                 ? protocol::LOG_NAVIGATION_STARTING + event.uri +
-                                       " cancel=" + std::to_string(event.answer)
-                                 : protocol::LOG_NEW_WINDOW_REQUESTED + event.uri +
-                                       " handled=" + std::to_string(event.answer);
+    const std::string answer = std::to_string(event.answer);
+    std::string line;
+    switch (event.request) {
+      case NAVIGATION:
+        line = protocol::LOG_NAVIGATION_STARTING + event.uri + " cancel=" + answer;
+        break;
+      case FRAME_NAVIGATION:
+        line = protocol::LOG_FRAME_NAVIGATION_STARTING + event.uri + " cancel=" + answer;
+        break;
+      default:
+        line = protocol::LOG_NEW_WINDOW_REQUESTED + event.uri + " handled=" + answer;
+        break;
+    }
     EXPECT_NE(std::find(lines.begin(), lines.end(), line), lines.end()) << event.name;
   }
   EXPECT_FALSE(has_line(log_, "put_NewWindow")) << "a window was opened in the shell";

@@ -24,6 +24,7 @@ enum Request : std::uintptr_t {
   // The payload is a number of milliseconds in decimal: answers 1 at once, then keeps the
   // event-loop thread asleep that long, like a program that has stopped responding.
   BLOCK_EVENT_LOOP = 3,
+  RAISE_FRAME_NAVIGATION_STARTING = 4,  // a frame's navigation: 1 when cancelled, 0 when not
 };
 // The answer when no web view or no handler is there to ask.
 inline constexpr std::intptr_t NO_HANDLER = 2;
@@ -33,5 +34,6 @@ inline constexpr const char* LOG_ENVIRONMENT = "environment";
 inline constexpr const char* LOG_NAVIGATE = "navigate ";
 inline constexpr const char* LOG_NAVIGATION_STARTING = "navigation-starting ";
 inline constexpr const char* LOG_NEW_WINDOW_REQUESTED = "new-window-requested ";
+inline constexpr const char* LOG_FRAME_NAVIGATION_STARTING = "frame-navigation-starting ";
 
 }  // namespace tavelmir::test::webview2_double

@@ -216,6 +216,7 @@ class WebView final : public ComObject<WebView, wv2::ICoreWebView2> {
   // Drops every handler, as Close does on the real controller.
   void close() {
     navigation_handlers_.clear();
+    frame_navigation_handlers_.clear();
     new_window_handlers_.clear();
     closed_ = true;
   }
@@ -227,6 +228,17 @@ class WebView final : public ComObject<WebView, wv2::ICoreWebView2> {
     const auto handlers = navigation_handlers_;
     for (const auto& handler : handlers) handler->Invoke(this, args.get());
     log_line(protocol::LOG_NAVIGATION_STARTING + to_utf8(uri) +
+             (args->cancelled() ? " cancel=1" : " cancel=0"));
+    return args->cancelled() ? 1 : 0;
+  }
+
+  // A frame's navigation: the same arguments, through the frame handlers.
+  std::intptr_t raise_frame_navigation_starting(const std::wstring& uri) {
+    if (closed_ || frame_navigation_handlers_.empty()) return protocol::NO_HANDLER;
+    auto args = ComPtr<NavigationStartingArgs>::adopt(new NavigationStartingArgs(uri));
+    const auto handlers = frame_navigation_handlers_;
+    for (const auto& handler : handlers) handler->Invoke(this, args.get());
+    log_line(protocol::LOG_FRAME_NAVIGATION_STARTING + to_utf8(uri) +
              (args->cancelled() ? " cancel=1" : " cancel=0"));
     return args->cancelled() ? 1 : 0;
   }
@@ -304,10 +316,15 @@ class WebView final : public ComObject<WebView, wv2::ICoreWebView2> {
   HRESULT STDMETHODCALLTYPE remove_NavigationCompleted(wv2::EventRegistrationToken) override {
     return E_NOTIMPL;
   }
-  HRESULT STDMETHODCALLTYPE add_FrameNavigationStarting(
-      wv2::ICoreWebView2NavigationStartingEventHandler*, wv2::EventRegistrationToken*) override {
+  HRESULT STDMETHODCALLTYPE
+  add_FrameNavigationStarting(wv2::ICoreWebView2NavigationStartingEventHandler* handler,
+                              wv2::EventRegistrationToken* token) override {
+    if (handler == nullptr || token == nullptr) return E_POINTER;
+    frame_navigation_handlers_.push_back(
+        ComPtr<wv2::ICoreWebView2NavigationStartingEventHandler>::share(handler));
+    token->value = static_cast<std::int64_t>(frame_navigation_handlers_.size());
     log_line("add_FrameNavigationStarting");
-    return E_NOTIMPL;
+    return S_OK;
   }
   HRESULT STDMETHODCALLTYPE remove_FrameNavigationStarting(wv2::EventRegistrationToken) override {
     return E_NOTIMPL;
@@ -396,6 +413,7 @@ class WebView final : public ComObject<WebView, wv2::ICoreWebView2> {
   ComPtr<Settings> settings_ = ComPtr<Settings>::adopt(new Settings());
   std::wstring source_ = L"about:blank";
   std::vector<ComPtr<wv2::ICoreWebView2NavigationStartingEventHandler>> navigation_handlers_;
+  std::vector<ComPtr<wv2::ICoreWebView2NavigationStartingEventHandler>> frame_navigation_handlers_;
   std::vector<ComPtr<wv2::ICoreWebView2NewWindowRequestedEventHandler>> new_window_handlers_;
   bool closed_ = false;
 };
@@ -583,6 +601,8 @@ LRESULT CALLBACK control_procedure(HWND window, UINT message, WPARAM wparam, LPA
     switch (data->dwData) {
       case protocol::RAISE_NAVIGATION_STARTING:
         return keep->raise_navigation_starting(uri);
+      case protocol::RAISE_FRAME_NAVIGATION_STARTING:
+        return keep->raise_frame_navigation_starting(uri);
       case protocol::RAISE_NEW_WINDOW_REQUESTED:
         return keep->raise_new_window_requested(uri);
       default:
