@@ -1,9 +1,7 @@
 #include "platform/gtk/navigation_hooks.h"
 
-#include <cstring>
 #include <string_view>
 
-#include "platform/gtk/web_extension/protocol.h"
 #include "platform/gtk/web_process_extension.h"
 #include "url/url.h"
 
@@ -20,23 +18,16 @@ const char* decision_uri(WebKitPolicyDecision* decision) {
       WEBKIT_NAVIGATION_POLICY_DECISION(decision)));
 }
 
-bool parses(const char* uri) { return uri != nullptr && url::parse(std::string_view(uri)); }
-
 // Link clicks, script and API navigations, form submissions, reloads and every redirect,
-// of the main frame and of frames alike, arrive here.
+// of the main frame and of frames alike (WebKitGTK does not say which), arrive here.
 gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
                           WebKitPolicyDecisionType type, gpointer data) {
   const auto& hooks = *static_cast<const NavigationHooks*>(data);
   switch (type) {
-    case WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION: {
-      const char* uri = decision_uri(decision);
-      const bool allowed = hooks.extension_guards_main_frame()
-                               ? parses(uri)
-                               : navigation_allowed(hooks.callbacks().navigation, uri);
-      if (allowed) return FALSE;
+    case WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION:
+      if (navigation_allowed(hooks.callbacks().navigation, decision_uri(decision))) return FALSE;
       webkit_policy_decision_ignore(decision);
       return TRUE;
-    }
     case WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION:
       // Ignoring it here means no "create" follows for the same request.
       refuse_new_window(hooks.callbacks().new_window, decision_uri(decision));
@@ -54,24 +45,12 @@ GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction* action, gpointer da
   return nullptr;
 }
 
-// A main-frame navigation the extension refused fails on purpose: the page stays, and
-// WebKit must not show its error page in its place.
-gboolean on_load_failed(WebKitWebView*, WebKitLoadEvent, gchar* failing_uri, GError*, gpointer) {
-  return failing_uri != nullptr && std::strcmp(failing_uri, extension_protocol::REFUSED_URI) == 0;
-}
-
 }  // namespace
 
 std::unique_ptr<NavigationHooks> NavigationHooks::prepare(WebKitWebContext* context,
                                                           const NativeWindowCallbacks* callbacks) {
   std::unique_ptr<NavigationHooks> hooks(new NavigationHooks(callbacks));
-  const auto folder = web_extension_folder();
-  if (!folder) return hooks;
-  auto verdicts = MainFrameVerdicts::listen(&callbacks->navigation);
-  // Without the socket every navigation is asked here, as without the extension.
-  if (!verdicts) return hooks;
-  hooks->verdicts_ = std::move(*verdicts);
-  load_web_extension(context, *folder, hooks->verdicts_->socket_path());
+  if (const auto folder = web_extension_folder()) load_web_extension(context, *folder);
   return hooks;
 }
 
@@ -82,7 +61,6 @@ void NavigationHooks::connect(WebKitWebView* web_view) {
   web_view_ = web_view;
   g_signal_connect(web_view, "decide-policy", G_CALLBACK(on_decide_policy), this);
   g_signal_connect(web_view, "create", G_CALLBACK(on_create), this);
-  g_signal_connect(web_view, "load-failed", G_CALLBACK(on_load_failed), this);
 }
 
 void NavigationHooks::disconnect() {

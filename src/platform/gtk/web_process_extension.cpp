@@ -19,12 +19,8 @@ std::optional<std::string> web_extension_folder() {
   return std::string(folder.get());
 }
 
-void load_web_extension(WebKitWebContext* context, const std::string& folder,
-                        const std::string& verdict_socket) {
+void load_web_extension(WebKitWebContext* context, const std::string& folder) {
   webkit_web_context_set_web_extensions_directory(context, folder.c_str());
-  // Floating: the context takes it over.
-  webkit_web_context_set_web_extensions_initialization_user_data(
-      context, g_variant_new(extension_protocol::INIT_DATA_TYPE, verdict_socket.c_str()));
 }
 
 }  // namespace tavelmir::platform::gtk

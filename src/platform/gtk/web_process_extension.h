@@ -13,10 +13,8 @@ namespace tavelmir::platform::gtk {
 // program of the back end, for instance).
 std::optional<std::string> web_extension_folder();
 
-// Makes every web process of the context load the extension from the folder and ask the
-// socket at `verdict_socket` about main-frame navigations. Call before the context has a
-// web view.
-void load_web_extension(WebKitWebContext* context, const std::string& folder,
-                        const std::string& verdict_socket);
+// Makes every web process of the context load the extension from the folder. Call before
+// the context has a web view.
+void load_web_extension(WebKitWebContext* context, const std::string& folder);
 
 }  // namespace tavelmir::platform::gtk

@@ -37,8 +37,6 @@ void apply_proxy(WebKitWebsiteDataManager* manager, const std::string& proxy_url
 }
 
 // Test builds carry the local test service's certificate; release builds trust nothing extra.
-// It is trusted for the service host and for 127.0.0.1, the second address of the local
-// test services, so that a test page can embed a frame of another host.
 Status trust_test_certificate(WebKitWebContext* context) {
   constexpr std::string_view pem = build::TEST_TRUSTED_CERT_PEM;
   if (pem.empty()) return {};
@@ -50,7 +48,6 @@ Status trust_test_certificate(WebKitWebContext* context) {
   }
   webkit_web_context_allow_tls_certificate_for_host(context, certificate.get(),
                                                     std::string(build::SERVICE_HOST).c_str());
-  webkit_web_context_allow_tls_certificate_for_host(context, certificate.get(), "127.0.0.1");
   return {};
 }
 
