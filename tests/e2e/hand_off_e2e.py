@@ -151,6 +151,7 @@ class HandOffTest(unittest.TestCase):
         time.sleep(1.0)  # room for a late second window to be mapped
         mapped = stop_watching()
         self.assertEqual({hex(int(w)) for w in self.visible_windows()}, {hex(int(window))})
+        self.assertIn(hex(int(window)), mapped, "the watcher sees the window that is mapped")
         self.assertLessEqual(mapped, {hex(int(window))}, "no second window was ever mapped")
 
     # --- a stopped instance -------------------------------------------------------------
