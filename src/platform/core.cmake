@@ -7,6 +7,7 @@ add_library(tavelmir_platform STATIC
   app_core.cpp
   fatal.cpp
   listener_table.cpp
+  page_crashes.cpp
   pending_call.cpp
   window.cpp
   window_builder.cpp)

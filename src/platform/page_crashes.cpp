@@ -1,0 +1,69 @@
+#include "platform/page_crashes.h"
+
+#include "url/url.h"
+
+namespace tavelmir::platform {
+namespace {
+
+// `text` with the characters that mean something in HTML written as references.
+std::string html_escaped(std::string_view text) {
+  std::string out;
+  for (const char c : text) {
+    switch (c) {
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '"':
+        out += "&quot;";
+        break;
+      default:
+        out += c;
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+PageRecovery PageCrashes::on_crash(std::string_view current_url,
+                                   std::chrono::steady_clock::time_point now) {
+  while (!recent_.empty() && now - recent_.front() >= PAGE_CRASH_PERIOD) recent_.pop_front();
+  recent_.push_back(now);
+  if (recent_.size() >= static_cast<std::size_t>(PAGE_CRASH_LIMIT)) {
+    return ShowCrashPage{crash_page_html(start_url_)};
+  }
+  // Only a page of the service is loaded again; anything else (a sign-in page of another
+  // host, the shell's own page) gives way to the start page.
+  const auto current = url::parse(current_url);
+  if (current && current->origin() == service_origin_) return ReloadPage{std::string(current_url)};
+  return ReloadPage{start_url_};
+}
+
+std::string crash_page_html(std::string_view service_url) {
+  return "<!DOCTYPE html>\n"
+         "<html lang=\"en\"><head><meta charset=\"utf-8\"><title>Tavelmir</title>\n"
+         "<style>\n"
+         "body { margin: 0; height: 100vh; display: flex; align-items: center;"
+         " justify-content: center; background: #0d0e16; color: #e8e9f0;"
+         " font: 16px/1.5 sans-serif; }\n"
+         "main { max-width: 32em; padding: 2em; text-align: center; }\n"
+         "a { display: inline-block; margin-top: 1em; padding: 0.75em 1.5em;"
+         " border-radius: 0.5em; background: #3d6cf0; color: #ffffff;"
+         " text-decoration: none; font-weight: bold; }\n"
+         "</style></head>\n"
+         "<body><main>\n"
+         "<h1>Tavelmir stopped working</h1>\n"
+         "<p>The page ended unexpectedly several times in a row.</p>\n"
+         "<a id=\"reload\" href=\"" +
+         html_escaped(service_url) +
+         "\">Open Tavelmir again</a>\n"
+         "</main></body></html>\n";
+}
+
+}  // namespace tavelmir::platform
