@@ -9,6 +9,7 @@
 
 #include "config/app_context.h"
 #include "config/window_declaration.h"
+#include "platform/command_bridge.h"
 #include "platform/result.h"
 #include "platform/types.h"
 
@@ -19,6 +20,9 @@ namespace tavelmir::platform {
 struct NativeWindowCallbacks {
   NavigationHook navigation;  // main-frame navigations; never empty
   NewWindowHook new_window;   // new-window requests; never empty
+  // A page's command bridge request: the URL of the document that sent it, as the engine
+  // reports it, and the request's text; returns the reply for the page. Never empty.
+  std::function<CommandReply(const url::Url& page, std::string_view request)> command;
   // Moved, resized, close requested (the back end destroys the window after the callback
   // returns: closing is never vetoed) and destroyed (the last call for this window).
   std::function<void(const WindowEvent&)> event;

@@ -37,6 +37,11 @@ Result<Window> WindowBuilder::build() {
   NativeWindowCallbacks callbacks;
   callbacks.navigation = navigation_ ? navigation_ : NavigationHook(allow_every_navigation);
   callbacks.new_window = new_window_ ? new_window_ : NewWindowHook(refuse_every_new_window);
+  callbacks.command = [weak = std::weak_ptr<AppCore>(core_)](const url::Url& page,
+                                                             std::string_view request) {
+    if (auto core = weak.lock()) return answer_command(core->context(), page, request);
+    return CommandReply{false, "the shell has ended"};
+  };
   callbacks.event = [weak = std::weak_ptr<AppCore>(core_), label](const WindowEvent& event) {
     if (auto core = weak.lock()) core->on_window_event(label, event);
   };

@@ -135,6 +135,14 @@ std::optional<NewWindowResponse> HeadlessWorld::page_opens_window(
   return callbacks->new_window(target, features);
 }
 
+std::optional<CommandReply> HeadlessWorld::page_invokes(std::string_view label,
+                                                        const url::Url& page,
+                                                        std::string_view request) {
+  auto callbacks = callbacks_of(label);
+  if (!callbacks) return std::nullopt;
+  return callbacks->command(page, request);
+}
+
 std::size_t HeadlessWorld::run_posted() {
   std::deque<std::function<void()>> tasks;
   {

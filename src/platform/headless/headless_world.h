@@ -76,6 +76,10 @@ class HeadlessWorld {
   std::optional<bool> page_navigates(std::string_view label, const url::Url& target);
   std::optional<NewWindowResponse> page_opens_window(std::string_view label, const url::Url& target,
                                                      const NewWindowFeatures& features = {});
+  // A document at `page` in the window sends a command bridge request; returns the reply, or
+  // nullopt when there is no such window.
+  std::optional<CommandReply> page_invokes(std::string_view label, const url::Url& page,
+                                           std::string_view request);
 
   // Runs the tasks posted so far on the calling thread; returns how many ran.
   std::size_t run_posted();
