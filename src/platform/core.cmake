@@ -5,6 +5,7 @@ add_library(tavelmir_platform STATIC
   app.cpp
   app_builder.cpp
   app_core.cpp
+  command_bridge.cpp
   fatal.cpp
   listener_table.cpp
   page_crashes.cpp
