@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "platform/gtk/command_bridge.h"
 #include "platform/gtk/web_process_extension.h"
 #include "url/url.h"
 
@@ -61,11 +62,13 @@ void NavigationHooks::connect(WebKitWebView* web_view) {
   web_view_ = web_view;
   g_signal_connect(web_view, "decide-policy", G_CALLBACK(on_decide_policy), this);
   g_signal_connect(web_view, "create", G_CALLBACK(on_create), this);
+  connect_command_bridge(web_view, callbacks_);
 }
 
 void NavigationHooks::disconnect() {
   if (web_view_ == nullptr) return;
   g_signal_handlers_disconnect_by_data(web_view_, this);
+  g_signal_handlers_disconnect_by_data(web_view_, const_cast<NativeWindowCallbacks*>(callbacks_));
   web_view_ = nullptr;
 }
 

@@ -2,5 +2,9 @@
 // shell's web views and calls its entry point before the process shows any page.
 #include <webkit2/webkit-web-extension.h>
 
-extern "C" G_MODULE_EXPORT void webkit_web_extension_initialize_with_user_data(WebKitWebExtension*,
-                                                                               const GVariant*) {}
+#include "platform/gtk/web_extension/command_relay.h"
+
+extern "C" G_MODULE_EXPORT void webkit_web_extension_initialize_with_user_data(
+    WebKitWebExtension* extension, const GVariant*) {
+  tavelmir::platform::gtk::web_extension::relay_commands(extension);
+}

@@ -1,0 +1,241 @@
+#!/usr/bin/python3
+"""The page-to-shell command bridge in the real tavelmir-desktop under Xvfb + openbox.
+
+A service page calls window.__TAVELMIR_IPC__.invoke with the shell's own name and with the
+commands of the facilities, a frame of another origin calls it too, and each reply goes back
+to the test service as a beacon. Nothing is granted: the texts are exact, nothing is handed
+to the default handler, no state is written, no event reaches the page, and a page that
+floods the bridge leaves the window responsive.
+
+Run: bridge_e2e.py --shell PATH --cert-dir DIR [unittest arguments]
+"""
+import argparse
+import http.server
+import ssl
+import sys
+import threading
+import time
+import unittest
+import urllib.parse
+from pathlib import Path
+
+import harness
+
+SHELL = None
+CERT_DIR = None
+SERVICE = f"https://localhost:{harness.SERVICE_PORT}"
+APP_IDENTIFIER = "app.tavelmir.desktop"
+
+# Every reply the page gets goes back as a beacon: name, whether it succeeded, its text.
+SERVICE_PAGE = """<!doctype html>
+<html><head><meta charset="utf-8"><title>Tavelmir bridge</title></head>
+<body>
+<script>
+  const ipc = window.__TAVELMIR_IPC__;
+  let observed = 0;
+  addEventListener("message", () => { observed++; });
+  function report(what) {
+    fetch("/report?" + what + "&path=" + encodeURIComponent(location.pathname),
+          { cache: "no-store" });
+  }
+  async function ask(name, command, args) {
+    try {
+      const value = await ipc.invoke(command, args);
+      report("event=reply&name=" + name + "&ok=1&text=" +
+             encodeURIComponent(JSON.stringify(value)));
+    } catch (error) {
+      report("event=reply&name=" + name + "&ok=0&text=" + encodeURIComponent(String(error)));
+    }
+  }
+  async function flood() {
+    const started = performance.now();
+    let rejected = 0, tooMany = 0, resolved = 0;
+    const calls = [];
+    for (let i = 0; i < 10000; i++) {
+      calls.push(ipc.invoke("plugin:event|listen", { event: "deep-link://new-url", i: i })
+        .then(() => { resolved++; },
+              (error) => { rejected++; if (String(error).includes("too many")) tooMany++; }));
+    }
+    await Promise.all(calls);
+    report("event=flood&resolved=" + resolved + "&rejected=" + rejected +
+           "&too_many=" + tooMany);
+  }
+  addEventListener("load", async () => {
+    report("event=load&bridge=" + typeof ipc + "&invoke=" + typeof (ipc && ipc.invoke));
+    await ask("hello", "hello");
+    await ask("listen", "plugin:event|listen", { event: "deep-link://new-url", handler: 1 });
+    await ask("current", "plugin:deep-link|get_current");
+    await ask("open", "plugin:opener|open_url", { url: "https://elsewhere.example/opened" });
+    await ask("save", "plugin:window-state|save_window_state", { flags: 127 });
+    await ask("nowhere", "plugin:no-such-facility|anything");
+    await ask("number", 42);
+    const frame = document.createElement("iframe");
+    frame.src = "%(frames)s/frame";
+    document.body.appendChild(frame);
+  });
+  addEventListener("keydown", (e) => {
+    report("event=key&key=" + encodeURIComponent(e.key) + "&observed=" + observed);
+    if (e.key === "f") flood();
+  });
+</script>
+</body></html>
+"""
+
+# The frame's page, of another origin (another port): asks for hello, reports the reply.
+FRAME_PAGE = """<!doctype html>
+<html><head><meta charset="utf-8"></head><body>frame
+<script>
+  function beacon(what) { new Image().src = "%(service)s/report?" + what; }
+  const ipc = window.__TAVELMIR_IPC__;
+  if (!ipc) {
+    beacon("event=frame-reply&ok=none");
+  } else {
+    ipc.invoke("hello").then(
+      (value) => beacon("event=frame-reply&ok=1&text=" + encodeURIComponent(JSON.stringify(value))),
+      (error) => beacon("event=frame-reply&ok=0&text=" + encodeURIComponent(String(error))));
+  }
+</script></body></html>
+"""
+
+
+class FrameServer:
+    """HTTPS on localhost, on a port of its own: another origin of the service's host."""
+
+    def __init__(self, cert_dir):
+        body = (FRAME_PAGE % {"service": SERVICE}).encode()
+
+        class Handler(http.server.BaseHTTPRequestHandler):
+            def do_GET(self):
+                self.send_response(200)
+                self.send_header("Content-Type", "text/html; charset=utf-8")
+                self.send_header("Content-Length", str(len(body)))
+                self.send_header("Cache-Control", "no-store")
+                self.end_headers()
+                self.wfile.write(body)
+
+            def log_message(self, format, *args):  # noqa: A002 - the base class's name
+                pass
+
+        self.server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
+        self.server.daemon_threads = True
+        context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+        context.load_cert_chain(Path(cert_dir) / "cert.pem", Path(cert_dir) / "key.pem")
+        self.server.socket = context.wrap_socket(self.server.socket, server_side=True)
+        self.origin = f"https://localhost:{self.server.server_address[1]}"
+        self.thread = threading.Thread(target=self.server.serve_forever, daemon=True)
+
+    def start(self):
+        self.thread.start()
+        return self
+
+    def stop(self):
+        self.server.shutdown()
+        self.server.server_close()
+
+
+class BridgeTest(unittest.TestCase):
+    def setUp(self):
+        scratch = harness.Scratch()
+        self.addCleanup(scratch.remove)
+        self.scratch = scratch.path
+        self.frames = FrameServer(CERT_DIR).start()
+        self.addCleanup(self.frames.stop)
+        page = self.scratch / "page.html"
+        page.write_text(SERVICE_PAGE % {"frames": self.frames.origin})
+        self.display = harness.XDisplay().start()
+        self.addCleanup(self.display.stop)
+        self.service = harness.TestService(CERT_DIR, self.scratch / "requests.log", page=page)
+        self.addCleanup(self.service.stop)
+        self.service.start()
+        self.home_env = harness.fresh_home(self.scratch / "home")
+        self.opened_log = self.scratch / "opened.log"
+        harness.install_url_recorder(self.home_env, self.opened_log)
+        self.shell = self.launch("shell")
+        self.shell.wait_for_window()
+        self.service.wait_for_request("GET /report?event=load")
+
+    def launch(self, name, args=()):
+        output = self.scratch / name
+        output.mkdir()
+        shell = harness.Shell(SHELL, self.display, self.home_env, output, args)
+        self.addCleanup(shell.stop)
+        shell.start()
+        return shell
+
+    def reports(self, event):
+        found = []
+        for request, _ in self.service.requests():
+            parts = urllib.parse.urlsplit(request.split(" ")[1])
+            query = dict(urllib.parse.parse_qsl(parts.query))
+            if parts.path == "/report" and query.get("event") == event:
+                found.append(query)
+        return found
+
+    def replies(self):
+        return {r["name"]: (r["ok"], r["text"]) for r in self.reports("reply")}
+
+    def press(self, key):
+        self.display.run("xdotool", "key", "--clearmodifiers", key)
+
+    def key_report(self, key, timeout=20):
+        return harness.wait_for(lambda: [r for r in self.reports("key") if r["key"] == key],
+                                timeout, f"the page to see {key!r}")[-1]
+
+    def state_file(self):
+        return Path(self.home_env["XDG_CONFIG_HOME"]) / APP_IDENTIFIER / ".window-state.json"
+
+    def test_every_command_is_refused_with_its_exact_text(self):
+        load = self.reports("load")[0]
+        self.assertEqual((load["bridge"], load["invoke"]), ("object", "function"))
+        harness.wait_for(lambda: "number" in self.replies(), 30, "the page's last reply")
+        self.assertEqual(self.replies(), {
+            "hello": ("0", "Command hello not found"),
+            "listen": ("0", "Command plugin:event|listen not allowed by ACL"),
+            "current": ("0", "Command plugin:deep-link|get_current not allowed by ACL"),
+            "open": ("0", "Command plugin:opener|open_url not allowed by ACL"),
+            "save": ("0", "Command plugin:window-state|save_window_state not allowed by ACL"),
+            "nowhere": ("0", "Command plugin:no-such-facility|anything not allowed by ACL"),
+            "number": ("0", "invalid command request"),
+        })
+        time.sleep(1.0)  # room for a stray hand-out to reach the recorder
+        self.assertEqual(harness.recorded_urls(self.opened_log), [])
+        self.assertFalse(self.state_file().exists(), "the window state was saved")
+
+    def test_a_frame_of_another_origin_is_a_remote_page(self):
+        frame = harness.wait_for(lambda: self.reports("frame-reply"), 30, "the frame's reply")[0]
+        self.assertEqual((frame["ok"], frame["text"]), ("0", "Command hello not allowed by ACL"))
+
+    def test_no_event_reaches_the_page_when_a_link_is_handed_over(self):
+        harness.wait_for(lambda: "number" in self.replies(), 30, "the page's last reply")
+        # A later launch hands its link over; the link is no route, so the page stays.
+        later = self.launch("later", args=["tavelmir://open/nowhere"])
+        self.assertEqual(later.wait(timeout=30), 0)
+        time.sleep(1.0)
+        self.press("x")
+        report = self.key_report("x")
+        self.assertEqual((report["observed"], report["path"]), ("0", "/"))
+
+    def test_a_page_flooding_the_bridge_leaves_the_window_responsive(self):
+        harness.wait_for(lambda: "number" in self.replies(), 30, "the page's last reply")
+        self.press("f")
+        flood = harness.wait_for(lambda: self.reports("flood"), 120, "the flood's end")[0]
+        self.assertEqual(flood["resolved"], "0")
+        self.assertEqual(flood["rejected"], "10000")
+        # The window still answers the user.
+        self.press("y")
+        self.assertEqual(self.key_report("y")["observed"], "0")
+        self.assertIsNone(self.shell.process.poll(), "the shell is still running")
+
+
+def main():
+    global SHELL, CERT_DIR
+    parser = argparse.ArgumentParser(add_help=False)
+    parser.add_argument("--shell", required=True)
+    parser.add_argument("--cert-dir", required=True)
+    args, rest = parser.parse_known_args()
+    SHELL, CERT_DIR = args.shell, args.cert_dir
+    unittest.main(argv=[sys.argv[0], *rest], verbosity=2)
+
+
+if __name__ == "__main__":
+    main()
