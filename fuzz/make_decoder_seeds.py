@@ -29,7 +29,14 @@ def seeds():
     events = [json.dumps([link]).encode() for link in LINKS]
     events += [json.dumps(LINKS).encode(), b"[]", b' [ "tavelmir:x" ] ', b'["a", 1]', b"{}",
                b'"tavelmir://a"', b'["tavelmir://a"] x']
-    return {"windows_handoff": windows, "linux_handoff": linux, "new_url_payload": events}
+    commands = [json.dumps({"command": name, "args": args}).encode() for name, args in [
+        ("hello", None), ("plugin:event|listen", {"event": "deep-link://new-url", "handler": 1}),
+        ("plugin:opener|open_url", {"url": "mailto:a@b.c"}), ("deep-link|get_current", [1, 2]),
+        ("h\u00e9llo", {"a": [[[{"b": "c"}]]]}), ("", None)]]
+    commands += [b'{"command":"a","command":"b"}', b'{"command":42}', b"[]", b"{}",
+                 b'{"args":{"command":"x"}}', b'{"command":"x"} y', b'{"command":"\\ud800"}']
+    return {"windows_handoff": windows, "linux_handoff": linux, "new_url_payload": events,
+            "command_request": commands}
 
 
 def main():

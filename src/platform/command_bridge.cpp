@@ -90,12 +90,12 @@ bool grants(const config::PermissionSet& permissions, std::string_view command) 
 
 }  // namespace
 
-Result<CommandRequest> decode_command_request(std::string_view text) {
-  if (text.size() > MAX_COMMAND_REQUEST_BYTES) return fail(std::string(INVALID_REQUEST_TEXT));
+std::optional<CommandRequest> decode_command_request(std::string_view text) {
+  if (text.size() > MAX_COMMAND_REQUEST_BYTES) return std::nullopt;
   RequestReader reader;
   const bool read = json::sax_parse(text.begin(), text.end(), &reader, json::input_format_t::json,
                                     /*strict=*/true);
-  if (!read || !reader.command()) return fail(std::string(INVALID_REQUEST_TEXT));
+  if (!read || !reader.command()) return std::nullopt;
   return CommandRequest{*reader.command()};
 }
 

@@ -12,11 +12,11 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "config/app_context.h"
-#include "platform/result.h"
 #include "url/url.h"
 
 namespace tavelmir::platform {
@@ -31,8 +31,8 @@ inline constexpr std::size_t MAX_COMMAND_REQUEST_BYTES = 1024 * 1024;
 inline constexpr std::size_t MAX_COMMAND_REQUEST_DEPTH = 64;
 
 // The request in a text: a JSON object with exactly one "command" member, a string; any
-// other members are read over, not kept. Anything else fails.
-Result<CommandRequest> decode_command_request(std::string_view text);
+// other members are read over, not kept. Anything else is nullopt.
+std::optional<CommandRequest> decode_command_request(std::string_view text);
 
 struct CommandReply {
   bool success = false;
@@ -40,7 +40,7 @@ struct CommandReply {
   friend bool operator==(const CommandReply&, const CommandReply&) = default;
 };
 
-// The failure text of a request that decode_command_request refuses.
+// The failure text of a request that decode_command_request does not read.
 inline constexpr std::string_view INVALID_REQUEST_TEXT = "invalid command request";
 
 // True for the command of a facility or of a core feature: its name holds a "|".

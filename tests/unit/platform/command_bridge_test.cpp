@@ -186,11 +186,7 @@ TEST(CommandRequestDecoding, RefusesWhatIsNoRequest) {
       huge,
   };
   for (const auto& text : refused) {
-    const auto decoded = platform::decode_command_request(text);
-    EXPECT_FALSE(decoded.has_value()) << text.substr(0, 80);
-    if (!decoded) {
-      EXPECT_EQ(decoded.error().message, platform::INVALID_REQUEST_TEXT);
-    }
+    EXPECT_FALSE(platform::decode_command_request(text).has_value()) << text.substr(0, 80);
   }
 }
 
