@@ -10,6 +10,7 @@
 #include "config/app_context.h"
 #include "config/window_declaration.h"
 #include "platform/backend.h"
+#include "platform/gtk/crashed_page.h"
 #include "platform/gtk/navigation_hooks.h"
 
 namespace tavelmir::platform::gtk {
@@ -63,6 +64,7 @@ class GtkNativeWindow final : public NativeWindow {
 
   NativeWindowCallbacks callbacks_;
   std::unique_ptr<NavigationHooks> hooks_;
+  std::unique_ptr<CrashedPage> crashed_page_;
   GtkWindow* window_ = nullptr;  // null once GTK has destroyed the window
   WebKitWebView* web_view_ = nullptr;
   bool minimized_ = false;

@@ -1,0 +1,36 @@
+#include "platform/gtk/crashed_page.h"
+
+#include <chrono>
+#include <variant>
+
+namespace tavelmir::platform::gtk {
+
+void CrashedPage::connect(WebKitWebView* web_view) {
+  disconnect();
+  web_view_ = web_view;
+  g_signal_connect(web_view, "web-process-terminated", G_CALLBACK(on_terminated), this);
+}
+
+void CrashedPage::disconnect() {
+  if (web_view_ == nullptr) return;
+  g_signal_handlers_disconnect_by_data(web_view_, this);
+  web_view_ = nullptr;
+}
+
+void CrashedPage::on_terminated(WebKitWebView* web_view, WebKitWebProcessTerminationReason reason,
+                                gpointer self) {
+  // Only webkit_web_view_terminate_web_process ends it on purpose; the shell never calls it.
+  if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API) return;
+  const char* uri = webkit_web_view_get_uri(web_view);
+  const PageRecovery recovery = static_cast<CrashedPage*>(self)->crashes_.on_crash(
+      uri != nullptr ? uri : "", std::chrono::steady_clock::now());
+  // Loading starts a new web process; the navigation hooks see the load like any other.
+  if (const auto* reload = std::get_if<ReloadPage>(&recovery)) {
+    webkit_web_view_load_uri(web_view, reload->url.c_str());
+  } else {
+    // About:blank as the base: the page has no origin of the service's.
+    webkit_web_view_load_html(web_view, std::get<ShowCrashPage>(recovery).html.c_str(), nullptr);
+  }
+}
+
+}  // namespace tavelmir::platform::gtk

@@ -1,0 +1,154 @@
+#!/usr/bin/python3
+"""The real tavelmir-desktop under Xvfb + openbox: the window outlives a crashed page. The
+test kills the web content process of a running shell, as an out-of-memory kill or a driver
+fault would end it.
+
+Run: crashed_page_e2e.py --shell PATH --cert-dir DIR [unittest arguments]
+The shell must be built for https://localhost:47443 with DIR/cert.pem as its trusted test
+certificate.
+"""
+import argparse
+import os
+import signal
+import subprocess
+import sys
+import time
+import unittest
+import urllib.parse
+
+import harness
+
+SHELL = None
+CERT_DIR = None
+CRASH_LIMIT = 3  # crashes within a minute after which the shell shows its own page
+PAGE_WHITE = "FFFFFF"  # the test service's page
+LINK_BLUE = "#3D6CF0"  # the link on the shell's own page
+
+
+def children(pid):
+    try:
+        with open(f"/proc/{pid}/task/{pid}/children") as f:
+            return [int(child) for child in f.read().split()]
+    except OSError:
+        return []
+
+
+def web_processes(pid):
+    """The WebKit web content processes among the descendants of pid."""
+    found, stack = [], children(pid)
+    while stack:
+        child = stack.pop()
+        try:
+            with open(f"/proc/{child}/comm") as f:
+                if f.read().strip().startswith("WebKitWebProces"):
+                    found.append(child)
+        except OSError:
+            continue
+        stack.extend(children(child))
+    return found
+
+
+class CrashedPageTest(unittest.TestCase):
+    def setUp(self):
+        scratch = harness.Scratch()
+        self.addCleanup(scratch.remove)
+        self.scratch = scratch.path
+        self.display = harness.XDisplay().start()
+        self.addCleanup(self.display.stop)
+        self.service = harness.TestService(CERT_DIR, self.scratch / "requests.log")
+        self.addCleanup(self.service.stop)
+        self.service.start()
+        self.home_env = harness.fresh_home(self.scratch / "home")
+        harness.install_url_recorder(self.home_env, self.scratch / "opened.log")
+        output = self.scratch / "shell"
+        output.mkdir()
+        self.shell = harness.Shell(SHELL, self.display, self.home_env, output)
+        self.addCleanup(self.shell.stop)
+        self.shell.start()
+        self.window = self.shell.wait_for_window()
+        self.service.wait_for_request("GET /report?event=load")
+
+    def loads(self):
+        count = 0
+        for request, _ in self.service.requests():
+            parts = urllib.parse.urlsplit(request.split(" ")[1])
+            if parts.path == "/report" and "event=load" in parts.query:
+                count += 1
+        return count
+
+    def root_requests(self):
+        return len([r for r in self.service.requests() if r[0].startswith("GET / ")])
+
+    def kill_web_process(self):
+        """Kills the web content process; returns its pid."""
+        pids = harness.wait_for(lambda: web_processes(self.shell.process.pid), 30,
+                                "the shell's web content process")
+        self.assertEqual(len(pids), 1, f"one web content process: {pids}")
+        os.kill(pids[0], signal.SIGKILL)
+        harness.wait_for(lambda: pids[0] not in web_processes(self.shell.process.pid), 10,
+                         "the web content process to end")
+        return pids[0]
+
+    def client_colours(self):
+        """Every colour in the window's client area, as '#RRGGBB'."""
+        x, y, width, height = harness.client_geometry(self.display, self.window)
+        shot = self.display.screenshot(self.scratch / "shot.png")
+        out = subprocess.run(["convert", str(shot), "-crop", f"{width}x{height}+{x}+{y}",
+                              "+repage", "-format", "%c", "histogram:info:-"],
+                             capture_output=True, text=True, timeout=60, check=True).stdout
+        return {word.upper() for word in out.split() if word.startswith("#")}
+
+    def centre_colour(self):
+        x, y, width, height = harness.client_geometry(self.display, self.window)
+        shot = self.display.screenshot(self.scratch / "shot.png")
+        return self.display.pixel(shot, x + width // 2, y + height // 2)
+
+    def assert_same_window_shown(self):
+        self.assertIsNone(self.shell.process.poll(), "the shell keeps running")
+        windows = self.display.run("xdotool", "search", "--onlyvisible", "--name", "^Tavelmir$",
+                                   check=False).split()
+        self.assertEqual(windows, [self.window], "the same window, and only it")
+
+    def test_a_crashed_page_is_requested_again_and_painted_in_the_same_window(self):
+        geometry = harness.client_geometry(self.display, self.window)
+        roots, loads = self.root_requests(), self.loads()
+        self.kill_web_process()
+        harness.wait_for(lambda: self.root_requests() > roots, 30, "the page to be requested again")
+        harness.wait_for(lambda: self.loads() > loads, 30, "the page to load again")
+        harness.wait_for(lambda: self.centre_colour() == PAGE_WHITE, 30, "the page to be painted")
+        self.assert_same_window_shown()
+        self.assertEqual(harness.client_geometry(self.display, self.window), geometry)
+
+    def test_repeated_crashes_show_the_shells_own_page_whose_link_loads_the_service(self):
+        for crash in range(1, CRASH_LIMIT):
+            loads = self.loads()
+            self.kill_web_process()
+            harness.wait_for(lambda: self.loads() > loads, 30, f"the page after crash {crash}")
+        roots = self.root_requests()
+        self.kill_web_process()
+        harness.wait_for(lambda: LINK_BLUE in self.client_colours(), 30, "the shell's own page")
+        time.sleep(2.0)  # room for a reload that must not come
+        self.assertEqual(self.root_requests(), roots, "no reload after the last crash")
+        self.assert_same_window_shown()
+
+        # The page's one link, followed from the keyboard, loads the service again.
+        self.display.run("xdotool", "windowactivate", "--sync", self.window, check=False)
+        self.display.run("xdotool", "key", "--clearmodifiers", "Tab")
+        self.display.run("xdotool", "key", "--clearmodifiers", "Return")
+        harness.wait_for(lambda: self.root_requests() > roots, 30, "the link to load the service")
+        harness.wait_for(lambda: self.centre_colour() == PAGE_WHITE, 30, "the service page")
+        self.assert_same_window_shown()
+
+
+def main():
+    global SHELL, CERT_DIR
+    parser = argparse.ArgumentParser(add_help=False)
+    parser.add_argument("--shell", required=True)
+    parser.add_argument("--cert-dir", required=True)
+    args, rest = parser.parse_known_args()
+    SHELL, CERT_DIR = args.shell, args.cert_dir
+    unittest.main(argv=[sys.argv[0], *rest], verbosity=2)
+
+
+if __name__ == "__main__":
+    main()
