@@ -104,6 +104,17 @@ INSTANTIATE_TEST_SUITE_P(
             "ICoreWebView2::add_FrameNavigationStarting",
             [] { return probe<ICoreWebView2>()->add_FrameNavigationStarting(nullptr, nullptr); },
             17},
+        SlotCase{"ICoreWebView2::AddScriptToExecuteOnDocumentCreated",
+                 [] {
+                   return probe<ICoreWebView2>()->AddScriptToExecuteOnDocumentCreated(nullptr,
+                                                                                      nullptr);
+                 },
+                 27},
+        SlotCase{"ICoreWebView2::PostWebMessageAsJson",
+                 [] { return probe<ICoreWebView2>()->PostWebMessageAsJson(nullptr); }, 32},
+        SlotCase{"ICoreWebView2::add_WebMessageReceived",
+                 [] { return probe<ICoreWebView2>()->add_WebMessageReceived(nullptr, nullptr); },
+                 34},
         SlotCase{"ICoreWebView2::Stop", [] { return probe<ICoreWebView2>()->Stop(); }, 43},
         SlotCase{"ICoreWebView2::add_NewWindowRequested",
                  [] { return probe<ICoreWebView2>()->add_NewWindowRequested(nullptr, nullptr); },
@@ -177,6 +188,35 @@ INSTANTIATE_TEST_SUITE_P(
                    return probe<ICoreWebView2NewWindowRequestedEventHandler>()->Invoke(nullptr,
                                                                                        nullptr);
                  },
+                 3},
+        SlotCase{
+            "ICoreWebView2WebMessageReceivedEventArgs::get_Source",
+            [] { return probe<ICoreWebView2WebMessageReceivedEventArgs>()->get_Source(nullptr); },
+            3},
+        SlotCase{"ICoreWebView2WebMessageReceivedEventArgs::get_WebMessageAsJson",
+                 [] {
+                   return probe<ICoreWebView2WebMessageReceivedEventArgs>()->get_WebMessageAsJson(
+                       nullptr);
+                 },
+                 4},
+        SlotCase{
+            "ICoreWebView2WebMessageReceivedEventArgs::TryGetWebMessageAsString",
+            [] {
+              return probe<ICoreWebView2WebMessageReceivedEventArgs>()->TryGetWebMessageAsString(
+                  nullptr);
+            },
+            5},
+        SlotCase{"ICoreWebView2WebMessageReceivedEventHandler::Invoke",
+                 [] {
+                   return probe<ICoreWebView2WebMessageReceivedEventHandler>()->Invoke(nullptr,
+                                                                                       nullptr);
+                 },
+                 3},
+        SlotCase{"ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler::Invoke",
+                 [] {
+                   return probe<ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler>()
+                       ->Invoke(S_OK, nullptr);
+                 },
                  3}));
 
 struct IidCase {
@@ -224,7 +264,16 @@ INSTANTIATE_TEST_SUITE_P(
                             L"{9adbe429-f36d-432b-9ddc-f8881fbd76e3}"},
                     IidCase{"ICoreWebView2NewWindowRequestedEventHandler",
                             &IID_ICoreWebView2NewWindowRequestedEventHandler,
-                            L"{d4c185fe-c81c-4989-97af-2d3fa7ab5651}"}));
+                            L"{d4c185fe-c81c-4989-97af-2d3fa7ab5651}"},
+                    IidCase{"ICoreWebView2WebMessageReceivedEventHandler",
+                            &IID_ICoreWebView2WebMessageReceivedEventHandler,
+                            L"{57213f19-00e6-49fa-8e07-898ea01ecbd2}"},
+                    IidCase{"ICoreWebView2WebMessageReceivedEventArgs",
+                            &IID_ICoreWebView2WebMessageReceivedEventArgs,
+                            L"{0f99a40c-e962-4207-9e92-e3d542eff849}"},
+                    IidCase{"ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler",
+                            &IID_ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler,
+                            L"{b99369f3-9b11-47b5-bc6f-8e7895fcea17}"}));
 
 // COREWEBVIEW2_COLOR is A, R, G, B bytes; it travels by value in one register.
 static_assert(sizeof(COREWEBVIEW2_COLOR) == 4);

@@ -59,6 +59,14 @@ using NavigationStartingHandler =
     ComCallback<wv2::ICoreWebView2NavigationStartingEventHandler,
                 wv2::IID_ICoreWebView2NavigationStartingEventHandler, wv2::ICoreWebView2*,
                 wv2::ICoreWebView2NavigationStartingEventArgs*>;
+using WebMessageReceivedHandler =
+    ComCallback<wv2::ICoreWebView2WebMessageReceivedEventHandler,
+                wv2::IID_ICoreWebView2WebMessageReceivedEventHandler, wv2::ICoreWebView2*,
+                wv2::ICoreWebView2WebMessageReceivedEventArgs*>;
+using ScriptAddedHandler =
+    ComCallback<wv2::ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler,
+                wv2::IID_ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler, HRESULT,
+                LPCWSTR>;
 using NewWindowRequestedHandler =
     ComCallback<wv2::ICoreWebView2NewWindowRequestedEventHandler,
                 wv2::IID_ICoreWebView2NewWindowRequestedEventHandler, wv2::ICoreWebView2*,

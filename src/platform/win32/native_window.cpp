@@ -63,7 +63,7 @@ Result<std::unique_ptr<Win32NativeWindow>> Win32NativeWindow::create(
   }
 
   auto web_view = WebView::create(environment, handle, declaration, window->callbacks_.navigation,
-                                  window->callbacks_.new_window);
+                                  window->callbacks_.new_window, window->callbacks_.command);
   if (!web_view) return std::unexpected(std::move(web_view.error()));
   window->web_view_ = std::move(*web_view);
   if (auto started = window->web_view_->navigate(declaration.start_url.href()); !started) {

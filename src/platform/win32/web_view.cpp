@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "platform/win32/com_callback.h"
+#include "platform/win32/command_bridge.h"
 #include "platform/win32/hresult_status.h"
 #include "platform/win32/message_pump.h"
 #include "platform/win32/navigation_hooks.h"
@@ -56,11 +57,11 @@ void apply_background(wv2::ICoreWebView2Controller& controller,
 
 }  // namespace
 
-Result<std::unique_ptr<WebView>> WebView::create(wv2::ICoreWebView2Environment& environment,
-                                                 HWND parent,
-                                                 const config::WindowDeclaration& declaration,
-                                                 NavigationHook navigation,
-                                                 NewWindowHook new_window) {
+Result<std::unique_ptr<WebView>> WebView::create(
+    wv2::ICoreWebView2Environment& environment, HWND parent,
+    const config::WindowDeclaration& declaration, NavigationHook navigation,
+    NewWindowHook new_window,
+    std::function<CommandReply(const url::Url&, std::string_view)> command) {
   auto pending = std::make_shared<PendingController>();
   auto handler = ControllerCompletedHandler::create(
       [pending](HRESULT result, wv2::ICoreWebView2Controller* controller) {
@@ -99,6 +100,9 @@ Result<std::unique_ptr<WebView>> WebView::create(wv2::ICoreWebView2Environment& 
           connect_navigation_hooks(*web_view->view_, std::move(navigation), std::move(new_window));
       !installed) {
     return std::unexpected(installed.error());
+  }
+  if (auto bridged = connect_command_bridge(*web_view->view_, std::move(command)); !bridged) {
+    return std::unexpected(bridged.error());
   }
   return web_view;
 }

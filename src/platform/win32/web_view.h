@@ -3,10 +3,12 @@
 
 #include <windows.h>
 
+#include <functional>
 #include <memory>
 #include <string_view>
 
 #include "config/window_declaration.h"
+#include "platform/command_bridge.h"
 #include "platform/result.h"
 #include "platform/types.h"
 #include "platform/win32/com_ptr.h"
@@ -18,12 +20,12 @@ class WebView {
  public:
   // Creates the controller in `parent`, dispatching window messages while WebView2 works,
   // applies the declaration's settings and colour, and connects the navigation hooks
-  // (navigation_hooks.h).
-  static Result<std::unique_ptr<WebView>> create(wv2::ICoreWebView2Environment& environment,
-                                                 HWND parent,
-                                                 const config::WindowDeclaration& declaration,
-                                                 NavigationHook navigation,
-                                                 NewWindowHook new_window);
+  // (navigation_hooks.h) and the command bridge (command_bridge.h).
+  static Result<std::unique_ptr<WebView>> create(
+      wv2::ICoreWebView2Environment& environment, HWND parent,
+      const config::WindowDeclaration& declaration, NavigationHook navigation,
+      NewWindowHook new_window,
+      std::function<CommandReply(const url::Url&, std::string_view)> command);
   ~WebView();
   WebView(const WebView&) = delete;
   WebView& operator=(const WebView&) = delete;

@@ -38,7 +38,6 @@ enum COREWEBVIEW2_CAPTURE_PREVIEW_IMAGE_FORMAT : std::int32_t {
 
 // Interfaces that only appear as parameters of methods we never call.
 struct ICoreWebView2AcceleratorKeyPressedEventHandler;
-struct ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler;
 struct ICoreWebView2CallDevToolsProtocolMethodCompletedHandler;
 struct ICoreWebView2CapturePreviewCompletedHandler;
 struct ICoreWebView2ContentLoadingEventHandler;
@@ -55,7 +54,6 @@ struct ICoreWebView2PermissionRequestedEventHandler;
 struct ICoreWebView2ProcessFailedEventHandler;
 struct ICoreWebView2ScriptDialogOpeningEventHandler;
 struct ICoreWebView2SourceChangedEventHandler;
-struct ICoreWebView2WebMessageReceivedEventHandler;
 struct ICoreWebView2WebResourceResponse;
 struct ICoreWebView2WindowFeatures;
 struct ICoreWebView2ZoomFactorChangedEventHandler;
@@ -65,6 +63,7 @@ struct ICoreWebView2Controller;
 struct ICoreWebView2Environment;
 struct ICoreWebView2NavigationStartingEventArgs;
 struct ICoreWebView2NewWindowRequestedEventArgs;
+struct ICoreWebView2WebMessageReceivedEventArgs;
 
 // {76eceacb-0462-4d94-ac83-423a6793775e}
 inline constexpr IID IID_ICoreWebView2 = {
@@ -102,6 +101,15 @@ inline constexpr IID IID_ICoreWebView2NavigationStartingEventHandler = {
 // {d4c185fe-c81c-4989-97af-2d3fa7ab5651}
 inline constexpr IID IID_ICoreWebView2NewWindowRequestedEventHandler = {
     0xd4c185fe, 0xc81c, 0x4989, {0x97, 0xaf, 0x2d, 0x3f, 0xa7, 0xab, 0x56, 0x51}};
+// {b99369f3-9b11-47b5-bc6f-8e7895fcea17}
+inline constexpr IID IID_ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler = {
+    0xb99369f3, 0x9b11, 0x47b5, {0xbc, 0x6f, 0x8e, 0x78, 0x95, 0xfc, 0xea, 0x17}};
+// {57213f19-00e6-49fa-8e07-898ea01ecbd2}
+inline constexpr IID IID_ICoreWebView2WebMessageReceivedEventHandler = {
+    0x57213f19, 0x00e6, 0x49fa, {0x8e, 0x07, 0x89, 0x8e, 0xa0, 0x1e, 0xcb, 0xd2}};
+// {0f99a40c-e962-4207-9e92-e3d542eff849}
+inline constexpr IID IID_ICoreWebView2WebMessageReceivedEventArgs = {
+    0x0f99a40c, 0xe962, 0x4207, {0x9e, 0x92, 0xe3, 0xd5, 0x42, 0xef, 0xf8, 0x49}};
 
 // Completion and event handlers: implemented by us, called by WebView2.
 struct ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler : public IUnknown {
@@ -120,6 +128,15 @@ struct ICoreWebView2NavigationStartingEventHandler : public IUnknown {
 struct ICoreWebView2NewWindowRequestedEventHandler : public IUnknown {
   virtual HRESULT STDMETHODCALLTYPE Invoke(ICoreWebView2* sender,
                                            ICoreWebView2NewWindowRequestedEventArgs* args) = 0;
+};
+
+struct ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler : public IUnknown {
+  virtual HRESULT STDMETHODCALLTYPE Invoke(HRESULT errorCode, LPCWSTR id) = 0;
+};
+
+struct ICoreWebView2WebMessageReceivedEventHandler : public IUnknown {
+  virtual HRESULT STDMETHODCALLTYPE Invoke(ICoreWebView2* sender,
+                                           ICoreWebView2WebMessageReceivedEventArgs* args) = 0;
 };
 
 // Environment options: implemented by us, read by the loader. Declared whole.
@@ -282,6 +299,13 @@ struct ICoreWebView2NavigationStartingEventArgs : public IUnknown {
   get_RequestHeaders(ICoreWebView2HttpRequestHeaders** requestHeaders) = 0;
   virtual HRESULT STDMETHODCALLTYPE get_Cancel(BOOL* cancel) = 0;
   virtual HRESULT STDMETHODCALLTYPE put_Cancel(BOOL cancel) = 0;
+};
+
+// Declared whole. The source is the URI of the document that posted the message.
+struct ICoreWebView2WebMessageReceivedEventArgs : public IUnknown {
+  virtual HRESULT STDMETHODCALLTYPE get_Source(LPWSTR* source) = 0;
+  virtual HRESULT STDMETHODCALLTYPE get_WebMessageAsJson(LPWSTR* webMessageAsJson) = 0;
+  virtual HRESULT STDMETHODCALLTYPE TryGetWebMessageAsString(LPWSTR* webMessageAsString) = 0;
 };
 
 // Up to put_Handled.

@@ -25,6 +25,10 @@ enum Request : std::uintptr_t {
   // event-loop thread asleep that long, like a program that has stopped responding.
   BLOCK_EVENT_LOOP = 3,
   RAISE_FRAME_NAVIGATION_STARTING = 4,  // a frame's navigation: 1 when cancelled, 0 when not
+  // A web message, as a page's chrome.webview.postMessage sends it: the payload is the
+  // source URI, a line feed, then the message (a string). Answers how many messages the
+  // shell posted back to the page while it handled this one.
+  RAISE_WEB_MESSAGE_RECEIVED = 5,
 };
 // The answer when no web view or no handler is there to ask.
 inline constexpr std::intptr_t NO_HANDLER = 2;
@@ -35,5 +39,9 @@ inline constexpr const char* LOG_NAVIGATE = "navigate ";
 inline constexpr const char* LOG_NAVIGATION_STARTING = "navigation-starting ";
 inline constexpr const char* LOG_NEW_WINDOW_REQUESTED = "new-window-requested ";
 inline constexpr const char* LOG_FRAME_NAVIGATION_STARTING = "frame-navigation-starting ";
+// The script the shell adds to every document (logged with its length in UTF-16 units),
+// and each JSON message it posts to the page.
+inline constexpr const char* LOG_ADD_SCRIPT = "add-script ";
+inline constexpr const char* LOG_POST_WEB_MESSAGE_AS_JSON = "post-web-message-as-json ";
 
 }  // namespace tavelmir::test::webview2_double

@@ -206,6 +206,43 @@ class NewWindowArgs final
   BOOL handled_ = FALSE;
 };
 
+class WebMessageArgs final
+    : public ComObject<WebMessageArgs, wv2::ICoreWebView2WebMessageReceivedEventArgs> {
+ public:
+  WebMessageArgs(std::wstring source, std::wstring message)
+      : source_(std::move(source)), message_(std::move(message)) {}
+  bool implements(REFIID iid) const {
+    return IsEqualIID(iid, wv2::IID_ICoreWebView2WebMessageReceivedEventArgs);
+  }
+
+  HRESULT STDMETHODCALLTYPE get_Source(LPWSTR* source) override {
+    if (source == nullptr) return E_POINTER;
+    *source = copy_out(source_);
+    return *source != nullptr ? S_OK : E_OUTOFMEMORY;
+  }
+  // The message as a JSON string (quotes and backslashes escaped; enough for the tests).
+  HRESULT STDMETHODCALLTYPE get_WebMessageAsJson(LPWSTR* json) override {
+    if (json == nullptr) return E_POINTER;
+    std::wstring quoted = L"\"";
+    for (const wchar_t c : message_) {
+      if (c == L'"' || c == L'\\') quoted += L'\\';
+      quoted += c;
+    }
+    quoted += L'"';
+    *json = copy_out(quoted);
+    return *json != nullptr ? S_OK : E_OUTOFMEMORY;
+  }
+  HRESULT STDMETHODCALLTYPE TryGetWebMessageAsString(LPWSTR* message) override {
+    if (message == nullptr) return E_POINTER;
+    *message = copy_out(message_);
+    return *message != nullptr ? S_OK : E_OUTOFMEMORY;
+  }
+
+ private:
+  std::wstring source_;
+  std::wstring message_;
+};
+
 class Environment;
 
 class WebView final : public ComObject<WebView, wv2::ICoreWebView2> {
@@ -218,7 +255,19 @@ class WebView final : public ComObject<WebView, wv2::ICoreWebView2> {
     navigation_handlers_.clear();
     frame_navigation_handlers_.clear();
     new_window_handlers_.clear();
+    web_message_handlers_.clear();
     closed_ = true;
+  }
+
+  // A page posts a string message; the answer is how many messages the handlers posted back.
+  std::intptr_t raise_web_message_received(const std::wstring& source,
+                                           const std::wstring& message) {
+    if (closed_ || web_message_handlers_.empty()) return protocol::NO_HANDLER;
+    auto args = ComPtr<WebMessageArgs>::adopt(new WebMessageArgs(source, message));
+    const std::size_t posted_before = posted_;
+    const auto handlers = web_message_handlers_;
+    for (const auto& handler : handlers) handler->Invoke(this, args.get());
+    return static_cast<std::intptr_t>(posted_ - posted_before);
   }
 
   std::intptr_t raise_navigation_starting(const std::wstring& uri) {
@@ -358,8 +407,18 @@ class WebView final : public ComObject<WebView, wv2::ICoreWebView2> {
     return E_NOTIMPL;
   }
   HRESULT STDMETHODCALLTYPE AddScriptToExecuteOnDocumentCreated(
-      LPCWSTR, wv2::ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler*) override {
-    return E_NOTIMPL;
+      LPCWSTR script,
+      wv2::ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler* handler) override {
+    if (script == nullptr) return E_INVALIDARG;
+    log_line(protocol::LOG_ADD_SCRIPT + std::to_string(std::wcslen(script)));
+    if (handler != nullptr) {
+      // Like the runtime, the completion comes later, from the loop, with the script's id.
+      auto done =
+          ComPtr<wv2::ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler>::share(
+              handler);
+      post_callback(control_, [done] { done->Invoke(S_OK, L"1"); });
+    }
+    return S_OK;
   }
   HRESULT STDMETHODCALLTYPE RemoveScriptToExecuteOnDocumentCreated(LPCWSTR) override {
     return E_NOTIMPL;
@@ -374,11 +433,22 @@ class WebView final : public ComObject<WebView, wv2::ICoreWebView2> {
     return E_NOTIMPL;
   }
   HRESULT STDMETHODCALLTYPE Reload() override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE PostWebMessageAsJson(LPCWSTR) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE PostWebMessageAsJson(LPCWSTR json) override {
+    if (json == nullptr) return E_INVALIDARG;
+    ++posted_;
+    log_line(protocol::LOG_POST_WEB_MESSAGE_AS_JSON + to_utf8(json));
+    return S_OK;
+  }
   HRESULT STDMETHODCALLTYPE PostWebMessageAsString(LPCWSTR) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE add_WebMessageReceived(
-      wv2::ICoreWebView2WebMessageReceivedEventHandler*, wv2::EventRegistrationToken*) override {
-    return E_NOTIMPL;
+  HRESULT STDMETHODCALLTYPE
+  add_WebMessageReceived(wv2::ICoreWebView2WebMessageReceivedEventHandler* handler,
+                         wv2::EventRegistrationToken* token) override {
+    if (handler == nullptr || token == nullptr) return E_POINTER;
+    web_message_handlers_.push_back(
+        ComPtr<wv2::ICoreWebView2WebMessageReceivedEventHandler>::share(handler));
+    token->value = static_cast<std::int64_t>(web_message_handlers_.size());
+    log_line("add_WebMessageReceived");
+    return S_OK;
   }
   HRESULT STDMETHODCALLTYPE remove_WebMessageReceived(wv2::EventRegistrationToken) override {
     return E_NOTIMPL;
@@ -415,6 +485,8 @@ class WebView final : public ComObject<WebView, wv2::ICoreWebView2> {
   std::vector<ComPtr<wv2::ICoreWebView2NavigationStartingEventHandler>> navigation_handlers_;
   std::vector<ComPtr<wv2::ICoreWebView2NavigationStartingEventHandler>> frame_navigation_handlers_;
   std::vector<ComPtr<wv2::ICoreWebView2NewWindowRequestedEventHandler>> new_window_handlers_;
+  std::vector<ComPtr<wv2::ICoreWebView2WebMessageReceivedEventHandler>> web_message_handlers_;
+  std::size_t posted_ = 0;  // messages posted to the page so far
   bool closed_ = false;
 };
 
@@ -605,6 +677,12 @@ LRESULT CALLBACK control_procedure(HWND window, UINT message, WPARAM wparam, LPA
         return keep->raise_frame_navigation_starting(uri);
       case protocol::RAISE_NEW_WINDOW_REQUESTED:
         return keep->raise_new_window_requested(uri);
+      case protocol::RAISE_WEB_MESSAGE_RECEIVED: {
+        const std::size_t line_feed = uri.find(L'\n');
+        if (line_feed == std::wstring::npos) return protocol::NO_HANDLER;
+        return keep->raise_web_message_received(uri.substr(0, line_feed),
+                                                uri.substr(line_feed + 1));
+      }
       default:
         return protocol::NO_HANDLER;
     }

@@ -1,0 +1,117 @@
+#include "platform/win32/command_bridge.h"
+
+#include <nlohmann/json.hpp>
+#include <utility>
+
+#include "platform/win32/com_callback.h"
+#include "platform/win32/hresult_status.h"
+#include "util/handles_win.h"
+#include "util/text_win.h"
+
+namespace tavelmir::platform::win32 {
+namespace {
+
+// Defines window.__TAVELMIR_IPC__ before the document's own scripts run. Requests go out as
+// "<id>:<request text>"; replies come back as {"tavelmirReply": id, "success", "text"} or,
+// for a success, "value". The object can be neither replaced nor changed by the page.
+constexpr const wchar_t* BRIDGE_SCRIPT =
+    LR"js((function () {
+  "use strict";
+  const webview = window.chrome && window.chrome.webview;
+  if (!webview) return;
+  const stringify = JSON.stringify;
+  const PromiseType = Promise;
+  const waiting = new Map();
+  let next = 1;
+  webview.addEventListener("message", function (event) {
+    const reply = event.data;
+    if (!reply || typeof reply !== "object" || typeof reply.tavelmirReply !== "number") return;
+    const settle = waiting.get(reply.tavelmirReply);
+    if (!settle) return;
+    waiting.delete(reply.tavelmirReply);
+    if (reply.success) settle.resolve(reply.value);
+    else settle.reject(String(reply.text));
+  });
+  const bridge = Object.freeze({
+    invoke: function (command, args) {
+      return new PromiseType(function (resolve, reject) {
+        let text;
+        try {
+          text = stringify({ command: command, args: args === undefined ? null : args });
+        } catch (error) {
+          reject("invalid command request");
+          return;
+        }
+        const id = next++;
+        waiting.set(id, { resolve: resolve, reject: reject });
+        webview.postMessage(id + ":" + text);
+      });
+    },
+  });
+  Object.defineProperty(window, "__TAVELMIR_IPC__",
+                        { value: bridge, writable: false, enumerable: false, configurable: false });
+})();)js";
+
+// The longest id the script writes before its number stops being exact in JavaScript.
+constexpr std::size_t MAX_ID_DIGITS = 15;
+
+std::string taken_text(util::CoTaskMemory<wchar_t>& text) {
+  return text ? util::to_utf8(text.get()) : std::string();
+}
+
+}  // namespace
+
+std::optional<BridgeMessage> read_bridge_message(std::string_view message) {
+  const std::size_t colon = message.find(':');
+  if (colon == 0 || colon == std::string_view::npos || colon > MAX_ID_DIGITS) return std::nullopt;
+  BridgeMessage read;
+  for (const char digit : message.substr(0, colon)) {
+    if (digit < '0' || digit > '9') return std::nullopt;
+    read.id = read.id * 10 + static_cast<std::uint64_t>(digit - '0');
+  }
+  read.request = std::string(message.substr(colon + 1));
+  return read;
+}
+
+std::string bridge_reply_json(std::uint64_t id, const CommandReply& reply) {
+  nlohmann::json message = {{"tavelmirReply", id}, {"success", reply.success}};
+  if (reply.success) {
+    message["value"] = nlohmann::json::parse(reply.text, nullptr, /*allow_exceptions=*/false);
+  } else {
+    message["text"] = reply.text;
+  }
+  return message.dump(-1, ' ', /*ensure_ascii=*/false, nlohmann::json::error_handler_t::replace);
+}
+
+Status connect_command_bridge(wv2::ICoreWebView2& view, CommandHandler command) {
+  auto script_added = ScriptAddedHandler::create([](HRESULT, LPCWSTR) { return S_OK; });
+  if (auto added = hresult_status(
+          view.AddScriptToExecuteOnDocumentCreated(BRIDGE_SCRIPT, script_added.get()),
+          "adding the command bridge's script");
+      !added) {
+    return added;
+  }
+  auto on_message = WebMessageReceivedHandler::create(
+      [command = std::move(command)](wv2::ICoreWebView2* sender,
+                                     wv2::ICoreWebView2WebMessageReceivedEventArgs* args) {
+        if (sender == nullptr || args == nullptr) return E_POINTER;
+        // A message that is no string, or no request of the script, is dropped.
+        util::CoTaskMemory<wchar_t> text;
+        if (FAILED(args->TryGetWebMessageAsString(text.put()))) return S_OK;
+        const auto message = read_bridge_message(taken_text(text));
+        if (!message) return S_OK;
+        util::CoTaskMemory<wchar_t> source;
+        if (FAILED(args->get_Source(source.put()))) return S_OK;
+        auto page = url::parse(taken_text(source));
+        const url::Url document = page.has_value() ? std::move(page).value() : url::Url{};
+        const CommandReply reply = command ? command(document, message->request)
+                                           : CommandReply{false, std::string(INVALID_REQUEST_TEXT)};
+        sender->PostWebMessageAsJson(util::to_utf16(bridge_reply_json(message->id, reply)).c_str());
+        return S_OK;
+      });
+  wv2::EventRegistrationToken token{};
+  return hresult_status(view.add_WebMessageReceived(on_message.get(), &token),
+                        "installing the command bridge");
+}
+
+}  // namespace tavelmir::platform::win32

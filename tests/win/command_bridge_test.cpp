@@ -1,0 +1,114 @@
+// The command bridge in the running program: the WebView2 loader double delivers web
+// messages as pages post them, from given source URIs, and records what the shell posts
+// back. Every reply is a failure with the exact text; nothing reaches a default handler.
+#include <algorithm>
+#include <thread>
+
+#include "shell_fixture.h"
+#include "support/recording_handlers.h"
+
+namespace tavelmir::test {
+namespace {
+
+namespace protocol = webview2_double;
+
+struct MessageCase {
+  const char* name;
+  std::string source;   // the URI of the document that posts the message
+  std::string message;  // what its script posts
+  std::string reply;    // the JSON the shell posts back; "" for none
+};
+
+std::string service(std::string_view path) {
+  return std::string(build::SERVICE_ORIGIN) + std::string(path);
+}
+
+std::string request(std::string_view id, std::string_view command) {
+  return std::string(id) + R"(:{"command":")" + std::string(command) + R"(","args":null})";
+}
+
+std::string failure(std::string_view id, std::string_view text) {
+  return R"({"success":false,"tavelmirReply":)" + std::string(id) + R"(,"text":")" +
+         std::string(text) + R"("})";
+}
+
+std::string not_allowed(std::string_view id, std::string_view command) {
+  return failure(id, "Command " + std::string(command) + " not allowed by ACL");
+}
+
+std::vector<MessageCase> message_cases() {
+  const std::string google = "https://" + std::string(build::GOOGLE_SIGNIN_HOST) + "/signin";
+  const std::string frame = "https://payments.example/frame";
+  return {
+      {"HelloFromTheService", service("/"), request("1", "hello"),
+       failure("1", "Command hello not found")},
+      {"HelloFromAServicePage", service("/story/7"), request("2", "hello"),
+       failure("2", "Command hello not found")},
+      {"HelloFromGoogleSignIn", google, request("3", "hello"), not_allowed("3", "hello")},
+      {"HelloFromAFrameOfAnotherOrigin", frame, request("4", "hello"), not_allowed("4", "hello")},
+      {"HelloFromAServiceSubdomain", "https://help." + std::string(build::SERVICE_HOST) + "/",
+       request("5", "hello"), not_allowed("5", "hello")},
+      {"EventSubscription", service("/"), request("6", "plugin:event|listen"),
+       not_allowed("6", "plugin:event|listen")},
+      {"CurrentDeepLink", service("/"), request("7", "plugin:deep-link|get_current"),
+       not_allowed("7", "plugin:deep-link|get_current")},
+      {"OpenUrl", service("/"),
+       R"(8:{"command":"plugin:opener|open_url","args":{"url":"https://example.org/"}})",
+       not_allowed("8", "plugin:opener|open_url")},
+      {"SaveWindowState", service("/"), request("9", "plugin:window-state|save_window_state"),
+       not_allowed("9", "plugin:window-state|save_window_state")},
+      {"FacilityThatDoesNotExist", service("/"), request("10", "plugin:nowhere|x"),
+       not_allowed("10", "plugin:nowhere|x")},
+      {"FacilityCommandFromAFrame", frame, request("11", "plugin:opener|open_url"),
+       not_allowed("11", "plugin:opener|open_url")},
+      {"NotJson", service("/"), "12:not json", failure("12", "invalid command request")},
+      {"NameNotAString", service("/"), R"(13:{"command":13})",
+       failure("13", "invalid command request")},
+      {"UnparsableSource", "not a uri", request("14", "hello"), not_allowed("14", "hello")},
+      // Not a message of the bridge's script: dropped, nothing posted back.
+      {"NoId", service("/"), R"({"command":"hello"})", ""},
+      {"IdNotANumber", service("/"), request("x1", "hello"), ""},
+  };
+}
+
+class CommandBridgeMessages : public ShellTest {
+ protected:
+  void SetUp() override {
+    handlers_.emplace(folder_.path(),
+                      std::vector<std::wstring>{L"https", L"http", L"mailto", L"tel"});
+  }
+  void TearDown() override {
+    shell_.reset();
+    handlers_.reset();
+  }
+
+  std::optional<RecordingHandlers> handlers_;
+};
+
+TEST_F(CommandBridgeMessages, AreAnsweredFromTheirSourceAndReachNoFacility) {
+  start();
+  wait_for_start_page();
+  HWND control = wait_for_double(shell_->id(), STARTUP_TIMEOUT);
+  ASSERT_NE(control, nullptr) << "the double's control window is missing";
+  const auto script_added = [&] {
+    const auto lines = read_lines(log_);
+    return std::any_of(lines.begin(), lines.end(), [](const std::string& line) {
+      return line.starts_with(protocol::LOG_ADD_SCRIPT);
+    });
+  };
+  EXPECT_TRUE(eventually(script_added, STARTUP_TIMEOUT)) << "the bridge's script was not added";
+
+  for (const MessageCase& c : message_cases()) {
+    const LRESULT posted =
+        send_to_double(control, protocol::RAISE_WEB_MESSAGE_RECEIVED, c.source + "\n" + c.message);
+    EXPECT_EQ(posted, c.reply.empty() ? 0 : 1) << c.name;
+    if (!c.reply.empty()) {
+      EXPECT_TRUE(has_line(log_, protocol::LOG_POST_WEB_MESSAGE_AS_JSON + c.reply)) << c.name;
+    }
+  }
+  std::this_thread::sleep_for(2s);  // room for a stray hand-out to start the recorder
+  EXPECT_TRUE(handlers_->opened().empty()) << handlers_->opened().front();
+}
+
+}  // namespace
+}  // namespace tavelmir::test
