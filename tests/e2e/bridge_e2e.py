@@ -187,7 +187,8 @@ class BridgeTest(unittest.TestCase):
     def test_every_command_is_refused_with_its_exact_text(self):
         load = self.reports("load")[0]
         self.assertEqual((load["bridge"], load["invoke"]), ("object", "function"))
-        harness.wait_for(lambda: "number" in self.replies(), 30, "the page's last reply")
+        # The beacons travel side by side: wait for all of them.
+        harness.wait_for(lambda: len(self.replies()) == 7, 30, "the page's seven replies")
         self.assertEqual(self.replies(), {
             "hello": ("0", "Command hello not found"),
             "listen": ("0", "Command plugin:event|listen not allowed by ACL"),
