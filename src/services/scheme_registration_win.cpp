@@ -49,7 +49,14 @@ Status delete_tree(HKEY root, const std::wstring& path) {
 }  // namespace
 
 std::string scheme_command_line(std::string_view executable) {
-  return "\"" + std::string(executable) + "\" \"%1\"";
+  // Appended piece by piece: g++ 12 at -O3 misreads `"\"" + std::string(...)` as an
+  // overlapping copy (-Wrestrict).
+  std::string line;
+  line.reserve(executable.size() + 7);
+  line += '"';
+  line += executable;
+  line += "\" \"%1\"";
+  return line;
 }
 
 Status register_scheme(std::string_view scheme, std::string_view identifier,
