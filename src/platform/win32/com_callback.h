@@ -67,6 +67,10 @@ using ScriptAddedHandler =
     ComCallback<wv2::ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler,
                 wv2::IID_ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler, HRESULT,
                 LPCWSTR>;
+using ProcessFailedHandler =
+    ComCallback<wv2::ICoreWebView2ProcessFailedEventHandler,
+                wv2::IID_ICoreWebView2ProcessFailedEventHandler, wv2::ICoreWebView2*,
+                wv2::ICoreWebView2ProcessFailedEventArgs*>;
 using NewWindowRequestedHandler =
     ComCallback<wv2::ICoreWebView2NewWindowRequestedEventHandler,
                 wv2::IID_ICoreWebView2NewWindowRequestedEventHandler, wv2::ICoreWebView2*,

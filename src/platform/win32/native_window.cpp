@@ -1,12 +1,16 @@
 #include "platform/win32/native_window.h"
 
+#include <chrono>
 #include <climits>
+#include <string>
 #include <utility>
+#include <variant>
 
 #include "platform/win32/dpi.h"
 #include "platform/win32/window_icon.h"
 #include "platform/win32/window_setup.h"
 #include "platform/win32/window_theme.h"
+#include "tavelmir/build_settings.h"
 #include "util/text_win.h"
 
 namespace tavelmir::platform::win32 {
@@ -23,7 +27,9 @@ Win32NativeWindow::Win32NativeWindow(const config::WindowDeclaration& declaratio
     : min_size_(declaration.min_size),
       max_size_(declaration.max_size),
       theme_(declaration.theme),
-      callbacks_(std::move(callbacks)) {}
+      callbacks_(std::move(callbacks)),
+      declaration_(declaration),
+      crashes_(std::string(build::SERVICE_ORIGIN), std::string(declaration.start_url.href())) {}
 
 Result<std::unique_ptr<Win32NativeWindow>> Win32NativeWindow::create(
     const std::wstring& window_class, wv2::ICoreWebView2Environment& environment,
@@ -62,6 +68,7 @@ Result<std::unique_ptr<Win32NativeWindow>> Win32NativeWindow::create(
     SendMessageW(handle, WM_SETICON, ICON_SMALL, icon);
   }
 
+  window->environment_ = ComPtr<wv2::ICoreWebView2Environment>::share(&environment);
   auto web_view = WebView::create(environment, handle, declaration, window->callbacks_.navigation,
                                   window->callbacks_.new_window, window->callbacks_.command);
   if (!web_view) return std::unexpected(std::move(web_view.error()));
@@ -137,6 +144,9 @@ LRESULT Win32NativeWindow::handle(UINT message, WPARAM wparam, LPARAM lparam) {
       if (is_theme_change(message, lparam))
         apply_frame_theme(window_.get(), wants_dark_frame(theme_));
       return DefWindowProcW(window_.get(), message, wparam, lparam);
+    case PAGE_FAILED_MESSAGE:
+      recover_page(static_cast<PageFailure>(wparam));
+      return 0;
     case WM_CLOSE:
       // Never vetoed: the callback hears of it, then the window goes.
       emit(WindowCloseRequested{});
@@ -153,6 +163,28 @@ LRESULT Win32NativeWindow::handle(UINT message, WPARAM wparam, LPARAM lparam) {
     }
     default:
       return DefWindowProcW(window_.get(), message, wparam, lparam);
+  }
+}
+
+void Win32NativeWindow::recover_page(PageFailure failure) {
+  if (!window_ || !web_view_) return;
+  const PageRecovery recovery =
+      crashes_.on_crash(web_view_->source(), std::chrono::steady_clock::now());
+  if (failure == PageFailure::BrowserProcessGone) {
+    // The controller is closed with its browser process: a new one takes its place, in the
+    // same window, with the same hooks. Should that fail, the window stays as it is.
+    web_view_.reset();
+    auto made = WebView::create(*environment_, window_.get(), declaration_, callbacks_.navigation,
+                                callbacks_.new_window, callbacks_.command);
+    if (!made) return;
+    web_view_ = std::move(*made);
+    web_view_->set_visible(!IsIconic(window_.get()));
+    if (GetFocus() == window_.get()) web_view_->focus();
+  }
+  if (const auto* reload = std::get_if<ReloadPage>(&recovery)) {
+    (void)web_view_->navigate(reload->url);
+  } else {
+    (void)web_view_->show_html(std::get<ShowCrashPage>(recovery).html);
   }
 }
 

@@ -10,6 +10,8 @@
 #include "config/app_context.h"
 #include "config/window_declaration.h"
 #include "platform/backend.h"
+#include "platform/page_crashes.h"
+#include "platform/win32/crashed_page.h"
 #include "platform/win32/web_view.h"
 #include "platform/win32/webview2.h"
 #include "util/handles_win.h"
@@ -51,6 +53,8 @@ class Win32NativeWindow final : public NativeWindow {
  private:
   Win32NativeWindow(const config::WindowDeclaration& declaration, NativeWindowCallbacks callbacks);
   LRESULT handle(UINT message, WPARAM wparam, LPARAM lparam);
+  // The page's process failed: the page, or the whole web view, comes back.
+  void recover_page(PageFailure failure);
   void emit(const WindowEvent& event);
   Status require_window() const;
 
@@ -60,7 +64,11 @@ class Win32NativeWindow final : public NativeWindow {
   std::optional<config::LogicalSize> max_size_;
   std::optional<config::Theme> theme_;
   NativeWindowCallbacks callbacks_;
+  // What the web view was made of, to make it again when its browser process has ended.
+  ComPtr<wv2::ICoreWebView2Environment> environment_;
+  config::WindowDeclaration declaration_;
   std::unique_ptr<WebView> web_view_;
+  PageCrashes crashes_;
   util::UniqueIcon icon_;
   // Events go out only once creation has finished.
   bool reporting_ = false;

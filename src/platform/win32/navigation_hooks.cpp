@@ -26,13 +26,18 @@ std::optional<url::Url> requested_url(Args& args) {
 }  // namespace
 
 Status connect_navigation_hooks(wv2::ICoreWebView2& view, NavigationHook navigation,
-                                NewWindowHook new_window) {
+                                NewWindowHook new_window,
+                                std::shared_ptr<OwnPageNavigation> own_page) {
   wv2::EventRegistrationToken token{};
   auto on_navigation = NavigationStartingHandler::create(
-      [navigation = std::move(navigation)](wv2::ICoreWebView2*,
-                                           wv2::ICoreWebView2NavigationStartingEventArgs* args) {
+      [navigation = std::move(navigation), own_page = std::move(own_page)](
+          wv2::ICoreWebView2*, wv2::ICoreWebView2NavigationStartingEventArgs* args) {
         if (args == nullptr) return E_POINTER;
         const auto target = requested_url(*args);
+        if (std::exchange(own_page->expected, false) && target &&
+            (target->scheme() == "about" || target->scheme() == "data")) {
+          return S_OK;  // the back end's own page
+        }
         if (!target || !navigation(*target)) args->put_Cancel(TRUE);
         return S_OK;
       });

@@ -4,9 +4,11 @@
 
 #include "platform/win32/com_callback.h"
 #include "platform/win32/command_bridge.h"
+#include "platform/win32/crashed_page.h"
 #include "platform/win32/hresult_status.h"
 #include "platform/win32/message_pump.h"
 #include "platform/win32/navigation_hooks.h"
+#include "util/handles_win.h"
 #include "util/text_win.h"
 
 namespace tavelmir::platform::win32 {
@@ -96,10 +98,13 @@ Result<std::unique_ptr<WebView>> WebView::create(
   if (auto applied = apply_settings(*web_view->view_, declaration); !applied) {
     return std::unexpected(applied.error());
   }
-  if (auto installed =
-          connect_navigation_hooks(*web_view->view_, std::move(navigation), std::move(new_window));
+  if (auto installed = connect_navigation_hooks(*web_view->view_, std::move(navigation),
+                                                std::move(new_window), web_view->own_page_);
       !installed) {
     return std::unexpected(installed.error());
+  }
+  if (auto watched = connect_crash_recovery(*web_view->view_, parent); !watched) {
+    return std::unexpected(watched.error());
   }
   if (auto bridged = connect_command_bridge(*web_view->view_, std::move(command)); !bridged) {
     return std::unexpected(bridged.error());
@@ -125,6 +130,20 @@ void WebView::parent_moved() { controller_->NotifyParentWindowPositionChanged();
 
 Status WebView::navigate(std::string_view href) {
   return hresult_status(view_->Navigate(util::to_utf16(href).c_str()), "navigating");
+}
+
+Status WebView::show_html(std::string_view html) {
+  own_page_->expected = true;
+  auto shown = hresult_status(view_->NavigateToString(util::to_utf16(html).c_str()),
+                              "showing the shell's own page");
+  if (!shown) own_page_->expected = false;
+  return shown;
+}
+
+std::string WebView::source() const {
+  util::CoTaskMemory<wchar_t> uri;
+  if (FAILED(view_->get_Source(uri.put())) || !uri) return {};
+  return util::to_utf8(uri.get());
 }
 
 }  // namespace tavelmir::platform::win32

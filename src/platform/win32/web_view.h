@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 #include <string_view>
 
 #include "config/window_declaration.h"
@@ -12,6 +13,7 @@
 #include "platform/result.h"
 #include "platform/types.h"
 #include "platform/win32/com_ptr.h"
+#include "platform/win32/navigation_hooks.h"
 #include "platform/win32/webview2.h"
 
 namespace tavelmir::platform::win32 {
@@ -20,7 +22,8 @@ class WebView {
  public:
   // Creates the controller in `parent`, dispatching window messages while WebView2 works,
   // applies the declaration's settings and colour, and connects the navigation hooks
-  // (navigation_hooks.h) and the command bridge (command_bridge.h).
+  // (navigation_hooks.h), the command bridge (command_bridge.h) and the report of failed
+  // processes to `parent` (crashed_page.h).
   static Result<std::unique_ptr<WebView>> create(
       wv2::ICoreWebView2Environment& environment, HWND parent,
       const config::WindowDeclaration& declaration, NavigationHook navigation,
@@ -38,12 +41,17 @@ class WebView {
   // The parent moved: popups and accessibility positions follow.
   void parent_moved();
   Status navigate(std::string_view href);
+  // Shows HTML text of the back end's own (no URL of the service, nothing else loaded).
+  Status show_html(std::string_view html);
+  // The URL of the page shown; empty when WebView2 cannot tell.
+  std::string source() const;
 
  private:
   WebView() = default;
 
   ComPtr<wv2::ICoreWebView2Controller> controller_;
   ComPtr<wv2::ICoreWebView2> view_;
+  std::shared_ptr<OwnPageNavigation> own_page_ = std::make_shared<OwnPageNavigation>();
 };
 
 }  // namespace tavelmir::platform::win32

@@ -36,6 +36,20 @@ enum COREWEBVIEW2_CAPTURE_PREVIEW_IMAGE_FORMAT : std::int32_t {
   COREWEBVIEW2_CAPTURE_PREVIEW_IMAGE_FORMAT_JPEG = 1,
 };
 
+// Which WebView2 process failed, and how.
+enum COREWEBVIEW2_PROCESS_FAILED_KIND : std::int32_t {
+  COREWEBVIEW2_PROCESS_FAILED_KIND_BROWSER_PROCESS_EXITED = 0,
+  COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_EXITED = 1,
+  COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_UNRESPONSIVE = 2,
+  COREWEBVIEW2_PROCESS_FAILED_KIND_FRAME_RENDER_PROCESS_EXITED = 3,
+  COREWEBVIEW2_PROCESS_FAILED_KIND_UTILITY_PROCESS_EXITED = 4,
+  COREWEBVIEW2_PROCESS_FAILED_KIND_SANDBOX_HELPER_PROCESS_EXITED = 5,
+  COREWEBVIEW2_PROCESS_FAILED_KIND_GPU_PROCESS_EXITED = 6,
+  COREWEBVIEW2_PROCESS_FAILED_KIND_PPAPI_PLUGIN_PROCESS_EXITED = 7,
+  COREWEBVIEW2_PROCESS_FAILED_KIND_PPAPI_BROKER_PROCESS_EXITED = 8,
+  COREWEBVIEW2_PROCESS_FAILED_KIND_UNKNOWN_PROCESS_EXITED = 9,
+};
+
 // Interfaces that only appear as parameters of methods we never call.
 struct ICoreWebView2AcceleratorKeyPressedEventHandler;
 struct ICoreWebView2CallDevToolsProtocolMethodCompletedHandler;
@@ -51,7 +65,6 @@ struct ICoreWebView2MoveFocusRequestedEventHandler;
 struct ICoreWebView2NavigationCompletedEventHandler;
 struct ICoreWebView2NewBrowserVersionAvailableEventHandler;
 struct ICoreWebView2PermissionRequestedEventHandler;
-struct ICoreWebView2ProcessFailedEventHandler;
 struct ICoreWebView2ScriptDialogOpeningEventHandler;
 struct ICoreWebView2SourceChangedEventHandler;
 struct ICoreWebView2WebResourceResponse;
@@ -63,6 +76,7 @@ struct ICoreWebView2Controller;
 struct ICoreWebView2Environment;
 struct ICoreWebView2NavigationStartingEventArgs;
 struct ICoreWebView2NewWindowRequestedEventArgs;
+struct ICoreWebView2ProcessFailedEventArgs;
 struct ICoreWebView2WebMessageReceivedEventArgs;
 
 // {76eceacb-0462-4d94-ac83-423a6793775e}
@@ -111,6 +125,13 @@ inline constexpr IID IID_ICoreWebView2WebMessageReceivedEventHandler = {
 inline constexpr IID IID_ICoreWebView2WebMessageReceivedEventArgs = {
     0x0f99a40c, 0xe962, 0x4207, {0x9e, 0x92, 0xe3, 0xd5, 0x42, 0xef, 0xf8, 0x49}};
 
+// {79e0aea4-990b-42d9-aa1d-0fcc2e5bc7f1}
+inline constexpr IID IID_ICoreWebView2ProcessFailedEventHandler = {
+    0x79e0aea4, 0x990b, 0x42d9, {0xaa, 0x1d, 0x0f, 0xcc, 0x2e, 0x5b, 0xc7, 0xf1}};
+// {8155a9a4-1474-4a86-8cae-151b0fa6b8ca}
+inline constexpr IID IID_ICoreWebView2ProcessFailedEventArgs = {
+    0x8155a9a4, 0x1474, 0x4a86, {0x8c, 0xae, 0x15, 0x1b, 0x0f, 0xa6, 0xb8, 0xca}};
+
 // Completion and event handlers: implemented by us, called by WebView2.
 struct ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler : public IUnknown {
   virtual HRESULT STDMETHODCALLTYPE Invoke(HRESULT errorCode, ICoreWebView2Environment* result) = 0;
@@ -123,6 +144,11 @@ struct ICoreWebView2CreateCoreWebView2ControllerCompletedHandler : public IUnkno
 struct ICoreWebView2NavigationStartingEventHandler : public IUnknown {
   virtual HRESULT STDMETHODCALLTYPE Invoke(ICoreWebView2* sender,
                                            ICoreWebView2NavigationStartingEventArgs* args) = 0;
+};
+
+struct ICoreWebView2ProcessFailedEventHandler : public IUnknown {
+  virtual HRESULT STDMETHODCALLTYPE Invoke(ICoreWebView2* sender,
+                                           ICoreWebView2ProcessFailedEventArgs* args) = 0;
 };
 
 struct ICoreWebView2NewWindowRequestedEventHandler : public IUnknown {
@@ -306,6 +332,12 @@ struct ICoreWebView2WebMessageReceivedEventArgs : public IUnknown {
   virtual HRESULT STDMETHODCALLTYPE get_Source(LPWSTR* source) = 0;
   virtual HRESULT STDMETHODCALLTYPE get_WebMessageAsJson(LPWSTR* webMessageAsJson) = 0;
   virtual HRESULT STDMETHODCALLTYPE TryGetWebMessageAsString(LPWSTR* webMessageAsString) = 0;
+};
+
+// Declared whole.
+struct ICoreWebView2ProcessFailedEventArgs : public IUnknown {
+  virtual HRESULT STDMETHODCALLTYPE
+  get_ProcessFailedKind(COREWEBVIEW2_PROCESS_FAILED_KIND* processFailedKind) = 0;
 };
 
 // Up to put_Handled.

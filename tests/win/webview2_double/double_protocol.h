@@ -29,6 +29,10 @@ enum Request : std::uintptr_t {
   // source URI, a line feed, then the message (a string). Answers how many messages the
   // shell posted back to the page while it handled this one.
   RAISE_WEB_MESSAGE_RECEIVED = 5,
+  // A failed process: the payload is the COREWEBVIEW2_PROCESS_FAILED_KIND in decimal.
+  // Answers 1 once the handlers have heard of it. The browser process's failure (0) closes
+  // the web view and its controller, as the runtime does: they refuse every later call.
+  RAISE_PROCESS_FAILED = 6,
 };
 // The answer when no web view or no handler is there to ask.
 inline constexpr std::intptr_t NO_HANDLER = 2;
@@ -43,5 +47,9 @@ inline constexpr const char* LOG_FRAME_NAVIGATION_STARTING = "frame-navigation-s
 // and each JSON message it posts to the page.
 inline constexpr const char* LOG_ADD_SCRIPT = "add-script ";
 inline constexpr const char* LOG_POST_WEB_MESSAGE_AS_JSON = "post-web-message-as-json ";
+// NavigateToString, with the HTML text on the line (line breaks written as spaces).
+inline constexpr const char* LOG_NAVIGATE_TO_STRING = "navigate-to-string ";
+inline constexpr const char* LOG_PROCESS_FAILED = "process-failed ";
+inline constexpr const char* LOG_CREATE_CONTROLLER = "CreateCoreWebView2Controller";
 
 }  // namespace tavelmir::test::webview2_double

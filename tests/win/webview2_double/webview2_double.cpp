@@ -243,6 +243,27 @@ class WebMessageArgs final
   std::wstring message_;
 };
 
+class ProcessFailedArgs final
+    : public ComObject<ProcessFailedArgs, wv2::ICoreWebView2ProcessFailedEventArgs> {
+ public:
+  explicit ProcessFailedArgs(wv2::COREWEBVIEW2_PROCESS_FAILED_KIND kind) : kind_(kind) {}
+  bool implements(REFIID iid) const {
+    return IsEqualIID(iid, wv2::IID_ICoreWebView2ProcessFailedEventArgs);
+  }
+  HRESULT STDMETHODCALLTYPE
+  get_ProcessFailedKind(wv2::COREWEBVIEW2_PROCESS_FAILED_KIND* kind) override {
+    if (kind == nullptr) return E_POINTER;
+    *kind = kind_;
+    return S_OK;
+  }
+
+ private:
+  wv2::COREWEBVIEW2_PROCESS_FAILED_KIND kind_;
+};
+
+// What a closed web view or controller answers, as the runtime's do.
+constexpr HRESULT CLOSED = HRESULT_FROM_WIN32(ERROR_INVALID_STATE);
+
 class Environment;
 
 class WebView final : public ComObject<WebView, wv2::ICoreWebView2> {
@@ -256,7 +277,21 @@ class WebView final : public ComObject<WebView, wv2::ICoreWebView2> {
     frame_navigation_handlers_.clear();
     new_window_handlers_.clear();
     web_message_handlers_.clear();
+    process_failed_handlers_.clear();
     closed_ = true;
+  }
+  bool closed() const { return closed_; }
+
+  // A process failed. The browser process takes the web view with it: closed afterwards.
+  std::intptr_t raise_process_failed(wv2::COREWEBVIEW2_PROCESS_FAILED_KIND kind) {
+    if (closed_ || process_failed_handlers_.empty()) return protocol::NO_HANDLER;
+    log_line(protocol::LOG_PROCESS_FAILED + std::to_string(static_cast<int>(kind)));
+    if (kind == wv2::COREWEBVIEW2_PROCESS_FAILED_KIND_BROWSER_PROCESS_EXITED) closed_ = true;
+    auto args = ComPtr<ProcessFailedArgs>::adopt(new ProcessFailedArgs(kind));
+    const auto handlers = process_failed_handlers_;
+    for (const auto& handler : handlers) handler->Invoke(this, args.get());
+    if (closed_) close();
+    return 1;
   }
 
   // A page posts a string message; the answer is how many messages the handlers posted back.
@@ -278,6 +313,8 @@ class WebView final : public ComObject<WebView, wv2::ICoreWebView2> {
     for (const auto& handler : handlers) handler->Invoke(this, args.get());
     log_line(protocol::LOG_NAVIGATION_STARTING + to_utf8(uri) +
              (args->cancelled() ? " cancel=1" : " cancel=0"));
+    // A main-frame navigation that goes ahead becomes the page shown.
+    if (!args->cancelled()) source_ = uri;
     return args->cancelled() ? 1 : 0;
   }
 
@@ -310,20 +347,37 @@ class WebView final : public ComObject<WebView, wv2::ICoreWebView2> {
   }
   HRESULT STDMETHODCALLTYPE get_Source(LPWSTR* uri) override {
     if (uri == nullptr) return E_POINTER;
+    if (closed_) return CLOSED;
     *uri = copy_out(source_);
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE Navigate(LPCWSTR uri) override {
     if (uri == nullptr) return E_INVALIDARG;
+    if (closed_) return CLOSED;
     log_line(protocol::LOG_NAVIGATE + to_utf8(uri));
     // Like the runtime, the navigation's NavigationStarting comes later, from the loop.
     auto self = ComPtr<WebView>::share(this);
-    post_callback(control_, [self, target = std::wstring(uri)] {
-      if (self->raise_navigation_starting(target) == 0) self->source_ = target;
+    post_callback(control_,
+                  [self, target = std::wstring(uri)] { self->raise_navigation_starting(target); });
+    return S_OK;
+  }
+  // The runtime reports the navigation as a data: URL of the text; the page shown is then
+  // about:blank.
+  HRESULT STDMETHODCALLTYPE NavigateToString(LPCWSTR html) override {
+    if (html == nullptr) return E_INVALIDARG;
+    if (closed_) return CLOSED;
+    std::string text = to_utf8(html);
+    for (char& c : text) c = c == '\n' || c == '\r' ? ' ' : c;
+    log_line(protocol::LOG_NAVIGATE_TO_STRING + text);
+    auto self = ComPtr<WebView>::share(this);
+    post_callback(control_, [self] {
+      if (self->raise_navigation_starting(
+              L"data:text/html;charset=utf-8;base64,PCFET0NUWVBFPg==") == 0) {
+        self->source_ = L"about:blank";
+      }
     });
     return S_OK;
   }
-  HRESULT STDMETHODCALLTYPE NavigateToString(LPCWSTR) override { return E_NOTIMPL; }
   HRESULT STDMETHODCALLTYPE
   add_NavigationStarting(wv2::ICoreWebView2NavigationStartingEventHandler* handler,
                          wv2::EventRegistrationToken* token) override {
@@ -399,9 +453,14 @@ class WebView final : public ComObject<WebView, wv2::ICoreWebView2> {
   HRESULT STDMETHODCALLTYPE remove_PermissionRequested(wv2::EventRegistrationToken) override {
     return E_NOTIMPL;
   }
-  HRESULT STDMETHODCALLTYPE add_ProcessFailed(wv2::ICoreWebView2ProcessFailedEventHandler*,
-                                              wv2::EventRegistrationToken*) override {
-    return E_NOTIMPL;
+  HRESULT STDMETHODCALLTYPE add_ProcessFailed(wv2::ICoreWebView2ProcessFailedEventHandler* handler,
+                                              wv2::EventRegistrationToken* token) override {
+    if (handler == nullptr || token == nullptr) return E_POINTER;
+    process_failed_handlers_.push_back(
+        ComPtr<wv2::ICoreWebView2ProcessFailedEventHandler>::share(handler));
+    token->value = static_cast<std::int64_t>(process_failed_handlers_.size());
+    log_line("add_ProcessFailed");
+    return S_OK;
   }
   HRESULT STDMETHODCALLTYPE remove_ProcessFailed(wv2::EventRegistrationToken) override {
     return E_NOTIMPL;
@@ -486,6 +545,7 @@ class WebView final : public ComObject<WebView, wv2::ICoreWebView2> {
   std::vector<ComPtr<wv2::ICoreWebView2NavigationStartingEventHandler>> frame_navigation_handlers_;
   std::vector<ComPtr<wv2::ICoreWebView2NewWindowRequestedEventHandler>> new_window_handlers_;
   std::vector<ComPtr<wv2::ICoreWebView2WebMessageReceivedEventHandler>> web_message_handlers_;
+  std::vector<ComPtr<wv2::ICoreWebView2ProcessFailedEventHandler>> process_failed_handlers_;
   std::size_t posted_ = 0;  // messages posted to the page so far
   bool closed_ = false;
 };
@@ -513,6 +573,7 @@ class Controller final : public ComObject<Controller, wv2::ICoreWebView2Controll
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE put_IsVisible(BOOL visible) override {
+    if (view_->closed()) return CLOSED;
     visible_ = visible;
     log_line(std::string("put_IsVisible ") + (visible ? "1" : "0"));
     return S_OK;
@@ -523,6 +584,7 @@ class Controller final : public ComObject<Controller, wv2::ICoreWebView2Controll
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE put_Bounds(RECT bounds) override {
+    if (view_->closed()) return CLOSED;
     bounds_ = bounds;
     log_line("put_Bounds " + std::to_string(bounds.left) + " " + std::to_string(bounds.top) + " " +
              std::to_string(bounds.right) + " " + std::to_string(bounds.bottom));
@@ -677,6 +739,9 @@ LRESULT CALLBACK control_procedure(HWND window, UINT message, WPARAM wparam, LPA
         return keep->raise_frame_navigation_starting(uri);
       case protocol::RAISE_NEW_WINDOW_REQUESTED:
         return keep->raise_new_window_requested(uri);
+      case protocol::RAISE_PROCESS_FAILED:
+        return keep->raise_process_failed(static_cast<wv2::COREWEBVIEW2_PROCESS_FAILED_KIND>(
+            std::wcstol(uri.c_str(), nullptr, 10)));
       case protocol::RAISE_WEB_MESSAGE_RECEIVED: {
         const std::size_t line_feed = uri.find(L'\n');
         if (line_feed == std::wstring::npos) return protocol::NO_HANDLER;

@@ -1,0 +1,155 @@
+// A failed WebView2 process under the running program, raised through the loader double:
+// the page's render process brings the page back, the browser process a new web view in the
+// same window, and repeated failures the shell's own page with its link back. Failures
+// WebView2 recovers from by itself change nothing.
+#include <algorithm>
+#include <thread>
+
+#include "shell_fixture.h"
+
+namespace tavelmir::test {
+namespace {
+
+namespace protocol = webview2_double;
+
+constexpr int BROWSER_PROCESS_EXITED = 0;
+constexpr int RENDER_PROCESS_EXITED = 1;
+constexpr int RENDER_PROCESS_UNRESPONSIVE = 2;
+constexpr int FRAME_RENDER_PROCESS_EXITED = 3;
+constexpr int GPU_PROCESS_EXITED = 6;
+
+std::string service(std::string_view path) {
+  return std::string(build::SERVICE_ORIGIN) + std::string(path);
+}
+
+class CrashedPage : public ShellTest {
+ protected:
+  // Starts the shell and waits for its start page and the double's control window.
+  void start_shell() {
+    start();
+    wait_for_start_page();
+    control_ = wait_for_double(shell_->id(), STARTUP_TIMEOUT);
+    ASSERT_NE(control_, nullptr) << "the double's control window is missing";
+    // The start page's navigation has gone ahead: it no longer overtakes the test's.
+    ASSERT_TRUE(logged(protocol::LOG_NAVIGATION_STARTING + start_url() + " cancel=0"));
+    window_ = wait_for_window(shell_->id(), L"Tavelmir", STARTUP_TIMEOUT);
+    ASSERT_NE(window_, nullptr);
+  }
+
+  // How many log lines there are that start with `prefix`.
+  std::size_t lines_starting(std::string_view prefix) const {
+    const auto lines = read_lines(log_);
+    return static_cast<std::size_t>(
+        std::count_if(lines.begin(), lines.end(),
+                      [&](const std::string& line) { return line.starts_with(prefix); }));
+  }
+  std::size_t count(const std::string& line) const {
+    const auto lines = read_lines(log_);
+    return static_cast<std::size_t>(std::count(lines.begin(), lines.end(), line));
+  }
+
+  // The page goes to `url` as a navigation of its own would.
+  void page_goes_to(const std::string& url) {
+    ASSERT_EQ(send_to_double(control_, protocol::RAISE_NAVIGATION_STARTING, url), 0) << url;
+  }
+  void fail(int kind) {
+    ASSERT_EQ(send_to_double(control_, protocol::RAISE_PROCESS_FAILED, std::to_string(kind)), 1)
+        << "nobody listens for failed processes (kind " << kind << ")";
+  }
+  // Waits until the log holds `line` `times` times.
+  bool logged(const std::string& line, std::size_t times = 1) const {
+    return eventually([&] { return count(line) >= times; }, 30s);
+  }
+
+  void assert_window_stays() {
+    EXPECT_TRUE(IsWindow(window_));
+    EXPECT_EQ(shell_->wait_for_exit(0ms), std::nullopt) << "the shell keeps running";
+  }
+
+  HWND control_ = nullptr;
+  HWND window_ = nullptr;
+};
+
+TEST_F(CrashedPage, AnEndedRenderProcessLoadsThePageShownAgain) {
+  start_shell();
+  const std::string page = service("/story/5?from=crash");
+  page_goes_to(page);
+  fail(RENDER_PROCESS_EXITED);
+  EXPECT_TRUE(logged(protocol::LOG_NAVIGATE + page)) << "the page is not loaded again";
+  EXPECT_EQ(lines_starting(protocol::LOG_CREATE_CONTROLLER), 1u) << "the web view stays";
+  assert_window_stays();
+}
+
+TEST_F(CrashedPage, APageOfAnotherHostGivesWayToTheStartPage) {
+  start_shell();
+  const std::string sign_in = "https://" + std::string(build::GOOGLE_SIGNIN_HOST) + "/signin";
+  page_goes_to(sign_in);
+  fail(RENDER_PROCESS_EXITED);
+  EXPECT_TRUE(logged(protocol::LOG_NAVIGATE + start_url(), 2));
+  EXPECT_EQ(count(protocol::LOG_NAVIGATE + sign_in), 0u);
+}
+
+TEST_F(CrashedPage, AnEndedBrowserProcessGetsANewWebViewInTheSameWindow) {
+  start_shell();
+  fail(BROWSER_PROCESS_EXITED);
+  ASSERT_TRUE(eventually([&] { return lines_starting(protocol::LOG_CREATE_CONTROLLER) == 2; }, 30s))
+      << "no second controller";
+  EXPECT_TRUE(logged(protocol::LOG_NAVIGATE + start_url(), 2)) << "the new web view loads nothing";
+  EXPECT_EQ(wait_for_window(shell_->id(), L"Tavelmir", 1s), window_) << "the same window";
+  // The new web view is the one that answers: its page's navigations reach the hooks.
+  // (A navigation it refuses without handing it to Windows: nothing opens outside.)
+  EXPECT_EQ(send_to_double(control_, protocol::RAISE_NAVIGATION_STARTING, "data:text/html,x"), 1);
+  assert_window_stays();
+}
+
+TEST_F(CrashedPage, RepeatedFailuresShowTheOwnPageWhoseLinkLeadsBack) {
+  start_shell();
+  for (int failure = 1; failure < 3; ++failure) {
+    fail(RENDER_PROCESS_EXITED);
+    ASSERT_TRUE(logged(protocol::LOG_NAVIGATE + start_url(), 1 + failure)) << failure;
+  }
+  fail(RENDER_PROCESS_EXITED);
+  ASSERT_TRUE(
+      eventually([&] { return lines_starting(protocol::LOG_NAVIGATE_TO_STRING) == 1; }, 30s))
+      << "the own page is not shown";
+  // Its one link leads to the service; WebView2 reports the page as a data: URL, and the
+  // shell lets its own page through.
+  const auto lines = read_lines(log_);
+  const auto own = std::find_if(lines.begin(), lines.end(), [](const std::string& line) {
+    return line.starts_with(protocol::LOG_NAVIGATE_TO_STRING);
+  });
+  ASSERT_NE(own, lines.end());
+  EXPECT_NE(own->find("href=\"" + start_url() + "\""), std::string::npos) << *own;
+  EXPECT_TRUE(eventually(
+      [&] {
+        const auto now = read_lines(log_);
+        return std::any_of(now.begin(), now.end(), [](const std::string& line) {
+          return line.starts_with(std::string(protocol::LOG_NAVIGATION_STARTING) + "data:") &&
+                 line.ends_with(" cancel=0");
+        });
+      },
+      30s))
+      << "the own page's navigation was cancelled";
+  EXPECT_EQ(count(protocol::LOG_NAVIGATE + start_url()), 3u) << "no reload after the third";
+  // Following the link is a navigation to the service, which the policy lets through.
+  EXPECT_EQ(send_to_double(control_, protocol::RAISE_NAVIGATION_STARTING, start_url()), 0);
+  assert_window_stays();
+}
+
+TEST_F(CrashedPage, FailuresWebView2RecoversFromChangeNothing) {
+  start_shell();
+  for (const int kind :
+       {FRAME_RENDER_PROCESS_EXITED, GPU_PROCESS_EXITED, RENDER_PROCESS_UNRESPONSIVE}) {
+    fail(kind);
+  }
+  // A render process failure after them is still the first: the page comes back.
+  fail(RENDER_PROCESS_EXITED);
+  EXPECT_TRUE(logged(protocol::LOG_NAVIGATE + start_url(), 2));
+  std::this_thread::sleep_for(1s);
+  EXPECT_EQ(count(protocol::LOG_NAVIGATE + start_url()), 2u);
+  EXPECT_EQ(lines_starting(protocol::LOG_NAVIGATE_TO_STRING), 0u);
+  EXPECT_EQ(lines_starting(protocol::LOG_CREATE_CONTROLLER), 1u);
+}
+
+}  // namespace
+}  // namespace tavelmir::test
