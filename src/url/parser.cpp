@@ -16,6 +16,7 @@
 
 #include "url/host.h"
 #include "url/percent_encode.h"
+#include "url/plain_web_url.h"
 #include "url/scheme.h"
 #include "url/url.h"
 #include "url/utf8.h"
@@ -840,7 +841,9 @@ std::optional<std::string> scheme_of(std::string_view input) {
   return std::nullopt;  // no ":" after it
 }
 
-ParseResult parse(std::string_view input, const Url* base) {
+namespace detail {
+
+ParseResult parse_with_state_machine(std::string_view input, const Url* base) {
   if (input.size() > kMaxInputLength) return ParseError::InputTooLong;
   try {
     // The Standard parses code points: decode first (U+FFFD for invalid bytes), then
@@ -866,6 +869,24 @@ ParseResult parse(std::string_view input, const Url* base) {
     // Only a pathological input can exhaust memory; it is not a URL we can hold.
     return ParseError::InputTooLong;
   }
+}
+
+}  // namespace detail
+
+ParseResult parse(std::string_view input, const Url* base) {
+  if (input.size() > kMaxInputLength) return ParseError::InputTooLong;
+  // Trimming looks only at bytes below 0x21, which UTF-8 repair never touches, so the
+  // single pass can run on the raw bytes: it refuses anything non-ASCII itself.
+  try {
+    std::string href;
+    Url::Offsets offsets;
+    if (detail::parse_plain_web_url(trim_c0_and_space(input), href, offsets)) {
+      return Url(std::move(href), offsets);
+    }
+  } catch (const std::bad_alloc&) {
+    return ParseError::InputTooLong;
+  }
+  return detail::parse_with_state_machine(input, base);
 }
 
 }  // namespace tavelmir::url

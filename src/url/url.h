@@ -87,8 +87,9 @@ class Url {
 // Result of parse(): a Url or the reason of the failure.
 class ParseResult {
  public:
-  ParseResult(Url url) : value_(std::move(url)) {}  // NOLINT: implicit by design
-  ParseResult(ParseError error) : value_(error) {}  // NOLINT
+  ParseResult(Url&& url) : value_(std::in_place_index<0>, std::move(url)) {}  // NOLINT: implicit
+  ParseResult(const Url& url) : value_(std::in_place_index<0>, url) {}        // NOLINT
+  ParseResult(ParseError error) : value_(error) {}                            // NOLINT
   bool has_value() const noexcept { return value_.index() == 0; }
   explicit operator bool() const noexcept { return has_value(); }
   Url& value() & { return std::get<0>(value_); }
