@@ -1,5 +1,6 @@
-// Parse time per URL: on the Web Platform Tests inputs (each against its base), on a
-// generated corpus of web URLs, and on single typical URLs; plus the component getters.
+// Parse time per URL: on the Web Platform Tests inputs (each against its base), on links
+// as documentation carries them, on a generated corpus of web URLs, and on single typical
+// URLs; plus the component getters.
 // Allocations per parse are counted with a replaced global operator new.
 #include <benchmark/benchmark.h>
 
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "counting_new.h"
+#include "url/plain_web_url.h"
 #include "url/url.h"
 #include "web_corpus.h"
 
@@ -72,6 +74,35 @@ void BM_ParseWptInputs(benchmark::State& state) {
   report(state, cases.size(), bench::allocation_count() - before);
 }
 BENCHMARK(BM_ParseWptInputs);
+
+// The headline figure: the links of documentation and messages.
+void BM_ParseDocumentationUrls(benchmark::State& state) {
+  const auto corpus = bench::documentation_urls();
+  const long before = bench::allocation_count();
+  for (auto _ : state) {
+    for (const std::string_view input : corpus) {
+      ParseResult url = parse(input);
+      benchmark::DoNotOptimize(url);
+    }
+  }
+  report(state, corpus.size(), bench::allocation_count() - before);
+}
+BENCHMARK(BM_ParseDocumentationUrls);
+
+// The same links through the state machine alone, without the single pass for plain web
+// URLs: what that pass saves.
+void BM_ParseDocumentationUrlsStateMachineOnly(benchmark::State& state) {
+  const auto corpus = bench::documentation_urls();
+  const long before = bench::allocation_count();
+  for (auto _ : state) {
+    for (const std::string_view input : corpus) {
+      ParseResult url = detail::parse_with_state_machine(input, nullptr);
+      benchmark::DoNotOptimize(url);
+    }
+  }
+  report(state, corpus.size(), bench::allocation_count() - before);
+}
+BENCHMARK(BM_ParseDocumentationUrlsStateMachineOnly);
 
 void BM_ParseWebCorpus(benchmark::State& state) {
   const auto& corpus = web_corpus();
