@@ -9,15 +9,19 @@
 #include "navigation/main_window.h"
 #include "platform/app.h"
 #include "platform/fatal.h"
+#include "platform/startup_trace.h"
 
 namespace tavelmir::shell {
 
 int run_shell(std::unique_ptr<platform::Backend> backend) {
+  const auto trace = platform::StartupTrace::from_environment();
+  trace.mark("main entered");
   platform::AppBuilder builder(std::move(backend));
   register_facilities(builder);
   builder.setup(navigation::setup_main_window);
 
   config::AppContext context = create_context_or_stop();
+  trace.mark("context built");
 
   auto built = std::move(builder).build(std::move(context));
   if (!built) fatal("failed to start the Tavelmir desktop app: " + built.error().message);

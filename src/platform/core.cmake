@@ -16,3 +16,11 @@ target_include_directories(tavelmir_platform PUBLIC "${PROJECT_SOURCE_DIR}/src")
 target_link_libraries(tavelmir_platform
   PUBLIC tavelmir_config tavelmir_url Threads::Threads
   PRIVATE tavelmir_warnings)
+
+# Start-up milestones on stderr; the process's start time comes from the system.
+target_sources(tavelmir_platform PRIVATE startup_trace.cpp)
+if(WIN32)
+  target_sources(tavelmir_platform PRIVATE startup_trace_win.cpp)
+else()
+  target_sources(tavelmir_platform PRIVATE startup_trace_linux.cpp)
+endif()

@@ -39,6 +39,7 @@ Status GtkBackend::init(const config::AppContext& context) {
                 (display != nullptr && *display != '\0' ? display : "(unset)"));
   }
   initialized_ = true;
+  trace_.mark("display open");
   return {};
 }
 
@@ -77,6 +78,7 @@ Result<std::unique_ptr<NativeWindow>> GtkBackend::create_window(
   if (!profile) return std::unexpected(profile.error());
   auto web_context = make_web_context(*profile, declaration, context);
   if (!web_context) return std::unexpected(web_context.error());
+  trace_.mark("web context made");
   return GtkNativeWindow::create(declaration, context, web_context->get(), std::move(callbacks));
 }
 

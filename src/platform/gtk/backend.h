@@ -9,6 +9,7 @@
 
 #include "platform/backend.h"
 #include "platform/gtk/task_queue.h"
+#include "platform/startup_trace.h"
 #include "util/handles_linux.h"
 
 namespace tavelmir::platform::gtk {
@@ -36,6 +37,7 @@ class GtkBackend final : public Backend {
   std::shared_ptr<TaskQueue> tasks_;
   std::atomic<int> exit_status_{0};
   bool initialized_ = false;
+  StartupTrace trace_ = StartupTrace::from_environment();
 };
 
 }  // namespace tavelmir::platform::gtk

@@ -1,7 +1,10 @@
 #include "platform/gtk/crashed_page.h"
 
 #include <chrono>
+#include <string>
 #include <variant>
+
+#include "platform/gtk/web_view.h"
 
 namespace tavelmir::platform::gtk {
 
@@ -9,6 +12,10 @@ void CrashedPage::connect(WebKitWebView* web_view) {
   disconnect();
   web_view_ = web_view;
   g_signal_connect(web_view, "web-process-terminated", G_CALLBACK(on_terminated), this);
+  g_signal_connect(web_view, "load-changed", G_CALLBACK(on_load_changed), this);
+  // After the web view's own handler: the frame has been drawn when this runs.
+  g_signal_connect_after(web_view, "draw", G_CALLBACK(on_draw), this);
+  g_signal_connect(web_view, "map", G_CALLBACK(on_map), this);
 }
 
 void CrashedPage::disconnect() {
@@ -17,13 +24,48 @@ void CrashedPage::disconnect() {
   web_view_ = nullptr;
 }
 
+void CrashedPage::on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
+  auto* self = static_cast<CrashedPage*>(data);
+  if (event != WEBKIT_LOAD_COMMITTED || self->committed_) return;
+  self->committed_ = true;
+  self->trace_.mark("first load committed");
+}
+
+gboolean CrashedPage::on_draw(GtkWidget*, cairo_t*, gpointer data) {
+  auto* self = static_cast<CrashedPage*>(data);
+  // Frames before the commit show only the background colour.
+  if (self->committed_ && !self->painted_) {
+    self->painted_ = true;
+    self->trace_.mark("first paint");
+  }
+  return FALSE;
+}
+
+void CrashedPage::on_map(GtkWidget*, gpointer data) {
+  auto* self = static_cast<CrashedPage*>(data);
+  if (self->shown_) return;
+  self->shown_ = true;
+  self->trace_.mark("window shown");
+}
+
 void CrashedPage::on_terminated(WebKitWebView* web_view, WebKitWebProcessTerminationReason reason,
-                                gpointer self) {
+                                gpointer data) {
   // Only webkit_web_view_terminate_web_process ends it on purpose; the shell never calls it.
   if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API) return;
+  auto* self = static_cast<CrashedPage*>(data);
+  if (!self->painted_ && !self->path_switched_) {
+    self->path_switched_ = true;
+    WebKitSettings* settings = webkit_web_view_get_settings(web_view);
+    const RenderingPath next = other_path(rendering_path_of(settings));
+    g_printerr(
+        "tavelmir: the web process ended before the first paint; rendering on the %s "
+        "path from now on\n",
+        std::string(to_string(next)).c_str());
+    set_rendering_path(settings, next);
+  }
   const char* uri = webkit_web_view_get_uri(web_view);
-  const PageRecovery recovery = static_cast<CrashedPage*>(self)->crashes_.on_crash(
-      uri != nullptr ? uri : "", std::chrono::steady_clock::now());
+  const PageRecovery recovery =
+      self->crashes_.on_crash(uri != nullptr ? uri : "", std::chrono::steady_clock::now());
   // Loading starts a new web process; the navigation hooks see the load like any other.
   if (const auto* reload = std::get_if<ReloadPage>(&recovery)) {
     webkit_web_view_load_uri(web_view, reload->url.c_str());

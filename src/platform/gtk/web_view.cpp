@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/gtk/asset_scheme_handler.h"
+#include "platform/gtk/rendering_path.h"
 #include "tavelmir/build_settings.h"
 
 namespace tavelmir::platform::gtk {
@@ -58,6 +59,27 @@ GdkRGBA to_gdk(const config::Rgba& colour) {
 
 }  // namespace
 
+void set_rendering_path(WebKitSettings* settings, RenderingPath path) {
+  if (path == RenderingPath::software) {
+    webkit_settings_set_hardware_acceleration_policy(settings,
+                                                     WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+    return;
+  }
+  // WebKit's own default: the property's default value in this WebKit version.
+  GParamSpec* spec =
+      g_object_class_find_property(G_OBJECT_GET_CLASS(settings), "hardware-acceleration-policy");
+  const auto policy =
+      static_cast<WebKitHardwareAccelerationPolicy>(G_PARAM_SPEC_ENUM(spec)->default_value);
+  webkit_settings_set_hardware_acceleration_policy(settings, policy);
+}
+
+RenderingPath rendering_path_of(WebKitSettings* settings) {
+  return webkit_settings_get_hardware_acceleration_policy(settings) ==
+                 WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER
+             ? RenderingPath::software
+             : RenderingPath::accelerated;
+}
+
 Result<GObjectRef<WebKitWebContext>> make_web_context(const WebProfile& profile,
                                                       const config::WindowDeclaration& declaration,
                                                       const config::AppContext& app) {
@@ -78,6 +100,10 @@ WebKitWebView* make_web_view(WebKitWebContext* context,
   WebKitSettings* settings = webkit_web_view_get_settings(web_view);
   webkit_settings_set_enable_javascript(settings, declaration.javascript_enabled);
   webkit_settings_set_enable_developer_extras(settings, declaration.devtools);
+  const RenderingChoice rendering = choose_rendering_path(read_rendering_inputs());
+  if (!rendering.warning.empty()) g_printerr("tavelmir: %s\n", rendering.warning.c_str());
+  // Only the software path changes a setting: elsewhere WebKit keeps its default.
+  if (rendering.path == RenderingPath::software) set_rendering_path(settings, rendering.path);
   if (declaration.user_agent) {
     webkit_settings_set_user_agent(settings, declaration.user_agent->c_str());
   }

@@ -8,6 +8,7 @@
 #include "config/app_context.h"
 #include "config/window_declaration.h"
 #include "platform/gtk/profile.h"
+#include "platform/gtk/rendering_path.h"
 #include "platform/result.h"
 #include "util/handles_linux.h"
 
@@ -19,8 +20,14 @@ Result<util::GObjectRef<WebKitWebContext>> make_web_context(
     const WebProfile& profile, const config::WindowDeclaration& declaration,
     const config::AppContext& app);
 
-// A new web view in the context, set up as declared; a floating widget reference.
+// A new web view in the context, set up as declared, on the rendering path chosen for this
+// machine (platform/gtk/rendering_path.h); a floating widget reference.
 WebKitWebView* make_web_view(WebKitWebContext* context,
                              const config::WindowDeclaration& declaration);
+
+// Puts the web view's settings on a rendering path: the accelerated path is WebKit's default
+// hardware acceleration policy, the software path the policy "never".
+void set_rendering_path(WebKitSettings* settings, RenderingPath path);
+RenderingPath rendering_path_of(WebKitSettings* settings);
 
 }  // namespace tavelmir::platform::gtk
