@@ -27,6 +27,7 @@ struct EventCase {
 constexpr auto NAVIGATION = protocol::RAISE_NAVIGATION_STARTING;
 constexpr auto NEW_WINDOW = protocol::RAISE_NEW_WINDOW_REQUESTED;
 constexpr auto FRAME_NAVIGATION = protocol::RAISE_FRAME_NAVIGATION_STARTING;
+constexpr auto EXTERNAL_SCHEME = protocol::RAISE_LAUNCHING_EXTERNAL_URI_SCHEME;
 constexpr LRESULT ALLOWED = 0;
 constexpr LRESULT CANCELLED = 1;
 constexpr LRESULT HANDLED = 1;
@@ -109,6 +110,15 @@ std::vector<EventCase> event_cases() {
       {"FrameMail", FRAME_NAVIGATION, "mailto:someone@example.org", CANCELLED, ""},
       {"FrameTelephone", FRAME_NAVIGATION, "tel:+1-555-0100", CANCELLED, ""},
       {"FrameOwnScheme", FRAME_NAVIGATION, "tavelmir://open/story?id=42", CANCELLED, ""},
+      {"FrameFile", FRAME_NAVIGATION, "file:///C:/Windows/win.ini", CANCELLED, ""},
+      {"FrameRegisteredScheme", FRAME_NAVIGATION, "ms-msdt:/id PCWDiagnostic", CANCELLED, ""},
+      // WebView2 never offers an application's scheme on its own, whatever the scheme: the
+      // hooks above decide what leaves the web view.
+      {"LaunchOfTroubleshooter", EXTERNAL_SCHEME, "ms-msdt:/id PCWDiagnostic", CANCELLED, ""},
+      {"LaunchOfSearch", EXTERNAL_SCHEME, "search-ms:query=invoice&crumb=location:\\\\h\\s",
+       CANCELLED, ""},
+      {"LaunchOfMail", EXTERNAL_SCHEME, "mailto:someone@example.org", CANCELLED, ""},
+      {"LaunchOfOwnScheme", EXTERNAL_SCHEME, "tavelmir://open/story?id=42", CANCELLED, ""},
   };
 }
 
@@ -150,6 +160,9 @@ TEST_F(NavigationEvents, AreAnsweredByTheHooksAndOnlyExternalLinksReachWindows) 
         break;
       case FRAME_NAVIGATION:
         line = protocol::LOG_FRAME_NAVIGATION_STARTING + event.uri + " cancel=" + answer;
+        break;
+      case EXTERNAL_SCHEME:
+        line = protocol::LOG_LAUNCHING_EXTERNAL_URI_SCHEME + event.uri + " cancel=" + answer;
         break;
       default:
         line = protocol::LOG_NEW_WINDOW_REQUESTED + event.uri + " handled=" + answer;

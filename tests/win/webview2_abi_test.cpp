@@ -26,7 +26,7 @@ HRESULT STDMETHODCALLTYPE report_slot() {
   return static_cast<HRESULT>(N);
 }
 
-constexpr std::size_t SLOTS = 64;
+constexpr std::size_t SLOTS = 128;
 
 template <std::size_t... N>
 std::array<void*, SLOTS> make_slots(std::index_sequence<N...>) {
@@ -103,6 +103,36 @@ INSTANTIATE_TEST_SUITE_P(
                  [] { return probe<ICoreWebView2>()->NavigateToString(nullptr); }, 6},
         SlotCase{"ICoreWebView2::add_ProcessFailed",
                  [] { return probe<ICoreWebView2>()->add_ProcessFailed(nullptr, nullptr); }, 25},
+        SlotCase{"ICoreWebView2_18::add_LaunchingExternalUriScheme",
+                 [] {
+                   return probe<ICoreWebView2_18>()->add_LaunchingExternalUriScheme(nullptr,
+                                                                                    nullptr);
+                 },
+                 117},
+        SlotCase{"ICoreWebView2_18::remove_LaunchingExternalUriScheme",
+                 [] {
+                   return probe<ICoreWebView2_18>()->remove_LaunchingExternalUriScheme(
+                       EventRegistrationToken{});
+                 },
+                 118},
+        SlotCase{"ICoreWebView2LaunchingExternalUriSchemeEventHandler::Invoke",
+                 [] {
+                   return probe<ICoreWebView2LaunchingExternalUriSchemeEventHandler>()->Invoke(
+                       nullptr, nullptr);
+                 },
+                 3},
+        SlotCase{"ICoreWebView2LaunchingExternalUriSchemeEventArgs::get_Uri",
+                 [] {
+                   return probe<ICoreWebView2LaunchingExternalUriSchemeEventArgs>()->get_Uri(
+                       nullptr);
+                 },
+                 3},
+        SlotCase{"ICoreWebView2LaunchingExternalUriSchemeEventArgs::put_Cancel",
+                 [] {
+                   return probe<ICoreWebView2LaunchingExternalUriSchemeEventArgs>()->put_Cancel(
+                       TRUE);
+                 },
+                 7},
         SlotCase{"ICoreWebView2ProcessFailedEventHandler::Invoke",
                  [] {
                    return probe<ICoreWebView2ProcessFailedEventHandler>()->Invoke(nullptr, nullptr);
@@ -288,6 +318,14 @@ INSTANTIATE_TEST_SUITE_P(
         IidCase{"ICoreWebView2WebMessageReceivedEventArgs",
                 &IID_ICoreWebView2WebMessageReceivedEventArgs,
                 L"{0f99a40c-e962-4207-9e92-e3d542eff849}"},
+        IidCase{"ICoreWebView2_18", &IID_ICoreWebView2_18,
+                L"{7a626017-28be-49b2-b865-3ba2b3522d90}"},
+        IidCase{"ICoreWebView2LaunchingExternalUriSchemeEventHandler",
+                &IID_ICoreWebView2LaunchingExternalUriSchemeEventHandler,
+                L"{74f712e0-8165-43a9-a13f-0cce597e75df}"},
+        IidCase{"ICoreWebView2LaunchingExternalUriSchemeEventArgs",
+                &IID_ICoreWebView2LaunchingExternalUriSchemeEventArgs,
+                L"{07d1a6c3-7175-4ba1-9306-e593ca07e46c}"},
         IidCase{"ICoreWebView2ProcessFailedEventHandler",
                 &IID_ICoreWebView2ProcessFailedEventHandler,
                 L"{79e0aea4-990b-42d9-aa1d-0fcc2e5bc7f1}"},

@@ -67,6 +67,10 @@ using ScriptAddedHandler =
     ComCallback<wv2::ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler,
                 wv2::IID_ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler, HRESULT,
                 LPCWSTR>;
+using LaunchingExternalUriSchemeHandler =
+    ComCallback<wv2::ICoreWebView2LaunchingExternalUriSchemeEventHandler,
+                wv2::IID_ICoreWebView2LaunchingExternalUriSchemeEventHandler, wv2::ICoreWebView2*,
+                wv2::ICoreWebView2LaunchingExternalUriSchemeEventArgs*>;
 using ProcessFailedHandler =
     ComCallback<wv2::ICoreWebView2ProcessFailedEventHandler,
                 wv2::IID_ICoreWebView2ProcessFailedEventHandler, wv2::ICoreWebView2*,

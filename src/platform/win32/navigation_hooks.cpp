@@ -5,6 +5,7 @@
 
 #include "platform/frame_navigation.h"
 #include "platform/win32/com_callback.h"
+#include "platform/win32/com_ptr.h"
 #include "platform/win32/hresult_status.h"
 #include "url/url.h"
 #include "util/handles_win.h"
@@ -59,6 +60,25 @@ Status connect_navigation_hooks(wv2::ICoreWebView2& view, NavigationHook navigat
                          "installing the frame navigation hook");
       !added) {
     return added;
+  }
+  // A scheme that some program registered is never launched from the web view: what leaves
+  // it is decided by the hooks above. Runtimes older than this event have nothing to refuse
+  // here, and their main-frame navigations are still asked of `navigation`.
+  const auto with_schemes = ComPtr<wv2::ICoreWebView2>::share(&view).query<wv2::ICoreWebView2_18>(
+      wv2::IID_ICoreWebView2_18);
+  if (with_schemes) {
+    auto on_external_scheme = LaunchingExternalUriSchemeHandler::create(
+        [](wv2::ICoreWebView2*, wv2::ICoreWebView2LaunchingExternalUriSchemeEventArgs* args) {
+          if (args == nullptr) return E_POINTER;
+          args->put_Cancel(TRUE);
+          return S_OK;
+        });
+    if (auto added = hresult_status(
+            with_schemes->add_LaunchingExternalUriScheme(on_external_scheme.get(), &token),
+            "installing the external scheme hook");
+        !added) {
+      return added;
+    }
   }
   auto on_new_window = NewWindowRequestedHandler::create(
       [new_window = std::move(new_window)](wv2::ICoreWebView2*,

@@ -19,8 +19,9 @@ struct OwnPageNavigation {
 // Every main-frame navigation asks `navigation` and is cancelled when refused or when its
 // URI does not parse; a frame's navigation asks no hook and goes ahead only as
 // frame_may_load allows; every new-window request asks `new_window` (when its URI parses)
-// and is then marked handled, so no window opens. The hooks live as long as the web view's
-// event handlers.
+// and is then marked handled, so no window opens; every launch of an application's scheme
+// that WebView2 would offer (LaunchingExternalUriScheme, where the runtime has it) is
+// cancelled. The hooks live as long as the web view's event handlers.
 Status connect_navigation_hooks(wv2::ICoreWebView2& view, NavigationHook navigation,
                                 NewWindowHook new_window,
                                 std::shared_ptr<OwnPageNavigation> own_page);

@@ -77,6 +77,7 @@ struct ICoreWebView2Environment;
 struct ICoreWebView2NavigationStartingEventArgs;
 struct ICoreWebView2NewWindowRequestedEventArgs;
 struct ICoreWebView2ProcessFailedEventArgs;
+struct ICoreWebView2LaunchingExternalUriSchemeEventArgs;
 struct ICoreWebView2WebMessageReceivedEventArgs;
 
 // {76eceacb-0462-4d94-ac83-423a6793775e}
@@ -132,6 +133,16 @@ inline constexpr IID IID_ICoreWebView2ProcessFailedEventHandler = {
 inline constexpr IID IID_ICoreWebView2ProcessFailedEventArgs = {
     0x8155a9a4, 0x1474, 0x4a86, {0x8c, 0xae, 0x15, 0x1b, 0x0f, 0xa6, 0xb8, 0xca}};
 
+// {7a626017-28be-49b2-b865-3ba2b3522d90}
+inline constexpr IID IID_ICoreWebView2_18 = {
+    0x7a626017, 0x28be, 0x49b2, {0xb8, 0x65, 0x3b, 0xa2, 0xb3, 0x52, 0x2d, 0x90}};
+// {74f712e0-8165-43a9-a13f-0cce597e75df}
+inline constexpr IID IID_ICoreWebView2LaunchingExternalUriSchemeEventHandler = {
+    0x74f712e0, 0x8165, 0x43a9, {0xa1, 0x3f, 0x0c, 0xce, 0x59, 0x7e, 0x75, 0xdf}};
+// {07d1a6c3-7175-4ba1-9306-e593ca07e46c}
+inline constexpr IID IID_ICoreWebView2LaunchingExternalUriSchemeEventArgs = {
+    0x07d1a6c3, 0x7175, 0x4ba1, {0x93, 0x06, 0xe5, 0x93, 0xca, 0x07, 0xe4, 0x6c}};
+
 // Completion and event handlers: implemented by us, called by WebView2.
 struct ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler : public IUnknown {
   virtual HRESULT STDMETHODCALLTYPE Invoke(HRESULT errorCode, ICoreWebView2Environment* result) = 0;
@@ -149,6 +160,11 @@ struct ICoreWebView2NavigationStartingEventHandler : public IUnknown {
 struct ICoreWebView2ProcessFailedEventHandler : public IUnknown {
   virtual HRESULT STDMETHODCALLTYPE Invoke(ICoreWebView2* sender,
                                            ICoreWebView2ProcessFailedEventArgs* args) = 0;
+};
+
+struct ICoreWebView2LaunchingExternalUriSchemeEventHandler : public IUnknown {
+  virtual HRESULT STDMETHODCALLTYPE
+  Invoke(ICoreWebView2* sender, ICoreWebView2LaunchingExternalUriSchemeEventArgs* args) = 0;
 };
 
 struct ICoreWebView2NewWindowRequestedEventHandler : public IUnknown {
@@ -333,6 +349,62 @@ struct ICoreWebView2WebMessageReceivedEventArgs : public IUnknown {
   virtual HRESULT STDMETHODCALLTYPE get_WebMessageAsJson(LPWSTR* webMessageAsJson) = 0;
   virtual HRESULT STDMETHODCALLTYPE TryGetWebMessageAsString(LPWSTR* webMessageAsString) = 0;
 };
+
+// Declared whole.
+struct ICoreWebView2LaunchingExternalUriSchemeEventArgs : public IUnknown {
+  virtual HRESULT STDMETHODCALLTYPE get_Uri(LPWSTR* value) = 0;
+  virtual HRESULT STDMETHODCALLTYPE get_InitiatingOrigin(LPWSTR* value) = 0;
+  virtual HRESULT STDMETHODCALLTYPE get_IsUserInitiated(BOOL* value) = 0;
+  virtual HRESULT STDMETHODCALLTYPE get_Cancel(BOOL* value) = 0;
+  virtual HRESULT STDMETHODCALLTYPE put_Cancel(BOOL value) = 0;
+  virtual HRESULT STDMETHODCALLTYPE GetDeferral(ICoreWebView2Deferral** value) = 0;
+};
+
+// ICoreWebView2_18 ends the chain ICoreWebView2, ICoreWebView2_2 ... ICoreWebView2_17, whose
+// 58 + 56 methods fill slots 3 to 116; only its own two are called, so the inherited ones
+// stand here as placeholders that keep those two in slots 117 and 118.
+#define TAVELMIR_WV2_INHERITED_SLOT(n) \
+  virtual HRESULT STDMETHODCALLTYPE inherited_slot_##n() { return E_NOTIMPL; }
+#define TAVELMIR_WV2_INHERITED_SLOTS_10(tens)                                       \
+  TAVELMIR_WV2_INHERITED_SLOT(tens##0)                                              \
+  TAVELMIR_WV2_INHERITED_SLOT(tens##1)                                              \
+  TAVELMIR_WV2_INHERITED_SLOT(tens##2) TAVELMIR_WV2_INHERITED_SLOT(tens##3)         \
+      TAVELMIR_WV2_INHERITED_SLOT(tens##4) TAVELMIR_WV2_INHERITED_SLOT(tens##5)     \
+          TAVELMIR_WV2_INHERITED_SLOT(tens##6) TAVELMIR_WV2_INHERITED_SLOT(tens##7) \
+              TAVELMIR_WV2_INHERITED_SLOT(tens##8) TAVELMIR_WV2_INHERITED_SLOT(tens##9)
+struct ICoreWebView2_18 : public IUnknown {
+  TAVELMIR_WV2_INHERITED_SLOT(3)
+  TAVELMIR_WV2_INHERITED_SLOT(4)
+  TAVELMIR_WV2_INHERITED_SLOT(5)
+  TAVELMIR_WV2_INHERITED_SLOT(6)
+  TAVELMIR_WV2_INHERITED_SLOT(7)
+  TAVELMIR_WV2_INHERITED_SLOT(8)
+  TAVELMIR_WV2_INHERITED_SLOT(9)
+  TAVELMIR_WV2_INHERITED_SLOTS_10(1)
+  TAVELMIR_WV2_INHERITED_SLOTS_10(2)
+  TAVELMIR_WV2_INHERITED_SLOTS_10(3)
+  TAVELMIR_WV2_INHERITED_SLOTS_10(4)
+  TAVELMIR_WV2_INHERITED_SLOTS_10(5)
+  TAVELMIR_WV2_INHERITED_SLOTS_10(6)
+  TAVELMIR_WV2_INHERITED_SLOTS_10(7)
+  TAVELMIR_WV2_INHERITED_SLOTS_10(8)
+  TAVELMIR_WV2_INHERITED_SLOTS_10(9)
+  TAVELMIR_WV2_INHERITED_SLOTS_10(10)
+  TAVELMIR_WV2_INHERITED_SLOT(110)
+  TAVELMIR_WV2_INHERITED_SLOT(111)
+  TAVELMIR_WV2_INHERITED_SLOT(112)
+  TAVELMIR_WV2_INHERITED_SLOT(113)
+  TAVELMIR_WV2_INHERITED_SLOT(114)
+  TAVELMIR_WV2_INHERITED_SLOT(115)
+  TAVELMIR_WV2_INHERITED_SLOT(116)
+  virtual HRESULT STDMETHODCALLTYPE
+  add_LaunchingExternalUriScheme(ICoreWebView2LaunchingExternalUriSchemeEventHandler* eventHandler,
+                                 EventRegistrationToken* token) = 0;
+  virtual HRESULT STDMETHODCALLTYPE
+  remove_LaunchingExternalUriScheme(EventRegistrationToken token) = 0;
+};
+#undef TAVELMIR_WV2_INHERITED_SLOTS_10
+#undef TAVELMIR_WV2_INHERITED_SLOT
 
 // Declared whole.
 struct ICoreWebView2ProcessFailedEventArgs : public IUnknown {

@@ -33,6 +33,10 @@ enum Request : std::uintptr_t {
   // Answers 1 once the handlers have heard of it. The browser process's failure (0) closes
   // the web view and its controller, as the runtime does: they refuse every later call.
   RAISE_PROCESS_FAILED = 6,
+  // The page navigates to a scheme some application registered, and WebView2 is about to
+  // offer that application (LaunchingExternalUriScheme): answers 1 when cancelled, 0 when
+  // the launch would go ahead.
+  RAISE_LAUNCHING_EXTERNAL_URI_SCHEME = 7,
 };
 // The answer when no web view or no handler is there to ask.
 inline constexpr std::intptr_t NO_HANDLER = 2;
@@ -50,6 +54,7 @@ inline constexpr const char* LOG_POST_WEB_MESSAGE_AS_JSON = "post-web-message-as
 // NavigateToString, with the HTML text on the line (line breaks written as spaces).
 inline constexpr const char* LOG_NAVIGATE_TO_STRING = "navigate-to-string ";
 inline constexpr const char* LOG_PROCESS_FAILED = "process-failed ";
+inline constexpr const char* LOG_LAUNCHING_EXTERNAL_URI_SCHEME = "launching-external-uri-scheme ";
 inline constexpr const char* LOG_CREATE_CONTROLLER = "CreateCoreWebView2Controller";
 
 }  // namespace tavelmir::test::webview2_double

@@ -261,6 +261,48 @@ class ProcessFailedArgs final
   wv2::COREWEBVIEW2_PROCESS_FAILED_KIND kind_;
 };
 
+class LaunchingExternalUriSchemeArgs final
+    : public ComObject<LaunchingExternalUriSchemeArgs,
+                       wv2::ICoreWebView2LaunchingExternalUriSchemeEventArgs> {
+ public:
+  explicit LaunchingExternalUriSchemeArgs(std::wstring uri) : uri_(std::move(uri)) {}
+  bool implements(REFIID iid) const {
+    return IsEqualIID(iid, wv2::IID_ICoreWebView2LaunchingExternalUriSchemeEventArgs);
+  }
+  bool cancelled() const { return cancel_ != FALSE; }
+
+  HRESULT STDMETHODCALLTYPE get_Uri(LPWSTR* value) override {
+    if (value == nullptr) return E_POINTER;
+    *value = copy_out(uri_);
+    return *value != nullptr ? S_OK : E_OUTOFMEMORY;
+  }
+  // A page's script started it, without a gesture.
+  HRESULT STDMETHODCALLTYPE get_InitiatingOrigin(LPWSTR* value) override {
+    if (value == nullptr) return E_POINTER;
+    *value = copy_out(L"");
+    return *value != nullptr ? S_OK : E_OUTOFMEMORY;
+  }
+  HRESULT STDMETHODCALLTYPE get_IsUserInitiated(BOOL* value) override {
+    if (value == nullptr) return E_POINTER;
+    *value = FALSE;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE get_Cancel(BOOL* value) override {
+    if (value == nullptr) return E_POINTER;
+    *value = cancel_;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE put_Cancel(BOOL value) override {
+    cancel_ = value;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE GetDeferral(wv2::ICoreWebView2Deferral**) override { return E_NOTIMPL; }
+
+ private:
+  std::wstring uri_;
+  BOOL cancel_ = FALSE;
+};
+
 // What a closed web view or controller answers, as the runtime's do.
 constexpr HRESULT CLOSED = HRESULT_FROM_WIN32(ERROR_INVALID_STATE);
 
@@ -270,6 +312,32 @@ class WebView final : public ComObject<WebView, wv2::ICoreWebView2> {
  public:
   explicit WebView(HWND control) : control_(control) {}
   bool implements(REFIID iid) const { return IsEqualIID(iid, wv2::IID_ICoreWebView2); }
+  // ICoreWebView2_18 is a separate object that forwards to this one, as a newer runtime's
+  // web view answers for it.
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override;
+
+  HRESULT add_launching_external_uri_scheme(
+      wv2::ICoreWebView2LaunchingExternalUriSchemeEventHandler* handler,
+      wv2::EventRegistrationToken* token) {
+    if (handler == nullptr || token == nullptr) return E_POINTER;
+    if (closed_) return CLOSED;
+    external_scheme_handlers_.push_back(
+        ComPtr<wv2::ICoreWebView2LaunchingExternalUriSchemeEventHandler>::share(handler));
+    token->value = static_cast<std::int64_t>(external_scheme_handlers_.size());
+    log_line("add_LaunchingExternalUriScheme");
+    return S_OK;
+  }
+
+  std::intptr_t raise_launching_external_uri_scheme(const std::wstring& uri) {
+    if (closed_ || external_scheme_handlers_.empty()) return protocol::NO_HANDLER;
+    auto args =
+        ComPtr<LaunchingExternalUriSchemeArgs>::adopt(new LaunchingExternalUriSchemeArgs(uri));
+    const auto handlers = external_scheme_handlers_;
+    for (const auto& handler : handlers) handler->Invoke(this, args.get());
+    log_line(protocol::LOG_LAUNCHING_EXTERNAL_URI_SCHEME + to_utf8(uri) +
+             (args->cancelled() ? " cancel=1" : " cancel=0"));
+    return args->cancelled() ? 1 : 0;
+  }
 
   // Drops every handler, as Close does on the real controller.
   void close() {
@@ -278,6 +346,7 @@ class WebView final : public ComObject<WebView, wv2::ICoreWebView2> {
     new_window_handlers_.clear();
     web_message_handlers_.clear();
     process_failed_handlers_.clear();
+    external_scheme_handlers_.clear();
     closed_ = true;
   }
   bool closed() const { return closed_; }
@@ -546,9 +615,37 @@ class WebView final : public ComObject<WebView, wv2::ICoreWebView2> {
   std::vector<ComPtr<wv2::ICoreWebView2NewWindowRequestedEventHandler>> new_window_handlers_;
   std::vector<ComPtr<wv2::ICoreWebView2WebMessageReceivedEventHandler>> web_message_handlers_;
   std::vector<ComPtr<wv2::ICoreWebView2ProcessFailedEventHandler>> process_failed_handlers_;
+  std::vector<ComPtr<wv2::ICoreWebView2LaunchingExternalUriSchemeEventHandler>>
+      external_scheme_handlers_;
   std::size_t posted_ = 0;  // messages posted to the page so far
   bool closed_ = false;
 };
+
+class WebView18 final : public ComObject<WebView18, wv2::ICoreWebView2_18> {
+ public:
+  explicit WebView18(ComPtr<WebView> view) : view_(std::move(view)) {}
+  bool implements(REFIID iid) const { return IsEqualIID(iid, wv2::IID_ICoreWebView2_18); }
+  HRESULT STDMETHODCALLTYPE
+  add_LaunchingExternalUriScheme(wv2::ICoreWebView2LaunchingExternalUriSchemeEventHandler* handler,
+                                 wv2::EventRegistrationToken* token) override {
+    return view_->add_launching_external_uri_scheme(handler, token);
+  }
+  HRESULT STDMETHODCALLTYPE
+  remove_LaunchingExternalUriScheme(wv2::EventRegistrationToken) override {
+    return E_NOTIMPL;
+  }
+
+ private:
+  ComPtr<WebView> view_;
+};
+
+HRESULT STDMETHODCALLTYPE WebView::QueryInterface(REFIID iid, void** out) {
+  if (out != nullptr && IsEqualIID(iid, wv2::IID_ICoreWebView2_18)) {
+    *out = static_cast<wv2::ICoreWebView2_18*>(new WebView18(ComPtr<WebView>::share(this)));
+    return S_OK;
+  }
+  return ComObject<WebView, wv2::ICoreWebView2>::QueryInterface(iid, out);
+}
 
 class Controller final : public ComObject<Controller, wv2::ICoreWebView2Controller2> {
  public:
@@ -739,6 +836,8 @@ LRESULT CALLBACK control_procedure(HWND window, UINT message, WPARAM wparam, LPA
         return keep->raise_frame_navigation_starting(uri);
       case protocol::RAISE_NEW_WINDOW_REQUESTED:
         return keep->raise_new_window_requested(uri);
+      case protocol::RAISE_LAUNCHING_EXTERNAL_URI_SCHEME:
+        return keep->raise_launching_external_uri_scheme(uri);
       case protocol::RAISE_PROCESS_FAILED:
         return keep->raise_process_failed(static_cast<wv2::COREWEBVIEW2_PROCESS_FAILED_KIND>(
             std::wcstol(uri.c_str(), nullptr, 10)));
