@@ -1,6 +1,6 @@
-// The scheme of the window shell's own asset protocol. Linux serves it as
-// tavelmir-asset://localhost/...; the Windows web view reaches custom protocols at
-// http://tavelmir-asset.localhost/..., so there the scheme of such URLs is "http".
+// The scheme of the window shell's own asset protocol. Linux registers it and answers
+// tavelmir-asset://localhost/... from the (empty) asset table; Windows registers nothing
+// for it. On both, a URL of this scheme is one of the shell's own pages.
 #pragma once
 
 #include <string_view>
