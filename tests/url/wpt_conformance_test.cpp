@@ -41,6 +41,15 @@ std::string printable(std::string_view text) {
   return out;
 }
 
+// `text` printable between angle brackets, built by appends: g++ 12 at -O3 mistakes
+// "<" + std::string for an overlapping copy (-Wrestrict).
+std::string bracketed(std::string_view text) {
+  std::string out = "<";
+  out += printable(text);
+  out += '>';
+  return out;
+}
+
 bool is_special_scheme(std::string_view s) {
   return s == "http" || s == "https" || s == "ws" || s == "wss" || s == "ftp" || s == "file";
 }
@@ -234,8 +243,11 @@ std::optional<std::string> check_host_case(const std::string& input, const json&
 }
 
 std::string case_name(const std::string& input, const json& base) {
-  std::string name = "<" + printable(input) + ">";
-  if (base.is_string()) name += " against <" + printable(base.get<std::string>()) + ">";
+  std::string name = bracketed(input);
+  if (base.is_string()) {
+    name += " against ";
+    name += bracketed(base.get<std::string>());
+  }
   return name;
 }
 
@@ -330,7 +342,7 @@ TEST(WptToAscii, EveryHostConvertsAsExpected) {
     const std::string input = c.value("input", "");
     const Kind kind = text_needs_idna(input) && !idna_facility().conforms_to_uts46 ? Kind::Optional
                                                                                    : Kind::Required;
-    record(tally, kind, "<" + printable(input) + ">", check_host_case(input, c["output"]));
+    record(tally, kind, bracketed(input), check_host_case(input, c["output"]));
   }
   tally.print();
   EXPECT_GT(tally.cases, 0);
@@ -349,7 +361,7 @@ TEST(WptIdnaTestV2, EveryHostConvertsAsExpected) {
     } else if (beyond_facility_unicode(input)) {
       kind = Kind::BeyondUnicode;
     }
-    std::string name = "<" + printable(input) + ">";
+    std::string name = bracketed(input);
     if (c.contains("comment") && c["comment"].is_string()) {
       name += " (" + c["comment"].get<std::string>() + ")";
     }
