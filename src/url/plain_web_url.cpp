@@ -22,11 +22,10 @@ namespace {
 
 // Byte classes, one bit each.
 enum : std::uint8_t {
-  kLabelByte = 1 << 0,     // kept in a label of a plain domain (upper case folded)
+  kLabelStop = 1 << 0,     // ends a label of a plain domain (letters, digits, "-", "_")
   kPathStop = 1 << 1,      // ends a run of the path: "/", "?", "#", "\" or a byte to encode
   kQueryStop = 1 << 2,     // ends a run of a special URL's query: "#" or a byte to encode
   kFragmentStop = 1 << 3,  // a byte the fragment encodes
-  kSchemeByte = 1 << 4,    // ASCII alphanumeric, "+", "-", "."
 };
 
 constexpr std::array<std::uint8_t, 256> kClasses = [] {
@@ -35,8 +34,7 @@ constexpr std::array<std::uint8_t, 256> kClasses = [] {
     const bool alpha = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
     const bool digit = c >= '0' && c <= '9';
     std::uint8_t bits = 0;
-    if (alpha || digit || c == '-' || c == '_') bits |= kLabelByte;
-    if (alpha || digit || c == '+' || c == '-' || c == '.') bits |= kSchemeByte;
+    if (!(alpha || digit || c == '-' || c == '_')) bits |= kLabelStop;
     const auto byte = static_cast<unsigned char>(c);
     if (in_encode_set(byte, kPathSet) || c == '/' || c == '\\' || c == '?' || c == '#') {
       bits |= kPathStop;
@@ -56,13 +54,48 @@ constexpr char to_lower(char c) noexcept {
   return c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c;
 }
 
-// The special schemes other than "file", from their lower-cased bytes.
-SchemeKind web_scheme(std::string_view input, std::size_t length) noexcept {
-  char lower[5] = {};
-  if (length < 2 || length > 5) return SchemeKind::NotSpecial;
-  for (std::size_t i = 0; i < length; ++i) lower[i] = to_lower(input[i]);
-  const SchemeKind kind = scheme_kind(std::string_view(lower, length));
-  return kind == SchemeKind::File ? SchemeKind::NotSpecial : kind;
+// Whether `in[at]` is the ASCII letter `lower` in either case (`lower` is lower case).
+constexpr bool is_letter(const char* in, std::size_t at, char lower) noexcept {
+  return (in[at] | 0x20) == lower;
+}
+
+struct WebScheme {
+  SchemeKind kind = SchemeKind::NotSpecial;
+  std::size_t length = 0;
+  // The lower-case name in five bytes, padded with the start of "://" (the href begins
+  // with all five bytes, and "://" is written over the padding).
+  const char* text = nullptr;
+};
+
+// The special scheme other than "file" that `in` begins with, followed by ":" ("HTTPS:"
+// too); `in` holds at least six bytes.
+constexpr WebScheme web_scheme(const char* in) noexcept {
+  if (is_letter(in, 0, 'h') && is_letter(in, 1, 't') && is_letter(in, 2, 't') &&
+      is_letter(in, 3, 'p')) {
+    if (in[4] == ':') return {SchemeKind::Http, 4, "http:"};
+    if (is_letter(in, 4, 's') && in[5] == ':') return {SchemeKind::Https, 5, "https"};
+  } else if (is_letter(in, 0, 'w') && is_letter(in, 1, 's')) {
+    if (in[2] == ':') return {SchemeKind::Ws, 2, "ws://"};
+    if (is_letter(in, 2, 's') && in[3] == ':') return {SchemeKind::Wss, 3, "wss:/"};
+  } else if (is_letter(in, 0, 'f') && is_letter(in, 1, 't') && is_letter(in, 2, 'p') &&
+             in[3] == ':') {
+    return {SchemeKind::Ftp, 3, "ftp:/"};
+  }
+  return {};
+}
+
+// The first index from `i` on whose byte is of class `bits` (`n` when none), four bytes a
+// step while four remain.
+inline std::size_t find_class(const char* in, std::size_t i, std::size_t n,
+                              std::uint8_t bits) noexcept {
+  for (; i + 4 <= n; i += 4) {
+    if (has(in[i], bits)) return i;
+    if (has(in[i + 1], bits)) return i + 1;
+    if (has(in[i + 2], bits)) return i + 2;
+    if (has(in[i + 3], bits)) return i + 3;
+  }
+  while (i < n && !has(in[i], bits)) ++i;
+  return i;
 }
 
 // "." or ".." as the path state recognises them, "%2e" standing for a dot.
@@ -92,22 +125,24 @@ bool parse_plain_web_url(std::string_view input, std::string& href, Url::Offsets
   const std::size_t n = input.size();
   const char* in = input.data();
 
-  // Scheme and "//".
-  std::size_t i = 0;
-  while (i < n && i < 6 && has(in[i], kSchemeByte)) ++i;
-  if (i + 3 > n || in[i] != ':' || in[i + 1] != '/' || in[i + 2] != '/') return false;
-  const std::size_t scheme_end = i;
-  const SchemeKind kind = web_scheme(input, scheme_end);
-  if (kind == SchemeKind::NotSpecial) return false;
+  // Scheme and "//". The shortest such URL, "ws://a", has six bytes.
+  if (n < 6) return false;
+  const WebScheme scheme = web_scheme(in);
+  const SchemeKind kind = scheme.kind;
+  const std::size_t scheme_end = scheme.length;
+  if (kind == SchemeKind::NotSpecial || scheme_end + 3 > n || in[scheme_end + 1] != '/' ||
+      in[scheme_end + 2] != '/') {
+    return false;
+  }
+  std::size_t i = scheme_end + 3;
 
   // Host, noting where its last two labels begin.
   const std::size_t host_begin = scheme_end + 3;
   std::size_t label_begin = host_begin;
   std::size_t previous_label_begin = host_begin;
-  i = host_begin;
   while (true) {
     if (starts_xn_label(input.substr(i))) return false;
-    while (i < n && has(in[i], kLabelByte)) ++i;
+    i = find_class(in, i, n, kLabelStop);
     if (i == n || in[i] != '.') break;
     previous_label_begin = label_begin;
     label_begin = ++i;
@@ -158,7 +193,7 @@ bool parse_plain_web_url(std::string_view input, std::string& href, Url::Offsets
   if (i < n && in[i] == '/') {
     std::size_t segment_begin = ++i;
     while (true) {
-      while (i < n && !has(in[i], kPathStop)) ++i;
+      i = find_class(in, i, n, kPathStop);
       if (is_dot_segment(input.substr(segment_begin, i - segment_begin))) return false;
       if (i == n || in[i] == '?' || in[i] == '#') break;
       if (in[i] != '/') return false;  // "\" or a byte to percent-encode
@@ -171,15 +206,11 @@ bool parse_plain_web_url(std::string_view input, std::string& href, Url::Offsets
   std::size_t query_begin = n;
   if (i < n && in[i] == '?') {
     query_begin = i++;
-    while (i < n && !has(in[i], kQueryStop)) ++i;
+    i = find_class(in, i, n, kQueryStop);
     if (i < n && in[i] != '#') return false;
   }
   const std::size_t fragment_begin = i;
-  if (i < n) {
-    for (++i; i < n; ++i) {
-      if (has(in[i], kFragmentStop)) return false;
-    }
-  }
+  if (i < n && find_class(in, i + 1, n, kFragmentStop) != n) return false;
 
   // The href: scheme and host lower-cased, the port normalised, "/" for an empty path.
   const bool empty_path = path_end == path_begin;
@@ -187,7 +218,7 @@ bool parse_plain_web_url(std::string_view input, std::string& href, Url::Offsets
   const std::size_t out_pathname = host_end + port_length;
   const std::size_t size = out_pathname + (empty_path ? 1 : 0) + rest_length;
   const auto write = [&](char* out) {
-    for (std::size_t k = 0; k < scheme_end; ++k) out[k] = to_lower(in[k]);
+    std::memcpy(out, scheme.text, 5);  // the href is never shorter than "ws://a/"
     std::memcpy(out + scheme_end, "://", 3);
     for (std::size_t k = host_begin; k < host_end; ++k) out[k] = to_lower(in[k]);
     std::memcpy(out + host_end, port_text, port_length);
