@@ -150,9 +150,10 @@ class AppBuilder {
   AppBuilder& operator=(AppBuilder&&) noexcept;
   AppBuilder& facility(std::shared_ptr<Facility> facility);
   AppBuilder& setup(SetupHook hook);
-  // Creates the event loop (back end init), then sets the facilities up in registration
-  // order; the first failure ends the build with its error, and a facility's hand-over ends
-  // it with HandedOver (the back end and everything built so far are released first).
+  // Sets the facilities up in registration order, then creates the event loop (back end
+  // init): a facility's hand-over ends the build with HandedOver before the back end has
+  // started (everything built so far is released first); the first failure, of a facility
+  // or of the back end, ends it with its error.
   Result<BuildOutcome> build(config::AppContext context) &&;
 
  private:

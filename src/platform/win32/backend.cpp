@@ -13,8 +13,11 @@
 
 namespace tavelmir::platform::win32 {
 
+// Before any window of the process, the single-instance listener's among them: the
+// process's DPI awareness is settled before any UI is created.
+Win32Backend::Win32Backend() { make_process_per_monitor_dpi_aware(); }
+
 Status Win32Backend::init(const config::AppContext&) {
-  make_process_per_monitor_dpi_aware();
   loop_thread_ = GetCurrentThreadId();
   // WebView2 wants a single-threaded apartment on its UI thread.
   com_.emplace(COINIT_APARTMENTTHREADED);

@@ -16,7 +16,8 @@ namespace tavelmir::platform::win32 {
 
 class Win32Backend final : public Backend {
  public:
-  Win32Backend() = default;
+  // Makes the process per-monitor DPI aware, and nothing more: no COM, no window class.
+  Win32Backend();
   ~Win32Backend() override = default;
   Win32Backend(const Win32Backend&) = delete;
   Win32Backend& operator=(const Win32Backend&) = delete;

@@ -16,7 +16,7 @@ namespace tavelmir::testing {
 namespace {
 
 using namespace std::chrono_literals;
-using ::testing::ElementsAre;
+using ::testing::IsEmpty;
 
 TEST(ShellHandOff, ALaterLaunchHandsOverAndEndsWithZeroBeforeAnyWindow) {
   // The running instance: a shell application holding the lock and the channel, served
@@ -45,8 +45,8 @@ TEST(ShellHandOff, ALaterLaunchHandsOverAndEndsWithZeroBeforeAnyWindow) {
   ASSERT_TRUE(status);
   EXPECT_EQ(*status, shell::HANDED_OVER_STATUS);
   EXPECT_EQ(*status, 0);
-  // The back end was started, and nothing after it: no window, no event loop.
-  EXPECT_THAT(later_world->log(), ElementsAre("init"));
+  // The back end was never started: no display, no window, no event loop.
+  EXPECT_THAT(later_world->log(), IsEmpty());
   EXPECT_EQ(later_world->quit_status(), std::nullopt);
 }
 

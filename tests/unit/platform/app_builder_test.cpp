@@ -13,25 +13,53 @@ namespace {
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
-TEST(AppBuilder, InitialisesTheBackEndThenSetsFacilitiesUpInRegistrationOrder) {
+TEST(AppBuilder, SetsFacilitiesUpInRegistrationOrderThenInitialisesTheBackEnd) {
   HeadlessSetup setup;
   auto journal = std::make_shared<Journal>();
   auto first = std::make_shared<RecordingFacility>("first", journal);
-  std::vector<std::string> log_at_first_setup;
+  auto third = std::make_shared<RecordingFacility>("third", journal);
+  std::vector<std::string> log_at_first_setup{"not set up"};
+  std::vector<std::string> log_at_third_setup{"not set up"};
   first->on_setup = [&](platform::App&) -> Result<platform::SetupOutcome> {
     log_at_first_setup = setup.world->log();
+    return platform::SetupOutcome::Continue;
+  };
+  third->on_setup = [&](platform::App&) -> Result<platform::SetupOutcome> {
+    log_at_third_setup = setup.world->log();
     return platform::SetupOutcome::Continue;
   };
   platform::AppBuilder builder(std::move(setup.backend));
   builder.facility(first)
       .facility(std::make_shared<RecordingFacility>("second", journal))
-      .facility(std::make_shared<RecordingFacility>("third", journal));
+      .facility(third);
 
   auto app = app_of(std::move(builder).build(config::AppContext{}));
 
   ASSERT_TRUE(app) << app.error().message;
-  EXPECT_THAT(log_at_first_setup, ElementsAre("init"));
+  EXPECT_THAT(log_at_first_setup, IsEmpty());
+  EXPECT_THAT(log_at_third_setup, IsEmpty());
+  EXPECT_THAT(setup.world->log(), ElementsAre("init"));
   EXPECT_THAT(journal->entries(), ElementsAre("first setup", "second setup", "third setup"));
+}
+
+TEST(AppBuilder, ATaskPostedDuringSetupRunsOnceTheLoopRuns) {
+  HeadlessSetup setup;
+  auto journal = std::make_shared<Journal>();
+  auto posting = std::make_shared<RecordingFacility>("first", journal);
+  bool ran = false;
+  posting->on_setup = [&ran](platform::App& app) -> Result<platform::SetupOutcome> {
+    app.post([&ran] { ran = true; });
+    return platform::SetupOutcome::Continue;
+  };
+  platform::AppBuilder builder(std::move(setup.backend));
+  builder.facility(posting);
+
+  auto app = app_of(std::move(builder).build(config::AppContext{}));
+
+  ASSERT_TRUE(app) << app.error().message;
+  EXPECT_FALSE(ran);
+  setup.world->run_posted();
+  EXPECT_TRUE(ran);
 }
 
 TEST(AppBuilder, AFailingFacilityEndsTheBuildAndLaterOnesAreNotSetUp) {
@@ -53,18 +81,25 @@ TEST(AppBuilder, AFailingFacilityEndsTheBuildAndLaterOnesAreNotSetUp) {
   EXPECT_THAT(journal->entries(), ElementsAre("first setup", "second setup"));
 }
 
-TEST(AppBuilder, ABackEndThatCannotStartFailsBeforeAnyFacility) {
+TEST(AppBuilder, ABackEndThatCannotStartFailsTheBuildAndReleasesTheFacilities) {
   HeadlessSetup setup;
   setup.world->fail("init", "no display");
   auto journal = std::make_shared<Journal>();
+  auto first = std::make_shared<RecordingFacility>("first", journal);
+  platform::WeakApp seen;
+  first->on_setup = [&seen](platform::App& app) -> Result<platform::SetupOutcome> {
+    seen = app.downgrade();
+    return platform::SetupOutcome::Continue;
+  };
   platform::AppBuilder builder(std::move(setup.backend));
-  builder.facility(std::make_shared<RecordingFacility>("first", journal));
+  builder.facility(first);
 
   auto app = app_of(std::move(builder).build(config::AppContext{}));
 
   ASSERT_FALSE(app);
   EXPECT_EQ(app.error().message, "no display");
-  EXPECT_THAT(journal->entries(), IsEmpty());
+  EXPECT_THAT(journal->entries(), ElementsAre("first setup"));
+  EXPECT_FALSE(seen.lock().has_value()) << "the application outlived the failed build";
 }
 
 TEST(AppBuilder, FacilitiesAreFoundByTheirType) {
@@ -111,6 +146,7 @@ TEST(AppBuilder, AHandOverEndsTheBuildAndReleasesWhatWasBuilt) {
   EXPECT_TRUE(std::holds_alternative<platform::HandedOver>(*built));
   EXPECT_THAT(journal->entries(), ElementsAre("first setup"));
   EXPECT_FALSE(seen.lock().has_value()) << "the application outlived the hand-over";
+  EXPECT_THAT(setup.world->log(), IsEmpty()) << "a launch that hands over starts no back end";
 }
 
 TEST(WeakApp, LocksWhileTheApplicationLivesAndNeverKeepsItAlive) {
