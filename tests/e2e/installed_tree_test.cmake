@@ -1,5 +1,5 @@
-# The program installed with `cmake --install` into a fresh prefix finds its web process
-# extension there: a bridge case, which needs the extension, runs against the installed
+# The program installed with `cmake --install` into a fresh prefix finds its GTK back end
+# module and its web process extension there: a bridge case, which needs the extension, runs against the installed
 # program.
 # Arguments: -DBUILD_DIR=<build tree> -DPREFIX=<folder to install into>
 #            -DCASES=<bridge_e2e.py> -DCERT_DIR=<test certificate folder>
@@ -9,7 +9,8 @@ execute_process(COMMAND "${CMAKE_COMMAND}" --install "${BUILD_DIR}" --prefix "${
 if(NOT status EQUAL 0)
   message(FATAL_ERROR "cmake --install failed (${status}):\n${output}")
 endif()
-foreach(file bin/tavelmir-desktop lib/tavelmir-desktop/libtavelmir-web-extension.so)
+foreach(file bin/tavelmir-desktop lib/tavelmir-desktop/libtavelmir-web-extension.so
+             lib/tavelmir-desktop/backend/libtavelmir-gtk-backend.so)
   if(NOT EXISTS "${PREFIX}/${file}")
     message(FATAL_ERROR "the installed tree has no ${file}")
   endif()

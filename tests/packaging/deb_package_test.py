@@ -26,6 +26,7 @@ HICOLOR_SIZES = [16, 22, 24, 32, 48, 64, 128, 256, 512]
 EXPECTED_FILES = sorted(
     ["./usr/bin/tavelmir-desktop",
      "./usr/lib/tavelmir-desktop/libtavelmir-web-extension.so",
+     "./usr/lib/tavelmir-desktop/backend/libtavelmir-gtk-backend.so",
      f"./usr/share/applications/{APP_ID}.desktop",
      f"./usr/share/metainfo/{APP_ID}.metainfo.xml",
      f"./usr/share/icons/hicolor/scalable/apps/{APP_ID}.svg",
@@ -118,9 +119,10 @@ class DebPackageTest(unittest.TestCase):
             self.assertIn(package, depends)
         self.assertRegex(fields["Depends"], r"libc6 \(>= [0-9.]+\)")
 
-    def test_the_program_and_its_web_process_extension_are_stripped(self):
+    def test_the_program_its_back_end_and_its_web_process_extension_are_stripped(self):
         extracted = self.extract()
         for binary in ("usr/bin/tavelmir-desktop",
+                       "usr/lib/tavelmir-desktop/backend/libtavelmir-gtk-backend.so",
                        "usr/lib/tavelmir-desktop/libtavelmir-web-extension.so"):
             with self.subTest(binary):
                 sections = run("readelf", "--section-headers", "--wide",
