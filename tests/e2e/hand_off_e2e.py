@@ -154,6 +154,27 @@ class HandOffTest(unittest.TestCase):
         self.assertIn(hex(int(window)), mapped, "the watcher sees the window that is mapped")
         self.assertLessEqual(mapped, {hex(int(window))}, "no second window was ever mapped")
 
+    # --- a later launch needs no display ----------------------------------------------
+
+    def test_a_later_launch_without_a_display_hands_its_link_over_loading_no_gui_library(self):
+        first, window = self.start_first()
+        env = harness.session_env(None, self.home_env)  # no DISPLAY
+        env.pop("WAYLAND_DISPLAY", None)
+        env["LD_DEBUG"] = "files"  # the dynamic loader names every object it loads
+        later = subprocess.run([str(SHELL), "tavelmir://open/story?id=5"], env=env,
+                               capture_output=True, text=True, timeout=HAND_OFF_BOUND + 10)
+        self.assertEqual(later.returncode, 0, later.stderr[-4000:])
+        loaded = {Path(name).name for name in re.findall(r"\bfile=(\S+) \[0\];", later.stderr)}
+        self.assertIn("libc.so.6", loaded, "the loader's report is read")
+        gui = [name for name in loaded
+               if re.match(r"lib(gtk-3|gdk-3|webkit2gtk|javascriptcoregtk|X11|wayland-client|"
+                           r"tavelmir-gtk-backend)", name)]
+        self.assertEqual(gui, [], "a later launch loads no GUI library")
+
+        self.wait_for_page("/story/5")
+        self.assertEqual(self.visible_windows(), [window], "no second window")
+        self.assertIsNone(first.process.poll())
+
     # --- a stopped instance -------------------------------------------------------------
 
     def test_a_stopped_instance_holds_no_launch_past_the_bound_and_loses_no_link(self):
