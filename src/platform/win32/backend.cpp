@@ -30,6 +30,7 @@ Status Win32Backend::init(const config::AppContext&) {
   if (!tasks) return std::unexpected(std::move(tasks.error()));
   tasks_ = std::move(*tasks);
   classes_ = std::make_unique<WindowClasses>(instance, &Win32NativeWindow::procedure);
+  trace_.mark("display open");
   return {};
 }
 
@@ -72,6 +73,7 @@ Result<std::unique_ptr<NativeWindow>> Win32Backend::create_window(
     if (environment.error().missing_runtime) show_missing_runtime_dialog();
     return fail(environment.error().message);
   }
+  trace_.mark("web context made");
 
   auto window_class = classes_->class_for(declaration.background_color);
   if (!window_class) return std::unexpected(std::move(window_class.error()));

@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "platform/backend.h"
+#include "platform/startup_trace.h"
 #include "platform/win32/task_queue.h"
 #include "platform/win32/window_classes.h"
 #include "util/handles_win.h"
@@ -38,6 +39,7 @@ class Win32Backend final : public Backend {
   std::optional<util::ComInitialization> com_;
   std::unique_ptr<WindowClasses> classes_;
   std::unique_ptr<TaskQueue> tasks_;
+  StartupTrace trace_ = StartupTrace::from_environment();
 };
 
 }  // namespace tavelmir::platform::win32
