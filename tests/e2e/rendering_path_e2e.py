@@ -1,0 +1,101 @@
+#!/usr/bin/python3
+"""The real tavelmir-desktop under Xvfb + openbox: the rendering path. A web content process
+that ends before the page's first paint moves the web view to the other path, once; a value
+of TAVELMIR_RENDERING the shell does not know is reported and the page still shows.
+
+Run: rendering_path_e2e.py --shell PATH --cert-dir DIR [unittest arguments]
+The shell must be built for https://localhost:47443 with DIR/cert.pem as its trusted test
+certificate.
+"""
+import argparse
+import os
+import signal
+import sys
+import unittest
+
+import harness
+from crashed_page_e2e import web_processes
+
+SHELL = None
+CERT_DIR = None
+ROOT_DELAY = 4.0  # seconds before the service answers /: the page cannot paint before that
+SWITCHED = "ended before the first paint; rendering on the accelerated path"
+PAGE_WHITE = "FFFFFF"
+
+
+class RenderingPathTest(unittest.TestCase):
+    def start(self, rendering, root_delay=0.0):
+        scratch = harness.Scratch()
+        self.addCleanup(scratch.remove)
+        self.scratch = scratch.path
+        self.display = harness.XDisplay().start()
+        self.addCleanup(self.display.stop)
+        self.service = harness.TestService(CERT_DIR, self.scratch / "requests.log",
+                                           root_delay=root_delay)
+        self.addCleanup(self.service.stop)
+        self.service.start()
+        env = harness.fresh_home(self.scratch / "home")
+        env["TAVELMIR_RENDERING"] = rendering
+        output = self.scratch / "shell"
+        output.mkdir()
+        self.shell = harness.Shell(SHELL, self.display, env, output)
+        self.addCleanup(self.shell.stop)
+        self.shell.start()
+        self.window = self.shell.wait_for_window()
+
+    def loads(self):
+        return len([r for r, _ in self.service.requests() if r.startswith("GET /report?event=load")])
+
+    def kill_web_process(self):
+        pids = harness.wait_for(lambda: web_processes(self.shell.process.pid), 30,
+                                "the shell's web content process")
+        self.assertEqual(len(pids), 1, f"one web content process: {pids}")
+        os.kill(pids[0], signal.SIGKILL)
+        harness.wait_for(lambda: pids[0] not in web_processes(self.shell.process.pid), 10,
+                         "the web content process to end")
+
+    def wait_for_white_page(self):
+        def centre():
+            x, y, width, height = harness.client_geometry(self.display, self.window)
+            shot = self.display.screenshot(self.scratch / "shot.png")
+            return self.display.pixel(shot, x + width // 2, y + height // 2) == PAGE_WHITE
+        harness.wait_for(centre, 60, "the page to be painted")
+
+    def test_a_web_process_ended_before_the_first_paint_moves_to_the_other_path_once(self):
+        self.start("software", root_delay=ROOT_DELAY)
+        # Once the page is asked for, the web process is up (WebKit ends the whole program
+        # when one dies while being launched); its answer, and so any paint, is still ahead.
+        self.service.wait_for_request("GET / ")
+        self.kill_web_process()
+        self.assertEqual(self.loads(), 0, "the kill came before the page could load")
+        harness.wait_for(self.loads, 60, "the page to load after the crash")
+        self.wait_for_white_page()
+        self.assertEqual(self.shell.error_output().count(SWITCHED), 1, self.shell.error_output())
+
+        # After the first paint a crash is only a crash: the page comes back, the path stays.
+        self.kill_web_process()
+        harness.wait_for(lambda: self.loads() >= 2, 60, "the page to load again")
+        self.wait_for_white_page()
+        self.assertEqual(self.shell.error_output().count(SWITCHED), 1, self.shell.error_output())
+        self.assertIsNone(self.shell.process.poll(), "the shell keeps running")
+
+    def test_an_unknown_override_is_reported_and_the_page_shows(self):
+        self.start("turbo")
+        self.service.wait_for_request("GET /report?event=load")
+        self.wait_for_white_page()
+        self.assertIn("TAVELMIR_RENDERING=turbo is not one of accelerated, software, auto",
+                      self.shell.error_output())
+
+
+def main():
+    global SHELL, CERT_DIR
+    parser = argparse.ArgumentParser(add_help=False)
+    parser.add_argument("--shell", required=True)
+    parser.add_argument("--cert-dir", required=True)
+    args, rest = parser.parse_known_args()
+    SHELL, CERT_DIR = args.shell, args.cert_dir
+    unittest.main(argv=[sys.argv[0], *rest], verbosity=2)
+
+
+if __name__ == "__main__":
+    main()
