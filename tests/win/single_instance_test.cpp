@@ -4,6 +4,10 @@
 #include <thread>
 
 #include "shell_fixture.h"
+// After windows.h.
+#include <tlhelp32.h>
+
+#include <cwctype>
 // The shell headers after windows.h.
 #include "services/single_instance_facility.h"
 #include "util/handles_win.h"
@@ -58,6 +62,56 @@ std::size_t count_lines_starting(const std::filesystem::path& log, std::string_v
   return static_cast<std::size_t>(
       std::count_if(lines.begin(), lines.end(),
                     [&](const std::string& line) { return line.starts_with(prefix); }));
+}
+
+struct WindowSearch {
+  DWORD process = 0;
+  std::vector<HWND> found;
+};
+
+BOOL CALLBACK collect_window_of(HWND window, LPARAM data) {
+  auto* search = reinterpret_cast<WindowSearch*>(data);
+  DWORD owner = 0;
+  GetWindowThreadProcessId(window, &owner);
+  if (owner == search->process) search->found.push_back(window);
+  return TRUE;
+}
+
+// Every window of the process: top-level ones and message-only ones.
+std::vector<HWND> windows_of(DWORD process) {
+  WindowSearch search;
+  search.process = process;
+  EnumWindows(&collect_window_of, reinterpret_cast<LPARAM>(&search));
+  for (HWND window = FindWindowExW(HWND_MESSAGE, nullptr, nullptr, nullptr); window != nullptr;
+       window = FindWindowExW(HWND_MESSAGE, window, nullptr, nullptr)) {
+    collect_window_of(window, reinterpret_cast<LPARAM>(&search));
+  }
+  return search.found;
+}
+
+std::wstring lower(std::wstring_view text) {
+  std::wstring out(text);
+  for (auto& c : out) c = static_cast<wchar_t>(std::towlower(c));
+  return out;
+}
+
+// The file names of the modules the process has loaded, lower case; none when it has ended.
+std::vector<std::wstring> modules_of(DWORD process) {
+  std::vector<std::wstring> names;
+  const util::UniqueHandle snapshot(
+      CreateToolhelp32Snapshot(TH32CS_SNAPMODULE | TH32CS_SNAPMODULE32, process));
+  if (!snapshot || snapshot.get() == INVALID_HANDLE_VALUE) return names;
+  MODULEENTRY32W entry{};
+  entry.dwSize = sizeof(entry);
+  for (BOOL more = Module32FirstW(snapshot.get(), &entry); more;
+       more = Module32NextW(snapshot.get(), &entry)) {
+    names.push_back(lower(entry.szModule));
+  }
+  return names;
+}
+
+bool contains(const std::vector<std::wstring>& names, std::wstring_view name) {
+  return std::find(names.begin(), names.end(), name) != names.end();
 }
 
 std::string navigate_line(std::string_view path) {
@@ -271,6 +325,49 @@ TEST_F(SingleInstance, ALaterLaunchDoesNotWaitLongForAnInstanceThatStoppedRespon
   // Bounded by the hand-off timeout, not by the instance's silence.
   static_assert(std::chrono::milliseconds(services::HAND_OFF_TIMEOUT_MS) < BLOCKED - 5s);
   EXPECT_LT(launch.took, BLOCKED - 5s);
+}
+
+// A later launch hands over before the back end starts: it never creates a window of its own
+// (the back end's first act after COM is its task window), and never loads the WebView2
+// loader. It is watched for its whole life, which a blocked instance stretches to the
+// hand-off timeout.
+TEST_F(SingleInstance, ALaterLaunchCreatesNoWindowAndLoadsNoWebViewLoader) {
+  start_first();
+  HWND control = wait_for_double(shell_->id(), STARTUP_TIMEOUT);
+  ASSERT_NE(control, nullptr);
+  constexpr auto BLOCKED = 20s;
+  ASSERT_EQ(send_to_double(control, protocol::BLOCK_EVENT_LOOP,
+                           std::to_string(std::chrono::milliseconds(BLOCKED).count())),
+            1);
+  // The first instance, for comparison: the loader and windows of its own.
+  EXPECT_TRUE(contains(modules_of(shell_->id()), L"webview2loader.dll"));
+  EXPECT_FALSE(windows_of(shell_->id()).empty());
+
+  auto later = ShellProcess::start(
+      program(), {{protocol::LOG_VARIABLE, (folder_.path() / "later.log").wstring()}},
+      {STORY_LINK});
+  ASSERT_TRUE(later);
+  const auto give_up = Clock::now() + 2 * BLOCKED;
+  bool saw_modules = false;
+  std::vector<HWND> windows;
+  bool loaded_loader = false;
+  std::optional<DWORD> status;
+  while (!(status = later->wait_for_exit(10ms))) {
+    const auto modules = modules_of(later->id());
+    if (contains(modules, L"tavelmir-desktop.exe")) saw_modules = true;
+    if (contains(modules, L"webview2loader.dll")) loaded_loader = true;
+    for (HWND window : windows_of(later->id())) {
+      if (std::find(windows.begin(), windows.end(), window) == windows.end()) {
+        windows.push_back(window);
+      }
+    }
+    if (Clock::now() > give_up) break;  // a launch that never ends fails below
+  }
+  ASSERT_TRUE(status.has_value());
+  EXPECT_EQ(*status, 0u);
+  EXPECT_TRUE(saw_modules) << "the later launch's modules were never read";
+  EXPECT_FALSE(loaded_loader) << "the later launch loaded WebView2Loader.dll";
+  EXPECT_TRUE(windows.empty()) << "the later launch created " << windows.size() << " window(s)";
 }
 
 TEST_F(SingleInstance, LaterLaunchesAreHandledOneAfterTheOther) {
