@@ -6,6 +6,7 @@
 #include <utility>
 #include <variant>
 
+#include "platform/startup_trace.h"
 #include "platform/win32/dpi.h"
 #include "platform/win32/window_icon.h"
 #include "platform/win32/window_setup.h"
@@ -201,6 +202,7 @@ Status Win32NativeWindow::show() {
   if (auto alive = require_window(); !alive) return alive;
   ShowWindow(window_.get(),
              std::exchange(maximize_when_shown_, false) ? SW_SHOWMAXIMIZED : SW_SHOW);
+  StartupTrace::from_environment().mark("window shown");
   return {};
 }
 
