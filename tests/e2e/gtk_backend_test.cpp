@@ -489,6 +489,37 @@ TEST(NavigationAllowed, RefusesWhatDoesNotParseWithoutAskingTheHook) {
   EXPECT_EQ(asked, 2);
 }
 
+TEST(MayStartUnprompted, OnlyWhatAFrameMayLoadStartsAndOnlyPagesNeverHandedOutAskTheHook) {
+  std::vector<std::string> asked;
+  const NavigationHook hook = [&](const url::Url& url) {
+    asked.emplace_back(url.href());
+    return true;
+  };
+  struct Case {
+    const char* uri;
+    bool starts;
+  };
+  for (const Case& c :
+       {Case{"https://payments.example/form", true}, Case{"http://example.org/", true},
+        Case{"about:blank", true}, Case{"data:text/html,x", true},
+        Case{"blob:https://localhost:47443/0b5e5a9c", true},
+        Case{"tavelmir-asset://localhost/page.html", true},
+        Case{"mailto:someone@example.org", false}, Case{"tel:+15550100", false},
+        Case{"tavelmir://open/story?id=1", false}, Case{"file:///etc/hostname", false},
+        Case{"ms-msdt:/id PCWDiagnostic", false}, Case{"javascript:alert(1)", false},
+        Case{"https://[::1/", false}, Case{nullptr, false}}) {
+    EXPECT_EQ(may_start_unprompted(hook, c.uri), c.starts) << (c.uri != nullptr ? c.uri : "(null)");
+  }
+  // Only about: and the shell's own page were asked of the hook: nothing else could be
+  // handed out.
+  EXPECT_EQ(asked,
+            (std::vector<std::string>{"about:blank", "tavelmir-asset://localhost/page.html"}));
+  const NavigationHook refuses = [](const url::Url&) { return false; };
+  EXPECT_FALSE(may_start_unprompted(refuses, "tavelmir-asset://localhost/page.html"));
+  EXPECT_FALSE(may_start_unprompted(refuses, "about:blank"));
+  EXPECT_TRUE(may_start_unprompted(refuses, "https://payments.example/form"));
+}
+
 // --- keyboard zoom ----------------------------------------------------------------
 
 TEST_F(GtkBackendTest, ZoomShortcutsReachThePageButNeverZoom) {

@@ -1,7 +1,14 @@
 // Hands the web view's navigation and new-window requests to the window shell's hooks.
 //
-// WebKitGTK's policy signal does not say which frame navigates, so every navigation of the
-// web view, a frame's included, is asked of the navigation hook.
+// WebKitGTK's navigation policy signal does not say which frame navigates; its response
+// policy does. So a navigation the user asked for (a user gesture) is asked of the
+// navigation hook at once, wherever it goes, as the main frame's would be. One that only a
+// page asked for starts when its scheme is one a frame may load (frame_navigation.h)
+// (about: and the shell's own as the hook says), and is otherwise cancelled, handing
+// nothing out; once its response arrives, the
+// main frame's is asked of the hook (and dropped when refused) while a frame's loads. A main-frame
+// load of that kind that fails before any response is asked of the hook too, so that a refused link
+// is handed out as before and no error page takes the service page's place.
 #pragma once
 
 #include <webkit2/webkit2.h>
@@ -36,6 +43,10 @@ class NavigationHooks {
 
 // Whether a navigation to this URI may go ahead: a URI that does not parse is refused.
 bool navigation_allowed(const NavigationHook& hook, const char* uri);
+// Whether a navigation without a user gesture may start: a URI that parses, of a scheme a
+// frame may load; about: and the shell's own asset scheme as the hook says. Nothing else
+// reaches the hook, so nothing of this kind is handed out.
+bool may_start_unprompted(const NavigationHook& hook, const char* uri);
 // Asks the new-window hook about a URI that parses; the web view never opens the window.
 void refuse_new_window(const NewWindowHook& hook, const char* uri);
 

@@ -49,6 +49,8 @@ Status trust_test_certificate(WebKitWebContext* context) {
   }
   webkit_web_context_allow_tls_certificate_for_host(context, certificate.get(),
                                                     std::string(build::SERVICE_HOST).c_str());
+  // The tests' second local origin, whose pages a service page embeds as another site.
+  webkit_web_context_allow_tls_certificate_for_host(context, certificate.get(), "127.0.0.1");
   return {};
 }
 

@@ -1,0 +1,254 @@
+#!/usr/bin/python3
+"""Frames inside a service page, in the real tavelmir-desktop under Xvfb + openbox.
+
+A frame loads under the engine's own rules and nothing a frame asks for reaches the
+system's default handler; only the main frame's navigations go through the navigation
+policy. The frames come from a second local server on another address (http on
+127.0.0.1, a loopback origin the service page may embed), which the policy would refuse
+for the main frame.
+
+Run: frames_e2e.py --shell PATH --cert-dir DIR [unittest arguments]
+"""
+import argparse
+import http.server
+import ssl
+import sys
+import threading
+import time
+import unittest
+import urllib.parse
+from pathlib import Path
+
+import harness
+
+SHELL = None
+CERT_DIR = None
+SERVICE = f"https://localhost:{harness.SERVICE_PORT}"
+
+# The service page: reports its load and key presses as beacons (as the main test page
+# does), and runs the frame script the test puts in.
+SERVICE_PAGE = """<!doctype html>
+<html><head><meta charset="utf-8"><title>Tavelmir frames</title></head>
+<body>
+<script>
+  function report(what) {
+    fetch("/report?" + what + "&path=" + encodeURIComponent(location.pathname),
+          { cache: "no-store" });
+  }
+  function frame(src) {
+    const element = document.createElement("iframe");
+    element.src = src;
+    document.body.appendChild(element);
+    return element;
+  }
+  function follow(href) {
+    const link = document.createElement("a");
+    link.href = href;
+    document.body.appendChild(link);
+    link.click();
+    link.remove();
+  }
+  const FRAMES = "%(frames)s";
+  const actions = {
+    "m": () => { follow("mailto:main@example.com"); },
+    "o": () => { follow(FRAMES + "/outside"); },
+  };
+  addEventListener("load", () => {
+    report("event=load");
+    %(script)s
+  });
+  addEventListener("keydown", (e) => {
+    report("event=key&key=" + encodeURIComponent(e.key));
+    if (actions[e.key]) actions[e.key]();
+  });
+</script>
+</body></html>
+"""
+
+# A frame's page: tells the service it has loaded (an image beacon to the service) and then
+# does what its query asks.
+FRAME_PAGE = """<!doctype html>
+<html><head><meta charset="utf-8"></head><body>frame
+<script>
+  const query = new URLSearchParams(location.search);
+  new Image().src = "%(service)s/report?event=frame-loaded&name=" +
+      encodeURIComponent(query.get("name") || "");
+  if (query.get("go")) setTimeout(() => { location.href = query.get("go"); }, 100);
+</script></body></html>
+"""
+
+
+class FrameServer:
+    """HTTPS on 127.0.0.1 (a port of its own): frame pages, and /redirect?to=URL."""
+
+    def __init__(self, cert_dir):
+        self.requests = []
+        self.lock = threading.Lock()
+        owner = self
+
+        class Handler(http.server.BaseHTTPRequestHandler):
+            def do_GET(self):
+                with owner.lock:
+                    owner.requests.append(self.path)
+                parts = urllib.parse.urlsplit(self.path)
+                if parts.path == "/redirect":
+                    target = dict(urllib.parse.parse_qsl(parts.query)).get("to", "/")
+                    self.send_response(302)
+                    self.send_header("Location", target)
+                    self.send_header("Content-Length", "0")
+                    self.end_headers()
+                    return
+                body = (FRAME_PAGE % {"service": SERVICE}).encode()
+                self.send_response(200)
+                self.send_header("Content-Type", "text/html; charset=utf-8")
+                self.send_header("Content-Length", str(len(body)))
+                self.send_header("Cache-Control", "no-store")
+                self.end_headers()
+                self.wfile.write(body)
+
+            def log_message(self, format, *args):  # noqa: A002 - the base class's name
+                pass
+
+        self.server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
+        self.server.daemon_threads = True
+        context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+        context.load_cert_chain(Path(cert_dir) / "cert.pem", Path(cert_dir) / "key.pem")
+        self.server.socket = context.wrap_socket(self.server.socket, server_side=True)
+        self.origin = f"https://127.0.0.1:{self.server.server_address[1]}"
+        self.thread = threading.Thread(target=self.server.serve_forever, daemon=True)
+
+    def start(self):
+        self.thread.start()
+        return self
+
+    def paths(self):
+        with self.lock:
+            return list(self.requests)
+
+    def stop(self):
+        self.server.shutdown()
+        self.server.server_close()
+
+
+class FrameTest(unittest.TestCase):
+    def start(self, script):
+        scratch = harness.Scratch()
+        self.addCleanup(scratch.remove)
+        self.scratch = scratch.path
+        self.frames = FrameServer(CERT_DIR).start()
+        self.addCleanup(self.frames.stop)
+        page = self.scratch / "page.html"
+        page.write_text(SERVICE_PAGE % {"frames": self.frames.origin, "script": script})
+        self.display = harness.XDisplay().start()
+        self.addCleanup(self.display.stop)
+        self.service = harness.TestService(CERT_DIR, self.scratch / "requests.log", page=page)
+        self.addCleanup(self.service.stop)
+        self.service.start()
+        self.home_env = harness.fresh_home(self.scratch / "home")
+        self.opened_log = self.scratch / "opened.log"
+        harness.install_url_recorder(self.home_env, self.opened_log)
+        output = self.scratch / "shell"
+        output.mkdir()
+        self.shell = harness.Shell(SHELL, self.display, self.home_env, output)
+        self.addCleanup(self.report_shell_output)
+        self.addCleanup(self.shell.stop)
+        self.shell.start()
+        self.shell.wait_for_window()
+        self.service.wait_for_request("GET /report?event=load")
+
+    def report_shell_output(self):
+        text = self.shell.error_output().strip()
+        if text:
+            print(f"--- shell stderr ---\n{text}", file=sys.stderr)
+
+    def reports(self, event):
+        found = []
+        for request, _ in self.service.requests():
+            parts = urllib.parse.urlsplit(request.split(" ")[1])
+            query = dict(urllib.parse.parse_qsl(parts.query))
+            if parts.path == "/report" and query.get("event") == event:
+                found.append(query)
+        return found
+
+    def frames_loaded(self):
+        return sorted(r["name"] for r in self.reports("frame-loaded"))
+
+    def press(self, key):
+        self.display.run("xdotool", "key", "--clearmodifiers", key)
+
+    def opened(self):
+        return harness.recorded_urls(self.opened_log)
+
+    def assert_page_stays(self, marker):
+        """The service page still answers key presses from its root."""
+        self.press(marker)
+        harness.wait_for(lambda: [r for r in self.reports("key") if r["key"] == marker], 20,
+                         f"the page to see {marker!r}")
+        self.assertEqual([r for r in self.reports("key") if r["key"] == marker][-1]["path"], "/")
+
+    def assert_nothing_handed_out(self):
+        time.sleep(1.5)  # room for a stray hand-out to reach the recorder
+        self.assertEqual(self.opened(), [])
+
+    def test_a_frame_of_another_host_shows_its_content_and_nothing_is_handed_out(self):
+        self.start('frame(FRAMES + "/frame?name=one");')
+        harness.wait_for(lambda: self.frames_loaded() == ["one"], 30, "the frame's report")
+        self.assertIn("/frame?name=one", self.frames.paths())
+        self.assert_page_stays("x")
+        self.assert_nothing_handed_out()
+
+    def test_a_page_adding_twenty_frames_hands_out_nothing(self):
+        self.start('for (let i = 0; i < 20; i++) frame(FRAMES + "/frame?name=f" + (100 + i));')
+        expected = sorted(f"f{100 + i}" for i in range(20))
+        harness.wait_for(lambda: self.frames_loaded() == expected, 60, "twenty frames' reports")
+        self.assert_page_stays("x")
+        self.assert_nothing_handed_out()
+
+    def test_frames_going_to_other_schemes_hand_out_nothing(self):
+        targets = ["mailto:frame@example.com", "tel:+15550100", "tavelmir://open/story?id=1",
+                   "file:///etc/hostname", "https://elsewhere.example/frame"]
+        script = "".join(f'frame("{t}");' for t in targets)
+        # The same schemes reached by a frame's own script and by a redirect in a frame.
+        script += 'frame(FRAMES + "/frame?name=scripted&go=" + encodeURIComponent("mailto:go@example.com"));'
+        script += 'frame(FRAMES + "/redirect?to=" + encodeURIComponent("tel:+15550199"));'
+        script += 'frame(FRAMES + "/frame?name=last");'
+        self.start(script)
+        harness.wait_for(lambda: "last" in self.frames_loaded(), 30, "the last frame's report")
+        self.assertIn("scripted", self.frames_loaded())
+        self.assertIn("/redirect?to=tel%3A%2B15550199", self.frames.paths())
+        self.assert_page_stays("x")
+        self.assert_nothing_handed_out()
+        # The shell's own scheme inside a frame is not routed.
+        self.assertFalse([r for r in self.service.requests() if r[0].startswith("GET /story/")])
+
+    def test_the_main_frame_is_still_held_to_the_policy(self):
+        self.start('frame(FRAMES + "/frame?name=one");')
+        harness.wait_for(lambda: self.frames_loaded() == ["one"], 30, "the frame's report")
+        # A link of the main frame to the frames' host (another site): handed out, not loaded.
+        self.press("o")
+        harness.wait_for(lambda: self.opened(), 20, "the hand-out of the main frame's link")
+        self.assert_page_stays("x")
+        self.assertNotIn("/outside", self.frames.paths())
+        # A mail link of the main frame, twice: each one is handed out.
+        self.press("m")
+        harness.wait_for(lambda: len(self.opened()) >= 2, 20, "the first mail hand-out")
+        self.press("m")
+        harness.wait_for(lambda: len(self.opened()) >= 3, 20, "the second mail hand-out")
+        self.assert_page_stays("y")
+        time.sleep(1.0)
+        self.assertEqual(self.opened(), [self.frames.origin + "/outside",
+                                         "mailto:main@example.com", "mailto:main@example.com"])
+
+
+def main():
+    global SHELL, CERT_DIR
+    parser = argparse.ArgumentParser(add_help=False)
+    parser.add_argument("--shell", required=True)
+    parser.add_argument("--cert-dir", required=True)
+    args, rest = parser.parse_known_args()
+    SHELL, CERT_DIR = args.shell, args.cert_dir
+    unittest.main(argv=[sys.argv[0], *rest], verbosity=2)
+
+
+if __name__ == "__main__":
+    main()
