@@ -1,13 +1,15 @@
 // libFuzzer target for the URL library: the parser without a base, against fixed bases
 // of every kind and against a base taken from the input itself, and the
 // application/x-www-form-urlencoded parser and serialiser. Beyond the sanitizers it
-// checks that every href parses back to itself and that the getters slice it.
+// checks that every href parses back to itself, that the getters slice it, and that the
+// single pass over plain web URLs, wherever it answers, agrees with the state machine.
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
 
 #include "url/form_urlencoded.h"
+#include "url/plain_web_url.h"
 #include "url/url.h"
 
 namespace {
@@ -43,6 +45,30 @@ void check(const ParseResult& result) {
   (void)url.origin();
 }
 
+// The single pass answers only for input parse() has already trimmed of C0 controls and
+// spaces; such input, when it answers, must give the state machine's URL exactly.
+void check_routes_agree(std::string_view input) {
+  if (input.empty() || static_cast<unsigned char>(input.front()) <= 0x20 ||
+      static_cast<unsigned char>(input.back()) <= 0x20) {
+    return;
+  }
+  std::string href;
+  Url::Offsets offsets{};
+  if (!tavelmir::url::detail::parse_plain_web_url(input, href, offsets)) return;
+  const ParseResult full = tavelmir::url::detail::parse_with_state_machine(input, nullptr);
+  require(static_cast<bool>(full));
+  require(full->href() == href);
+  const ParseResult fast = tavelmir::url::parse(input);
+  require(static_cast<bool>(fast));
+  require(fast->href() == full->href());
+  require(fast->scheme() == full->scheme());
+  require(fast->host() == full->host());
+  require(fast->port() == full->port());
+  require(fast->pathname() == full->pathname());
+  require(fast->query() == full->query());
+  require(fast->fragment() == full->fragment());
+}
+
 const Url& fixed_base(int which) {
   static const Url bases[] = {
       *tavelmir::url::parse("https://user:pass@example.org:8080/dir/file?query#fragment"),
@@ -59,6 +85,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view input(reinterpret_cast<const char*>(data), size);
 
   check(tavelmir::url::parse(input));
+  check_routes_agree(input);
   for (int i = 0; i < 4; ++i) check(tavelmir::url::parse(input, &fixed_base(i)));
 
   // "base\ninput": the first line as a base for the rest.
