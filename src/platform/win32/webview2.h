@@ -363,15 +363,21 @@ struct ICoreWebView2LaunchingExternalUriSchemeEventArgs : public IUnknown {
 // ICoreWebView2_18 ends the chain ICoreWebView2, ICoreWebView2_2 ... ICoreWebView2_17, whose
 // 58 + 56 methods fill slots 3 to 116; only its own two are called, so the inherited ones
 // stand here as placeholders that keep those two in slots 117 and 118.
+// clang-format off
 #define TAVELMIR_WV2_INHERITED_SLOT(n) \
   virtual HRESULT STDMETHODCALLTYPE inherited_slot_##n() { return E_NOTIMPL; }
-#define TAVELMIR_WV2_INHERITED_SLOTS_10(tens)                                       \
-  TAVELMIR_WV2_INHERITED_SLOT(tens##0)                                              \
-  TAVELMIR_WV2_INHERITED_SLOT(tens##1)                                              \
-  TAVELMIR_WV2_INHERITED_SLOT(tens##2) TAVELMIR_WV2_INHERITED_SLOT(tens##3)         \
-      TAVELMIR_WV2_INHERITED_SLOT(tens##4) TAVELMIR_WV2_INHERITED_SLOT(tens##5)     \
-          TAVELMIR_WV2_INHERITED_SLOT(tens##6) TAVELMIR_WV2_INHERITED_SLOT(tens##7) \
-              TAVELMIR_WV2_INHERITED_SLOT(tens##8) TAVELMIR_WV2_INHERITED_SLOT(tens##9)
+#define TAVELMIR_WV2_INHERITED_SLOTS_10(tens) \
+  TAVELMIR_WV2_INHERITED_SLOT(tens##0) \
+  TAVELMIR_WV2_INHERITED_SLOT(tens##1) \
+  TAVELMIR_WV2_INHERITED_SLOT(tens##2) \
+  TAVELMIR_WV2_INHERITED_SLOT(tens##3) \
+  TAVELMIR_WV2_INHERITED_SLOT(tens##4) \
+  TAVELMIR_WV2_INHERITED_SLOT(tens##5) \
+  TAVELMIR_WV2_INHERITED_SLOT(tens##6) \
+  TAVELMIR_WV2_INHERITED_SLOT(tens##7) \
+  TAVELMIR_WV2_INHERITED_SLOT(tens##8) \
+  TAVELMIR_WV2_INHERITED_SLOT(tens##9)
+// clang-format on
 struct ICoreWebView2_18 : public IUnknown {
   TAVELMIR_WV2_INHERITED_SLOT(3)
   TAVELMIR_WV2_INHERITED_SLOT(4)
