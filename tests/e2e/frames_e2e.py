@@ -11,13 +11,11 @@ Run: frames_e2e.py --shell PATH --cert-dir DIR [unittest arguments]
 """
 import argparse
 import http.server
-import ssl
 import sys
 import threading
 import time
 import unittest
 import urllib.parse
-from pathlib import Path
 
 import harness
 
@@ -109,16 +107,11 @@ class FrameServer:
             def log_message(self, format, *args):  # noqa: A002 - the base class's name
                 pass
 
-        self.server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
-        self.server.daemon_threads = True
-        context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
-        context.load_cert_chain(Path(cert_dir) / "cert.pem", Path(cert_dir) / "key.pem")
-        self.server.socket = context.wrap_socket(self.server.socket, server_side=True)
-        self.origin = f"https://127.0.0.1:{self.server.server_address[1]}"
-        self.thread = threading.Thread(target=self.server.serve_forever, daemon=True)
+        self.https = harness.LocalHttpsServer(cert_dir, Handler)
+        self.origin = f"https://127.0.0.1:{self.https.port}"
 
     def start(self):
-        self.thread.start()
+        self.https.start()
         return self
 
     def paths(self):
@@ -126,8 +119,7 @@ class FrameServer:
             return list(self.requests)
 
     def stop(self):
-        self.server.shutdown()
-        self.server.server_close()
+        self.https.stop()
 
 
 class FrameTest(unittest.TestCase):

@@ -3,6 +3,7 @@ local HTTPS test service, and the shell itself with a fresh home. Every process 
 here is bounded by timeouts and stopped again by its own id.
 """
 import fcntl
+import http.server
 import os
 import re
 import shutil
@@ -12,6 +13,7 @@ import ssl
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 from pathlib import Path
 
@@ -222,6 +224,29 @@ class TestService:
         if self.port_lock:
             self.port_lock.close()  # releases the lock
             self.port_lock = None
+
+
+class LocalHttpsServer:
+    """A second HTTPS origin for pages the service page embeds: `handler` (an
+    http.server.BaseHTTPRequestHandler class) on 127.0.0.1, on a port of its own, with the
+    test certificate. `port` is known once made; start() serves in a thread."""
+
+    def __init__(self, cert_dir, handler):
+        self.server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
+        self.server.daemon_threads = True
+        context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+        context.load_cert_chain(Path(cert_dir) / "cert.pem", Path(cert_dir) / "key.pem")
+        self.server.socket = context.wrap_socket(self.server.socket, server_side=True)
+        self.port = self.server.server_address[1]
+        self.thread = threading.Thread(target=self.server.serve_forever, daemon=True)
+
+    def start(self):
+        self.thread.start()
+        return self
+
+    def stop(self):
+        self.server.shutdown()
+        self.server.server_close()
 
 
 def try_lock(file):
