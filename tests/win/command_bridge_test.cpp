@@ -1,6 +1,7 @@
 // The command bridge in the running program: the WebView2 loader double delivers web
-// messages as pages post them, from given source URIs, and records what the shell posts
-// back. Every reply is a failure with the exact text; nothing reaches a default handler.
+// messages as pages post them, from given source URIs, from the top-level document or from
+// an iframe's, and records what the shell posts back and to which document. Every reply is
+// a failure with the exact text; nothing reaches a default handler.
 #include <algorithm>
 #include <thread>
 
@@ -106,6 +107,64 @@ TEST_F(CommandBridgeMessages, AreAnsweredFromTheirSourceAndReachNoFacility) {
       EXPECT_TRUE(has_line(log_, protocol::LOG_POST_WEB_MESSAGE_AS_JSON + c.reply)) << c.name;
     }
   }
+  std::this_thread::sleep_for(2s);  // room for a stray hand-out to start the recorder
+  EXPECT_TRUE(handlers_->opened().empty()) << handlers_->opened().front();
+}
+
+struct FrameMessageCase {
+  const char* name;
+  int frame;            // the number the double gave the frame when it appeared
+  std::string source;   // the URI of the frame's document
+  std::string message;  // what its script posts
+  std::string reply;    // the JSON the shell posts back to that frame; "" for none
+};
+
+TEST_F(CommandBridgeMessages, FromFramesAreAnsweredInTheFrameThatSentThem) {
+  start();
+  wait_for_start_page();
+  HWND control = wait_for_double(shell_->id(), STARTUP_TIMEOUT);
+  ASSERT_NE(control, nullptr) << "the double's control window is missing";
+  const auto following_frames = [&] { return has_line(log_, "add_FrameCreated"); };
+  ASSERT_TRUE(eventually(following_frames, STARTUP_TIMEOUT)) << "frames are not followed";
+
+  // Two frames of the service page, and one inside the second (a nested frame).
+  ASSERT_EQ(send_to_double(control, protocol::RAISE_FRAME_CREATED, "0"), 1);
+  ASSERT_EQ(send_to_double(control, protocol::RAISE_FRAME_CREATED, "0"), 2);
+  ASSERT_EQ(send_to_double(control, protocol::RAISE_FRAME_CREATED, "2"), 3);
+
+  const std::string payments = "https://payments.example/frame";
+  const std::string google = "https://" + std::string(build::GOOGLE_SIGNIN_HOST) + "/embed";
+  const std::vector<FrameMessageCase> cases = {
+      {"HelloFromAFrameOfAnotherOrigin", 1, payments, request("1", "hello"),
+       not_allowed("1", "hello")},
+      {"FacilityFromAFrameOfAnotherOrigin", 1, payments, request("2", "plugin:opener|open_url"),
+       not_allowed("2", "plugin:opener|open_url")},
+      // The same id as the first case: each document matches only its own replies.
+      {"HelloFromAServiceFrame", 2, service("/embedded"), request("1", "hello"),
+       failure("1", "Command hello not found")},
+      {"FacilityFromAServiceFrame", 2, service("/embedded"),
+       request("3", "plugin:window-state|save_window_state"),
+       not_allowed("3", "plugin:window-state|save_window_state")},
+      {"HelloFromANestedFrame", 3, google, request("4", "hello"), not_allowed("4", "hello")},
+      {"NotJsonFromAFrame", 3, google, "5:not json", failure("5", "invalid command request")},
+      {"NoIdFromAFrame", 1, payments, R"({"command":"hello"})", ""},
+  };
+  for (const FrameMessageCase& c : cases) {
+    const LRESULT posted =
+        send_to_double(control, protocol::RAISE_FRAME_WEB_MESSAGE_RECEIVED,
+                       std::to_string(c.frame) + "\n" + c.source + "\n" + c.message);
+    EXPECT_EQ(posted, c.reply.empty() ? 0 : 1) << c.name;
+    if (!c.reply.empty()) {
+      EXPECT_TRUE(has_line(log_, protocol::LOG_FRAME_POST_WEB_MESSAGE_AS_JSON +
+                                     std::to_string(c.frame) + " " + c.reply))
+          << c.name;
+    }
+  }
+  // No frame's reply went to the top-level document.
+  const auto lines = read_lines(log_);
+  EXPECT_TRUE(std::none_of(lines.begin(), lines.end(), [](const std::string& line) {
+    return line.starts_with(protocol::LOG_POST_WEB_MESSAGE_AS_JSON);
+  }));
   std::this_thread::sleep_for(2s);  // room for a stray hand-out to start the recorder
   EXPECT_TRUE(handlers_->opened().empty()) << handlers_->opened().front();
 }

@@ -63,6 +63,18 @@ using WebMessageReceivedHandler =
     ComCallback<wv2::ICoreWebView2WebMessageReceivedEventHandler,
                 wv2::IID_ICoreWebView2WebMessageReceivedEventHandler, wv2::ICoreWebView2*,
                 wv2::ICoreWebView2WebMessageReceivedEventArgs*>;
+using FrameCreatedHandler =
+    ComCallback<wv2::ICoreWebView2FrameCreatedEventHandler,
+                wv2::IID_ICoreWebView2FrameCreatedEventHandler, wv2::ICoreWebView2*,
+                wv2::ICoreWebView2FrameCreatedEventArgs*>;
+using ChildFrameCreatedHandler =
+    ComCallback<wv2::ICoreWebView2FrameChildFrameCreatedEventHandler,
+                wv2::IID_ICoreWebView2FrameChildFrameCreatedEventHandler, wv2::ICoreWebView2Frame*,
+                wv2::ICoreWebView2FrameCreatedEventArgs*>;
+using FrameWebMessageReceivedHandler =
+    ComCallback<wv2::ICoreWebView2FrameWebMessageReceivedEventHandler,
+                wv2::IID_ICoreWebView2FrameWebMessageReceivedEventHandler, wv2::ICoreWebView2Frame*,
+                wv2::ICoreWebView2WebMessageReceivedEventArgs*>;
 using ScriptAddedHandler =
     ComCallback<wv2::ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler,
                 wv2::IID_ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler, HRESULT,

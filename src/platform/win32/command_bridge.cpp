@@ -1,9 +1,12 @@
 #include "platform/win32/command_bridge.h"
 
+#include <memory>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <utility>
 
 #include "platform/win32/com_callback.h"
+#include "platform/win32/com_ptr.h"
 #include "platform/win32/hresult_status.h"
 #include "util/handles_win.h"
 #include "util/text_win.h"
@@ -83,6 +86,66 @@ std::string bridge_reply_json(std::uint64_t id, const CommandReply& reply) {
   return message.dump(-1, ' ', /*ensure_ascii=*/false, nlohmann::json::error_handler_t::replace);
 }
 
+namespace {
+
+using SharedCommand = std::shared_ptr<const CommandHandler>;
+
+// The reply to one web message of the bridge's script, as JSON for the document that sent
+// it; nothing for a message that is no string or no request of the script.
+std::optional<std::wstring> answer(const CommandHandler& command,
+                                   wv2::ICoreWebView2WebMessageReceivedEventArgs& args) {
+  util::CoTaskMemory<wchar_t> text;
+  if (FAILED(args.TryGetWebMessageAsString(text.put()))) return std::nullopt;
+  const auto message = read_bridge_message(taken_text(text));
+  if (!message) return std::nullopt;
+  // The sending document's URI, as WebView2 reports it; never anything from the message.
+  util::CoTaskMemory<wchar_t> source;
+  if (FAILED(args.get_Source(source.put()))) return std::nullopt;
+  auto page = url::parse(taken_text(source));
+  const url::Url document = page.has_value() ? std::move(page).value() : url::Url{};
+  const CommandReply reply = command ? command(document, message->request)
+                                     : CommandReply{false, std::string(INVALID_REQUEST_TEXT)};
+  return util::to_utf16(bridge_reply_json(message->id, reply));
+}
+
+// An iframe's requests arrive on the frame's own object, and its replies go back through
+// it. Frames inside it are followed where the runtime reports them (ICoreWebView2Frame7);
+// an older runtime reports only the top-level document's frames. Handlers refer to the
+// frame only through the event's sender, so a frame and its handlers go away together.
+void follow_frame(wv2::ICoreWebView2Frame& frame, const SharedCommand& command) {
+  const auto frame2 =
+      ComPtr<wv2::ICoreWebView2Frame>::share(&frame).query<wv2::ICoreWebView2Frame2>(
+          wv2::IID_ICoreWebView2Frame2);
+  if (!frame2) return;
+  auto on_message = FrameWebMessageReceivedHandler::create(
+      [command](wv2::ICoreWebView2Frame* sender,
+                wv2::ICoreWebView2WebMessageReceivedEventArgs* args) {
+        if (sender == nullptr || args == nullptr) return E_POINTER;
+        const auto reply = answer(*command, *args);
+        if (!reply) return S_OK;
+        const auto to =
+            ComPtr<wv2::ICoreWebView2Frame>::share(sender).query<wv2::ICoreWebView2Frame2>(
+                wv2::IID_ICoreWebView2Frame2);
+        if (to) to->PostWebMessageAsJson(reply->c_str());
+        return S_OK;
+      });
+  wv2::EventRegistrationToken token{};
+  if (FAILED(frame2->add_WebMessageReceived(on_message.get(), &token))) return;
+
+  const auto frame7 = frame2.query<wv2::ICoreWebView2Frame7>(wv2::IID_ICoreWebView2Frame7);
+  if (!frame7) return;
+  auto on_child = ChildFrameCreatedHandler::create(
+      [command](wv2::ICoreWebView2Frame*, wv2::ICoreWebView2FrameCreatedEventArgs* args) {
+        if (args == nullptr) return E_POINTER;
+        ComPtr<wv2::ICoreWebView2Frame> child;
+        if (SUCCEEDED(args->get_Frame(child.put())) && child) follow_frame(*child, command);
+        return S_OK;
+      });
+  frame7->add_FrameCreated(on_child.get(), &token);
+}
+
+}  // namespace
+
 Status connect_command_bridge(wv2::ICoreWebView2& view, CommandHandler command) {
   auto script_added = ScriptAddedHandler::create([](HRESULT, LPCWSTR) { return S_OK; });
   if (auto added = hresult_status(
@@ -91,27 +154,34 @@ Status connect_command_bridge(wv2::ICoreWebView2& view, CommandHandler command) 
       !added) {
     return added;
   }
+  const auto shared = std::make_shared<const CommandHandler>(std::move(command));
   auto on_message = WebMessageReceivedHandler::create(
-      [command = std::move(command)](wv2::ICoreWebView2* sender,
-                                     wv2::ICoreWebView2WebMessageReceivedEventArgs* args) {
+      [shared](wv2::ICoreWebView2* sender, wv2::ICoreWebView2WebMessageReceivedEventArgs* args) {
         if (sender == nullptr || args == nullptr) return E_POINTER;
-        // A message that is no string, or no request of the script, is dropped.
-        util::CoTaskMemory<wchar_t> text;
-        if (FAILED(args->TryGetWebMessageAsString(text.put()))) return S_OK;
-        const auto message = read_bridge_message(taken_text(text));
-        if (!message) return S_OK;
-        util::CoTaskMemory<wchar_t> source;
-        if (FAILED(args->get_Source(source.put()))) return S_OK;
-        auto page = url::parse(taken_text(source));
-        const url::Url document = page.has_value() ? std::move(page).value() : url::Url{};
-        const CommandReply reply = command ? command(document, message->request)
-                                           : CommandReply{false, std::string(INVALID_REQUEST_TEXT)};
-        sender->PostWebMessageAsJson(util::to_utf16(bridge_reply_json(message->id, reply)).c_str());
+        if (const auto reply = answer(*shared, *args)) sender->PostWebMessageAsJson(reply->c_str());
         return S_OK;
       });
   wv2::EventRegistrationToken token{};
-  return hresult_status(view.add_WebMessageReceived(on_message.get(), &token),
-                        "installing the command bridge");
+  if (auto installed = hresult_status(view.add_WebMessageReceived(on_message.get(), &token),
+                                      "installing the command bridge");
+      !installed) {
+    return installed;
+  }
+  // Runtimes before ICoreWebView2_4 report no frames, and one that fails to follow them
+  // leaves the top-level document's bridge working: either way frames' requests go
+  // unanswered there.
+  const auto view4 = ComPtr<wv2::ICoreWebView2>::share(&view).query<wv2::ICoreWebView2_4>(
+      wv2::IID_ICoreWebView2_4);
+  if (!view4) return {};
+  auto on_frame = FrameCreatedHandler::create(
+      [shared](wv2::ICoreWebView2*, wv2::ICoreWebView2FrameCreatedEventArgs* args) {
+        if (args == nullptr) return E_POINTER;
+        ComPtr<wv2::ICoreWebView2Frame> frame;
+        if (SUCCEEDED(args->get_Frame(frame.put())) && frame) follow_frame(*frame, shared);
+        return S_OK;
+      });
+  view4->add_FrameCreated(on_frame.get(), &token);
+  return {};
 }
 
 }  // namespace tavelmir::platform::win32

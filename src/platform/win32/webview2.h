@@ -55,6 +55,13 @@ struct ICoreWebView2AcceleratorKeyPressedEventHandler;
 struct ICoreWebView2CallDevToolsProtocolMethodCompletedHandler;
 struct ICoreWebView2CapturePreviewCompletedHandler;
 struct ICoreWebView2ContentLoadingEventHandler;
+struct ICoreWebView2DownloadStartingEventHandler;
+struct ICoreWebView2FrameContentLoadingEventHandler;
+struct ICoreWebView2FrameDOMContentLoadedEventHandler;
+struct ICoreWebView2FrameDestroyedEventHandler;
+struct ICoreWebView2FrameNameChangedEventHandler;
+struct ICoreWebView2FrameNavigationCompletedEventHandler;
+struct ICoreWebView2FrameNavigationStartingEventHandler;
 struct ICoreWebView2Deferral;
 struct ICoreWebView2DevToolsProtocolEventReceiver;
 struct ICoreWebView2ExecuteScriptCompletedHandler;
@@ -74,6 +81,8 @@ struct ICoreWebView2ZoomFactorChangedEventHandler;
 struct ICoreWebView2;
 struct ICoreWebView2Controller;
 struct ICoreWebView2Environment;
+struct ICoreWebView2Frame;
+struct ICoreWebView2FrameCreatedEventArgs;
 struct ICoreWebView2NavigationStartingEventArgs;
 struct ICoreWebView2NewWindowRequestedEventArgs;
 struct ICoreWebView2ProcessFailedEventArgs;
@@ -143,6 +152,31 @@ inline constexpr IID IID_ICoreWebView2LaunchingExternalUriSchemeEventHandler = {
 inline constexpr IID IID_ICoreWebView2LaunchingExternalUriSchemeEventArgs = {
     0x07d1a6c3, 0x7175, 0x4ba1, {0x93, 0x06, 0xe5, 0x93, 0xca, 0x07, 0xe4, 0x6c}};
 
+// {20d02d59-6df2-42dc-bd06-f98a694b1302}
+inline constexpr IID IID_ICoreWebView2_4 = {
+    0x20d02d59, 0x6df2, 0x42dc, {0xbd, 0x06, 0xf9, 0x8a, 0x69, 0x4b, 0x13, 0x02}};
+// {38059770-9baa-11eb-a8b3-0242ac130003}
+inline constexpr IID IID_ICoreWebView2FrameCreatedEventHandler = {
+    0x38059770, 0x9baa, 0x11eb, {0xa8, 0xb3, 0x02, 0x42, 0xac, 0x13, 0x00, 0x03}};
+// {4d6e7b5e-9baa-11eb-a8b3-0242ac130003}
+inline constexpr IID IID_ICoreWebView2FrameCreatedEventArgs = {
+    0x4d6e7b5e, 0x9baa, 0x11eb, {0xa8, 0xb3, 0x02, 0x42, 0xac, 0x13, 0x00, 0x03}};
+// {f1131a5e-9ba9-11eb-a8b3-0242ac130003}
+inline constexpr IID IID_ICoreWebView2Frame = {
+    0xf1131a5e, 0x9ba9, 0x11eb, {0xa8, 0xb3, 0x02, 0x42, 0xac, 0x13, 0x00, 0x03}};
+// {7a6a5834-d185-4dbf-b63f-4a9bc43107d4}
+inline constexpr IID IID_ICoreWebView2Frame2 = {
+    0x7a6a5834, 0xd185, 0x4dbf, {0xb6, 0x3f, 0x4a, 0x9b, 0xc4, 0x31, 0x07, 0xd4}};
+// {3598cfa2-d85d-5a9f-9228-4dde1f59ec64}
+inline constexpr IID IID_ICoreWebView2Frame7 = {
+    0x3598cfa2, 0xd85d, 0x5a9f, {0x92, 0x28, 0x4d, 0xde, 0x1f, 0x59, 0xec, 0x64}};
+// {e371e005-6d1d-4517-934b-a8f1629c62a5}
+inline constexpr IID IID_ICoreWebView2FrameWebMessageReceivedEventHandler = {
+    0xe371e005, 0x6d1d, 0x4517, {0x93, 0x4b, 0xa8, 0xf1, 0x62, 0x9c, 0x62, 0xa5}};
+// {569e40e7-46b7-563d-83ae-1073155664d7}
+inline constexpr IID IID_ICoreWebView2FrameChildFrameCreatedEventHandler = {
+    0x569e40e7, 0x46b7, 0x563d, {0x83, 0xae, 0x10, 0x73, 0x15, 0x56, 0x64, 0xd7}};
+
 // Completion and event handlers: implemented by us, called by WebView2.
 struct ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler : public IUnknown {
   virtual HRESULT STDMETHODCALLTYPE Invoke(HRESULT errorCode, ICoreWebView2Environment* result) = 0;
@@ -178,6 +212,24 @@ struct ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler : public
 
 struct ICoreWebView2WebMessageReceivedEventHandler : public IUnknown {
   virtual HRESULT STDMETHODCALLTYPE Invoke(ICoreWebView2* sender,
+                                           ICoreWebView2WebMessageReceivedEventArgs* args) = 0;
+};
+
+// A frame of the top-level document (through ICoreWebView2_4) ...
+struct ICoreWebView2FrameCreatedEventHandler : public IUnknown {
+  virtual HRESULT STDMETHODCALLTYPE Invoke(ICoreWebView2* sender,
+                                           ICoreWebView2FrameCreatedEventArgs* args) = 0;
+};
+
+// ... and a frame inside a frame (through ICoreWebView2Frame7): the sender is the parent.
+struct ICoreWebView2FrameChildFrameCreatedEventHandler : public IUnknown {
+  virtual HRESULT STDMETHODCALLTYPE Invoke(ICoreWebView2Frame* sender,
+                                           ICoreWebView2FrameCreatedEventArgs* args) = 0;
+};
+
+// A frame's web messages carry the web view's event args.
+struct ICoreWebView2FrameWebMessageReceivedEventHandler : public IUnknown {
+  virtual HRESULT STDMETHODCALLTYPE Invoke(ICoreWebView2Frame* sender,
                                            ICoreWebView2WebMessageReceivedEventArgs* args) = 0;
 };
 
@@ -360,12 +412,20 @@ struct ICoreWebView2LaunchingExternalUriSchemeEventArgs : public IUnknown {
   virtual HRESULT STDMETHODCALLTYPE GetDeferral(ICoreWebView2Deferral** value) = 0;
 };
 
-// ICoreWebView2_18 ends the chain ICoreWebView2, ICoreWebView2_2 ... ICoreWebView2_17, whose
-// 58 + 56 methods fill slots 3 to 116; only its own two are called, so the inherited ones
-// stand here as placeholders that keep those two in slots 117 and 118.
+// Later interfaces extend a chain of earlier ones whose methods we never call. Their
+// declarations stand in for the inherited methods with placeholders, one per vtable slot,
+// so that the methods called sit in the slots the interface definition gives them.
 // clang-format off
 #define TAVELMIR_WV2_INHERITED_SLOT(n) \
   virtual HRESULT STDMETHODCALLTYPE inherited_slot_##n() { return E_NOTIMPL; }
+#define TAVELMIR_WV2_INHERITED_SLOTS_3_TO_9 \
+  TAVELMIR_WV2_INHERITED_SLOT(3) \
+  TAVELMIR_WV2_INHERITED_SLOT(4) \
+  TAVELMIR_WV2_INHERITED_SLOT(5) \
+  TAVELMIR_WV2_INHERITED_SLOT(6) \
+  TAVELMIR_WV2_INHERITED_SLOT(7) \
+  TAVELMIR_WV2_INHERITED_SLOT(8) \
+  TAVELMIR_WV2_INHERITED_SLOT(9)
 #define TAVELMIR_WV2_INHERITED_SLOTS_10(tens) \
   TAVELMIR_WV2_INHERITED_SLOT(tens##0) \
   TAVELMIR_WV2_INHERITED_SLOT(tens##1) \
@@ -378,14 +438,29 @@ struct ICoreWebView2LaunchingExternalUriSchemeEventArgs : public IUnknown {
   TAVELMIR_WV2_INHERITED_SLOT(tens##8) \
   TAVELMIR_WV2_INHERITED_SLOT(tens##9)
 // clang-format on
+
+// ICoreWebView2_4 ends the chain ICoreWebView2 (58 methods), ICoreWebView2_2 (7) and
+// ICoreWebView2_3 (5), which fill slots 3 to 72. Up to remove_FrameCreated.
+struct ICoreWebView2_4 : public IUnknown {
+  TAVELMIR_WV2_INHERITED_SLOTS_3_TO_9
+  TAVELMIR_WV2_INHERITED_SLOTS_10(1)
+  TAVELMIR_WV2_INHERITED_SLOTS_10(2)
+  TAVELMIR_WV2_INHERITED_SLOTS_10(3)
+  TAVELMIR_WV2_INHERITED_SLOTS_10(4)
+  TAVELMIR_WV2_INHERITED_SLOTS_10(5)
+  TAVELMIR_WV2_INHERITED_SLOTS_10(6)
+  TAVELMIR_WV2_INHERITED_SLOT(70)
+  TAVELMIR_WV2_INHERITED_SLOT(71)
+  TAVELMIR_WV2_INHERITED_SLOT(72)
+  virtual HRESULT STDMETHODCALLTYPE add_FrameCreated(
+      ICoreWebView2FrameCreatedEventHandler* eventHandler, EventRegistrationToken* token) = 0;
+  virtual HRESULT STDMETHODCALLTYPE remove_FrameCreated(EventRegistrationToken token) = 0;
+};
+
+// ICoreWebView2_18 ends the chain ICoreWebView2, ICoreWebView2_2 ... ICoreWebView2_17, whose
+// 58 + 56 methods fill slots 3 to 116.
 struct ICoreWebView2_18 : public IUnknown {
-  TAVELMIR_WV2_INHERITED_SLOT(3)
-  TAVELMIR_WV2_INHERITED_SLOT(4)
-  TAVELMIR_WV2_INHERITED_SLOT(5)
-  TAVELMIR_WV2_INHERITED_SLOT(6)
-  TAVELMIR_WV2_INHERITED_SLOT(7)
-  TAVELMIR_WV2_INHERITED_SLOT(8)
-  TAVELMIR_WV2_INHERITED_SLOT(9)
+  TAVELMIR_WV2_INHERITED_SLOTS_3_TO_9
   TAVELMIR_WV2_INHERITED_SLOTS_10(1)
   TAVELMIR_WV2_INHERITED_SLOTS_10(2)
   TAVELMIR_WV2_INHERITED_SLOTS_10(3)
@@ -409,7 +484,71 @@ struct ICoreWebView2_18 : public IUnknown {
   virtual HRESULT STDMETHODCALLTYPE
   remove_LaunchingExternalUriScheme(EventRegistrationToken token) = 0;
 };
+
+// Declared whole.
+struct ICoreWebView2FrameCreatedEventArgs : public IUnknown {
+  virtual HRESULT STDMETHODCALLTYPE get_Frame(ICoreWebView2Frame** frame) = 0;
+};
+
+// Declared whole: an iframe, for as long as it exists.
+struct ICoreWebView2Frame : public IUnknown {
+  virtual HRESULT STDMETHODCALLTYPE get_Name(LPWSTR* name) = 0;
+  virtual HRESULT STDMETHODCALLTYPE add_NameChanged(
+      ICoreWebView2FrameNameChangedEventHandler* eventHandler, EventRegistrationToken* token) = 0;
+  virtual HRESULT STDMETHODCALLTYPE remove_NameChanged(EventRegistrationToken token) = 0;
+  virtual HRESULT STDMETHODCALLTYPE AddHostObjectToScriptWithOrigins(LPCWSTR name, VARIANT* object,
+                                                                     UINT32 originsCount,
+                                                                     LPCWSTR* origins) = 0;
+  virtual HRESULT STDMETHODCALLTYPE RemoveHostObjectFromScript(LPCWSTR name) = 0;
+  virtual HRESULT STDMETHODCALLTYPE add_Destroyed(
+      ICoreWebView2FrameDestroyedEventHandler* eventHandler, EventRegistrationToken* token) = 0;
+  virtual HRESULT STDMETHODCALLTYPE remove_Destroyed(EventRegistrationToken token) = 0;
+  virtual HRESULT STDMETHODCALLTYPE IsDestroyed(BOOL* destroyed) = 0;
+};
+
+// Declared whole: 13 methods after the frame's.
+struct ICoreWebView2Frame2 : public ICoreWebView2Frame {
+  virtual HRESULT STDMETHODCALLTYPE
+  add_NavigationStarting(ICoreWebView2FrameNavigationStartingEventHandler* eventHandler,
+                         EventRegistrationToken* token) = 0;
+  virtual HRESULT STDMETHODCALLTYPE remove_NavigationStarting(EventRegistrationToken token) = 0;
+  virtual HRESULT STDMETHODCALLTYPE
+  add_ContentLoading(ICoreWebView2FrameContentLoadingEventHandler* eventHandler,
+                     EventRegistrationToken* token) = 0;
+  virtual HRESULT STDMETHODCALLTYPE remove_ContentLoading(EventRegistrationToken token) = 0;
+  virtual HRESULT STDMETHODCALLTYPE
+  add_NavigationCompleted(ICoreWebView2FrameNavigationCompletedEventHandler* eventHandler,
+                          EventRegistrationToken* token) = 0;
+  virtual HRESULT STDMETHODCALLTYPE remove_NavigationCompleted(EventRegistrationToken token) = 0;
+  virtual HRESULT STDMETHODCALLTYPE
+  add_DOMContentLoaded(ICoreWebView2FrameDOMContentLoadedEventHandler* eventHandler,
+                       EventRegistrationToken* token) = 0;
+  virtual HRESULT STDMETHODCALLTYPE remove_DOMContentLoaded(EventRegistrationToken token) = 0;
+  virtual HRESULT STDMETHODCALLTYPE
+  ExecuteScript(LPCWSTR javaScript, ICoreWebView2ExecuteScriptCompletedHandler* handler) = 0;
+  virtual HRESULT STDMETHODCALLTYPE PostWebMessageAsJson(LPCWSTR webMessageAsJson) = 0;
+  virtual HRESULT STDMETHODCALLTYPE PostWebMessageAsString(LPCWSTR webMessageAsString) = 0;
+  virtual HRESULT STDMETHODCALLTYPE add_WebMessageReceived(
+      ICoreWebView2FrameWebMessageReceivedEventHandler* handler, EventRegistrationToken* token) = 0;
+  virtual HRESULT STDMETHODCALLTYPE remove_WebMessageReceived(EventRegistrationToken token) = 0;
+};
+
+// ICoreWebView2Frame7 follows ICoreWebView2Frame3 to ICoreWebView2Frame6, whose 6 methods
+// fill slots 24 to 29. Up to remove_FrameCreated.
+struct ICoreWebView2Frame7 : public ICoreWebView2Frame2 {
+  TAVELMIR_WV2_INHERITED_SLOT(24)
+  TAVELMIR_WV2_INHERITED_SLOT(25)
+  TAVELMIR_WV2_INHERITED_SLOT(26)
+  TAVELMIR_WV2_INHERITED_SLOT(27)
+  TAVELMIR_WV2_INHERITED_SLOT(28)
+  TAVELMIR_WV2_INHERITED_SLOT(29)
+  virtual HRESULT STDMETHODCALLTYPE
+  add_FrameCreated(ICoreWebView2FrameChildFrameCreatedEventHandler* eventHandler,
+                   EventRegistrationToken* token) = 0;
+  virtual HRESULT STDMETHODCALLTYPE remove_FrameCreated(EventRegistrationToken token) = 0;
+};
 #undef TAVELMIR_WV2_INHERITED_SLOTS_10
+#undef TAVELMIR_WV2_INHERITED_SLOTS_3_TO_9
 #undef TAVELMIR_WV2_INHERITED_SLOT
 
 // Declared whole.

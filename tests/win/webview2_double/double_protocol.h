@@ -37,6 +37,15 @@ enum Request : std::uintptr_t {
   // offer that application (LaunchingExternalUriScheme): answers 1 when cancelled, 0 when
   // the launch would go ahead.
   RAISE_LAUNCHING_EXTERNAL_URI_SCHEME = 7,
+  // An iframe appears: the payload is the number of the frame it is in, in decimal, or 0
+  // for the top-level document. Its FrameCreated handlers (the web view's, or that frame's
+  // through ICoreWebView2Frame7) hear of it. Answers the new frame's number (1, 2, ... in
+  // order of creation), or 0 when there is no web view or no such parent frame.
+  RAISE_FRAME_CREATED = 8,
+  // A web message from a frame's document: the payload is the frame's number, a line feed,
+  // the source URI, a line feed, then the message. Answers how many messages the shell
+  // posted back to that frame while it handled this one (NO_HANDLER: nobody listens there).
+  RAISE_FRAME_WEB_MESSAGE_RECEIVED = 9,
 };
 // The answer when no web view or no handler is there to ask.
 inline constexpr std::intptr_t NO_HANDLER = 2;
@@ -51,6 +60,8 @@ inline constexpr const char* LOG_FRAME_NAVIGATION_STARTING = "frame-navigation-s
 // and each JSON message it posts to the page.
 inline constexpr const char* LOG_ADD_SCRIPT = "add-script ";
 inline constexpr const char* LOG_POST_WEB_MESSAGE_AS_JSON = "post-web-message-as-json ";
+// A JSON message posted to a frame: the prefix, the frame's number, a space, the JSON.
+inline constexpr const char* LOG_FRAME_POST_WEB_MESSAGE_AS_JSON = "frame-post-web-message-as-json ";
 // NavigateToString, with the HTML text on the line (line breaks written as spaces).
 inline constexpr const char* LOG_NAVIGATE_TO_STRING = "navigate-to-string ";
 inline constexpr const char* LOG_PROCESS_FAILED = "process-failed ";

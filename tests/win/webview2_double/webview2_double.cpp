@@ -303,6 +303,160 @@ class LaunchingExternalUriSchemeArgs final
   BOOL cancel_ = FALSE;
 };
 
+// An iframe. It has every frame interface up to ICoreWebView2Frame7, as a current runtime's
+// frames do, and records what the shell posts to its document.
+class Frame final : public ComObject<Frame, wv2::ICoreWebView2Frame7> {
+ public:
+  explicit Frame(int number) : number_(number) {}
+  bool implements(REFIID iid) const {
+    return IsEqualIID(iid, wv2::IID_ICoreWebView2Frame) ||
+           IsEqualIID(iid, wv2::IID_ICoreWebView2Frame2) ||
+           IsEqualIID(iid, wv2::IID_ICoreWebView2Frame7);
+  }
+  int number() const { return number_; }
+
+  // A frame inside this one: heard of by the handlers added through ICoreWebView2Frame7.
+  void raise_child_frame_created(wv2::ICoreWebView2Frame* child);
+
+  std::intptr_t raise_web_message_received(const std::wstring& source,
+                                           const std::wstring& message) {
+    if (web_message_handlers_.empty()) return protocol::NO_HANDLER;
+    auto args = ComPtr<WebMessageArgs>::adopt(new WebMessageArgs(source, message));
+    const std::size_t posted_before = posted_;
+    const auto handlers = web_message_handlers_;
+    for (const auto& handler : handlers) handler->Invoke(this, args.get());
+    return static_cast<std::intptr_t>(posted_ - posted_before);
+  }
+
+  HRESULT STDMETHODCALLTYPE get_Name(LPWSTR* name) override {
+    if (name == nullptr) return E_POINTER;
+    *name = copy_out(L"frame" + std::to_wstring(number_));
+    return *name != nullptr ? S_OK : E_OUTOFMEMORY;
+  }
+  HRESULT STDMETHODCALLTYPE add_NameChanged(wv2::ICoreWebView2FrameNameChangedEventHandler*,
+                                            wv2::EventRegistrationToken*) override {
+    return E_NOTIMPL;
+  }
+  HRESULT STDMETHODCALLTYPE remove_NameChanged(wv2::EventRegistrationToken) override {
+    return E_NOTIMPL;
+  }
+  HRESULT STDMETHODCALLTYPE AddHostObjectToScriptWithOrigins(LPCWSTR, VARIANT*, UINT32,
+                                                             LPCWSTR*) override {
+    log_line("AddHostObjectToScriptWithOrigins");
+    return E_NOTIMPL;
+  }
+  HRESULT STDMETHODCALLTYPE RemoveHostObjectFromScript(LPCWSTR) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE add_Destroyed(wv2::ICoreWebView2FrameDestroyedEventHandler*,
+                                          wv2::EventRegistrationToken*) override {
+    return E_NOTIMPL;
+  }
+  HRESULT STDMETHODCALLTYPE remove_Destroyed(wv2::EventRegistrationToken) override {
+    return E_NOTIMPL;
+  }
+  HRESULT STDMETHODCALLTYPE IsDestroyed(BOOL* destroyed) override {
+    if (destroyed == nullptr) return E_POINTER;
+    *destroyed = FALSE;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE
+  add_NavigationStarting(wv2::ICoreWebView2FrameNavigationStartingEventHandler*,
+                         wv2::EventRegistrationToken*) override {
+    return E_NOTIMPL;
+  }
+  HRESULT STDMETHODCALLTYPE remove_NavigationStarting(wv2::EventRegistrationToken) override {
+    return E_NOTIMPL;
+  }
+  HRESULT STDMETHODCALLTYPE add_ContentLoading(wv2::ICoreWebView2FrameContentLoadingEventHandler*,
+                                               wv2::EventRegistrationToken*) override {
+    return E_NOTIMPL;
+  }
+  HRESULT STDMETHODCALLTYPE remove_ContentLoading(wv2::EventRegistrationToken) override {
+    return E_NOTIMPL;
+  }
+  HRESULT STDMETHODCALLTYPE
+  add_NavigationCompleted(wv2::ICoreWebView2FrameNavigationCompletedEventHandler*,
+                          wv2::EventRegistrationToken*) override {
+    return E_NOTIMPL;
+  }
+  HRESULT STDMETHODCALLTYPE remove_NavigationCompleted(wv2::EventRegistrationToken) override {
+    return E_NOTIMPL;
+  }
+  HRESULT STDMETHODCALLTYPE add_DOMContentLoaded(
+      wv2::ICoreWebView2FrameDOMContentLoadedEventHandler*, wv2::EventRegistrationToken*) override {
+    return E_NOTIMPL;
+  }
+  HRESULT STDMETHODCALLTYPE remove_DOMContentLoaded(wv2::EventRegistrationToken) override {
+    return E_NOTIMPL;
+  }
+  HRESULT STDMETHODCALLTYPE
+  ExecuteScript(LPCWSTR, wv2::ICoreWebView2ExecuteScriptCompletedHandler*) override {
+    return E_NOTIMPL;
+  }
+  HRESULT STDMETHODCALLTYPE PostWebMessageAsJson(LPCWSTR json) override {
+    if (json == nullptr) return E_INVALIDARG;
+    ++posted_;
+    log_line(protocol::LOG_FRAME_POST_WEB_MESSAGE_AS_JSON + std::to_string(number_) + " " +
+             to_utf8(json));
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE PostWebMessageAsString(LPCWSTR) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE
+  add_WebMessageReceived(wv2::ICoreWebView2FrameWebMessageReceivedEventHandler* handler,
+                         wv2::EventRegistrationToken* token) override {
+    if (handler == nullptr || token == nullptr) return E_POINTER;
+    web_message_handlers_.push_back(
+        ComPtr<wv2::ICoreWebView2FrameWebMessageReceivedEventHandler>::share(handler));
+    token->value = static_cast<std::int64_t>(web_message_handlers_.size());
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE remove_WebMessageReceived(wv2::EventRegistrationToken) override {
+    return E_NOTIMPL;
+  }
+  HRESULT STDMETHODCALLTYPE
+  add_FrameCreated(wv2::ICoreWebView2FrameChildFrameCreatedEventHandler* handler,
+                   wv2::EventRegistrationToken* token) override {
+    if (handler == nullptr || token == nullptr) return E_POINTER;
+    child_frame_handlers_.push_back(
+        ComPtr<wv2::ICoreWebView2FrameChildFrameCreatedEventHandler>::share(handler));
+    token->value = static_cast<std::int64_t>(child_frame_handlers_.size());
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE remove_FrameCreated(wv2::EventRegistrationToken) override {
+    return E_NOTIMPL;
+  }
+
+ private:
+  int number_;
+  std::vector<ComPtr<wv2::ICoreWebView2FrameWebMessageReceivedEventHandler>> web_message_handlers_;
+  std::vector<ComPtr<wv2::ICoreWebView2FrameChildFrameCreatedEventHandler>> child_frame_handlers_;
+  std::size_t posted_ = 0;  // messages posted to the frame's document so far
+};
+
+class FrameCreatedArgs final
+    : public ComObject<FrameCreatedArgs, wv2::ICoreWebView2FrameCreatedEventArgs> {
+ public:
+  explicit FrameCreatedArgs(ComPtr<wv2::ICoreWebView2Frame> frame) : frame_(std::move(frame)) {}
+  bool implements(REFIID iid) const {
+    return IsEqualIID(iid, wv2::IID_ICoreWebView2FrameCreatedEventArgs);
+  }
+  HRESULT STDMETHODCALLTYPE get_Frame(wv2::ICoreWebView2Frame** frame) override {
+    if (frame == nullptr) return E_POINTER;
+    frame_->AddRef();
+    *frame = frame_.get();
+    return S_OK;
+  }
+
+ private:
+  ComPtr<wv2::ICoreWebView2Frame> frame_;
+};
+
+void Frame::raise_child_frame_created(wv2::ICoreWebView2Frame* child) {
+  auto args = ComPtr<FrameCreatedArgs>::adopt(
+      new FrameCreatedArgs(ComPtr<wv2::ICoreWebView2Frame>::share(child)));
+  const auto handlers = child_frame_handlers_;
+  for (const auto& handler : handlers) handler->Invoke(this, args.get());
+}
+
 // What a closed web view or controller answers, as the runtime's do.
 constexpr HRESULT CLOSED = HRESULT_FROM_WIN32(ERROR_INVALID_STATE);
 
@@ -312,8 +466,8 @@ class WebView final : public ComObject<WebView, wv2::ICoreWebView2> {
  public:
   explicit WebView(HWND control) : control_(control) {}
   bool implements(REFIID iid) const { return IsEqualIID(iid, wv2::IID_ICoreWebView2); }
-  // ICoreWebView2_18 is a separate object that forwards to this one, as a newer runtime's
-  // web view answers for it.
+  // ICoreWebView2_4 and ICoreWebView2_18 are separate objects that forward to this one, as
+  // a newer runtime's web view answers for them.
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override;
 
   HRESULT add_launching_external_uri_scheme(
@@ -339,8 +493,45 @@ class WebView final : public ComObject<WebView, wv2::ICoreWebView2> {
     return args->cancelled() ? 1 : 0;
   }
 
+  HRESULT add_frame_created(wv2::ICoreWebView2FrameCreatedEventHandler* handler,
+                            wv2::EventRegistrationToken* token) {
+    if (handler == nullptr || token == nullptr) return E_POINTER;
+    if (closed_) return CLOSED;
+    frame_created_handlers_.push_back(
+        ComPtr<wv2::ICoreWebView2FrameCreatedEventHandler>::share(handler));
+    token->value = static_cast<std::int64_t>(frame_created_handlers_.size());
+    log_line("add_FrameCreated");
+    return S_OK;
+  }
+
+  // A new iframe in the top-level document (parent 0) or in frame `parent`.
+  std::intptr_t raise_frame_created(std::size_t parent) {
+    if (closed_ || parent > frames_.size()) return 0;
+    auto frame = ComPtr<Frame>::adopt(new Frame(static_cast<int>(frames_.size() + 1)));
+    frames_.push_back(frame);
+    if (parent == 0) {
+      auto args = ComPtr<FrameCreatedArgs>::adopt(
+          new FrameCreatedArgs(ComPtr<wv2::ICoreWebView2Frame>::share(
+              static_cast<wv2::ICoreWebView2Frame*>(frame.get()))));
+      const auto handlers = frame_created_handlers_;
+      for (const auto& handler : handlers) handler->Invoke(this, args.get());
+    } else {
+      frames_[parent - 1]->raise_child_frame_created(frame.get());
+    }
+    return frame->number();
+  }
+
+  std::intptr_t raise_frame_web_message_received(std::size_t number, const std::wstring& source,
+                                                 const std::wstring& message) {
+    if (closed_ || number == 0 || number > frames_.size()) return protocol::NO_HANDLER;
+    const auto frame = frames_[number - 1];
+    return frame->raise_web_message_received(source, message);
+  }
+
   // Drops every handler, as Close does on the real controller.
   void close() {
+    frame_created_handlers_.clear();
+    frames_.clear();
     navigation_handlers_.clear();
     frame_navigation_handlers_.clear();
     new_window_handlers_.clear();
@@ -617,7 +808,9 @@ class WebView final : public ComObject<WebView, wv2::ICoreWebView2> {
   std::vector<ComPtr<wv2::ICoreWebView2ProcessFailedEventHandler>> process_failed_handlers_;
   std::vector<ComPtr<wv2::ICoreWebView2LaunchingExternalUriSchemeEventHandler>>
       external_scheme_handlers_;
-  std::size_t posted_ = 0;  // messages posted to the page so far
+  std::vector<ComPtr<wv2::ICoreWebView2FrameCreatedEventHandler>> frame_created_handlers_;
+  std::vector<ComPtr<Frame>> frames_;  // every iframe so far, by number - 1
+  std::size_t posted_ = 0;             // messages posted to the page so far
   bool closed_ = false;
 };
 
@@ -639,7 +832,27 @@ class WebView18 final : public ComObject<WebView18, wv2::ICoreWebView2_18> {
   ComPtr<WebView> view_;
 };
 
+class WebView4 final : public ComObject<WebView4, wv2::ICoreWebView2_4> {
+ public:
+  explicit WebView4(ComPtr<WebView> view) : view_(std::move(view)) {}
+  bool implements(REFIID iid) const { return IsEqualIID(iid, wv2::IID_ICoreWebView2_4); }
+  HRESULT STDMETHODCALLTYPE add_FrameCreated(wv2::ICoreWebView2FrameCreatedEventHandler* handler,
+                                             wv2::EventRegistrationToken* token) override {
+    return view_->add_frame_created(handler, token);
+  }
+  HRESULT STDMETHODCALLTYPE remove_FrameCreated(wv2::EventRegistrationToken) override {
+    return E_NOTIMPL;
+  }
+
+ private:
+  ComPtr<WebView> view_;
+};
+
 HRESULT STDMETHODCALLTYPE WebView::QueryInterface(REFIID iid, void** out) {
+  if (out != nullptr && IsEqualIID(iid, wv2::IID_ICoreWebView2_4)) {
+    *out = static_cast<wv2::ICoreWebView2_4*>(new WebView4(ComPtr<WebView>::share(this)));
+    return S_OK;
+  }
   if (out != nullptr && IsEqualIID(iid, wv2::IID_ICoreWebView2_18)) {
     *out = static_cast<wv2::ICoreWebView2_18*>(new WebView18(ComPtr<WebView>::share(this)));
     return S_OK;
@@ -841,6 +1054,16 @@ LRESULT CALLBACK control_procedure(HWND window, UINT message, WPARAM wparam, LPA
       case protocol::RAISE_PROCESS_FAILED:
         return keep->raise_process_failed(static_cast<wv2::COREWEBVIEW2_PROCESS_FAILED_KIND>(
             std::wcstol(uri.c_str(), nullptr, 10)));
+      case protocol::RAISE_FRAME_CREATED:
+        return keep->raise_frame_created(std::wcstoul(uri.c_str(), nullptr, 10));
+      case protocol::RAISE_FRAME_WEB_MESSAGE_RECEIVED: {
+        const std::size_t first = uri.find(L'\n');
+        const std::size_t second = first == std::wstring::npos ? first : uri.find(L'\n', first + 1);
+        if (second == std::wstring::npos) return protocol::NO_HANDLER;
+        return keep->raise_frame_web_message_received(std::wcstoul(uri.c_str(), nullptr, 10),
+                                                      uri.substr(first + 1, second - first - 1),
+                                                      uri.substr(second + 1));
+      }
       case protocol::RAISE_WEB_MESSAGE_RECEIVED: {
         const std::size_t line_feed = uri.find(L'\n');
         if (line_feed == std::wstring::npos) return protocol::NO_HANDLER;
