@@ -97,6 +97,25 @@ class ComObject : public Interface {
   std::atomic<ULONG> references_{1};
 };
 
+// Keeps an event handler, as the runtime's add_ methods do, and hands out its token.
+template <class Handler>
+HRESULT keep_handler(std::vector<ComPtr<Handler>>& handlers, Handler* handler,
+                     wv2::EventRegistrationToken* token, const char* logged = nullptr) {
+  if (handler == nullptr || token == nullptr) return E_POINTER;
+  handlers.push_back(ComPtr<Handler>::share(handler));
+  token->value = static_cast<std::int64_t>(handlers.size());
+  if (logged != nullptr) log_line(logged);
+  return S_OK;
+}
+
+// Raises an event: every handler hears of it, from a copy of the list, since a handler may
+// add or remove handlers while it runs.
+template <class Handler, class Sender, class Args>
+void invoke_all(const std::vector<ComPtr<Handler>>& handlers, Sender* sender, Args* args) {
+  const auto copy = handlers;
+  for (const auto& handler : copy) handler->Invoke(sender, args);
+}
+
 // Runs `callback` later, from the event loop of the thread that owns `window`.
 void post_callback(HWND window, std::function<void()> callback) {
   auto* heap = new std::function<void()>(std::move(callback));
@@ -323,8 +342,7 @@ class Frame final : public ComObject<Frame, wv2::ICoreWebView2Frame7> {
     if (web_message_handlers_.empty()) return protocol::NO_HANDLER;
     auto args = ComPtr<WebMessageArgs>::adopt(new WebMessageArgs(source, message));
     const std::size_t posted_before = posted_;
-    const auto handlers = web_message_handlers_;
-    for (const auto& handler : handlers) handler->Invoke(this, args.get());
+    invoke_all(web_message_handlers_, this, args.get());
     return static_cast<std::intptr_t>(posted_ - posted_before);
   }
 
@@ -403,11 +421,7 @@ class Frame final : public ComObject<Frame, wv2::ICoreWebView2Frame7> {
   HRESULT STDMETHODCALLTYPE
   add_WebMessageReceived(wv2::ICoreWebView2FrameWebMessageReceivedEventHandler* handler,
                          wv2::EventRegistrationToken* token) override {
-    if (handler == nullptr || token == nullptr) return E_POINTER;
-    web_message_handlers_.push_back(
-        ComPtr<wv2::ICoreWebView2FrameWebMessageReceivedEventHandler>::share(handler));
-    token->value = static_cast<std::int64_t>(web_message_handlers_.size());
-    return S_OK;
+    return keep_handler(web_message_handlers_, handler, token);
   }
   HRESULT STDMETHODCALLTYPE remove_WebMessageReceived(wv2::EventRegistrationToken) override {
     return E_NOTIMPL;
@@ -415,11 +429,7 @@ class Frame final : public ComObject<Frame, wv2::ICoreWebView2Frame7> {
   HRESULT STDMETHODCALLTYPE
   add_FrameCreated(wv2::ICoreWebView2FrameChildFrameCreatedEventHandler* handler,
                    wv2::EventRegistrationToken* token) override {
-    if (handler == nullptr || token == nullptr) return E_POINTER;
-    child_frame_handlers_.push_back(
-        ComPtr<wv2::ICoreWebView2FrameChildFrameCreatedEventHandler>::share(handler));
-    token->value = static_cast<std::int64_t>(child_frame_handlers_.size());
-    return S_OK;
+    return keep_handler(child_frame_handlers_, handler, token);
   }
   HRESULT STDMETHODCALLTYPE remove_FrameCreated(wv2::EventRegistrationToken) override {
     return E_NOTIMPL;
@@ -453,8 +463,7 @@ class FrameCreatedArgs final
 void Frame::raise_child_frame_created(wv2::ICoreWebView2Frame* child) {
   auto args = ComPtr<FrameCreatedArgs>::adopt(
       new FrameCreatedArgs(ComPtr<wv2::ICoreWebView2Frame>::share(child)));
-  const auto handlers = child_frame_handlers_;
-  for (const auto& handler : handlers) handler->Invoke(this, args.get());
+  invoke_all(child_frame_handlers_, this, args.get());
 }
 
 // What a closed web view or controller answers, as the runtime's do.
@@ -473,21 +482,16 @@ class WebView final : public ComObject<WebView, wv2::ICoreWebView2> {
   HRESULT add_launching_external_uri_scheme(
       wv2::ICoreWebView2LaunchingExternalUriSchemeEventHandler* handler,
       wv2::EventRegistrationToken* token) {
-    if (handler == nullptr || token == nullptr) return E_POINTER;
     if (closed_) return CLOSED;
-    external_scheme_handlers_.push_back(
-        ComPtr<wv2::ICoreWebView2LaunchingExternalUriSchemeEventHandler>::share(handler));
-    token->value = static_cast<std::int64_t>(external_scheme_handlers_.size());
-    log_line("add_LaunchingExternalUriScheme");
-    return S_OK;
+    return keep_handler(external_scheme_handlers_, handler, token,
+                        "add_LaunchingExternalUriScheme");
   }
 
   std::intptr_t raise_launching_external_uri_scheme(const std::wstring& uri) {
     if (closed_ || external_scheme_handlers_.empty()) return protocol::NO_HANDLER;
     auto args =
         ComPtr<LaunchingExternalUriSchemeArgs>::adopt(new LaunchingExternalUriSchemeArgs(uri));
-    const auto handlers = external_scheme_handlers_;
-    for (const auto& handler : handlers) handler->Invoke(this, args.get());
+    invoke_all(external_scheme_handlers_, this, args.get());
     log_line(protocol::LOG_LAUNCHING_EXTERNAL_URI_SCHEME + to_utf8(uri) +
              (args->cancelled() ? " cancel=1" : " cancel=0"));
     return args->cancelled() ? 1 : 0;
@@ -495,13 +499,8 @@ class WebView final : public ComObject<WebView, wv2::ICoreWebView2> {
 
   HRESULT add_frame_created(wv2::ICoreWebView2FrameCreatedEventHandler* handler,
                             wv2::EventRegistrationToken* token) {
-    if (handler == nullptr || token == nullptr) return E_POINTER;
     if (closed_) return CLOSED;
-    frame_created_handlers_.push_back(
-        ComPtr<wv2::ICoreWebView2FrameCreatedEventHandler>::share(handler));
-    token->value = static_cast<std::int64_t>(frame_created_handlers_.size());
-    log_line("add_FrameCreated");
-    return S_OK;
+    return keep_handler(frame_created_handlers_, handler, token, "add_FrameCreated");
   }
 
   // A new iframe in the top-level document (parent 0) or in frame `parent`.
@@ -513,8 +512,7 @@ class WebView final : public ComObject<WebView, wv2::ICoreWebView2> {
       auto args = ComPtr<FrameCreatedArgs>::adopt(
           new FrameCreatedArgs(ComPtr<wv2::ICoreWebView2Frame>::share(
               static_cast<wv2::ICoreWebView2Frame*>(frame.get()))));
-      const auto handlers = frame_created_handlers_;
-      for (const auto& handler : handlers) handler->Invoke(this, args.get());
+      invoke_all(frame_created_handlers_, this, args.get());
     } else {
       frames_[parent - 1]->raise_child_frame_created(frame.get());
     }
@@ -548,8 +546,7 @@ class WebView final : public ComObject<WebView, wv2::ICoreWebView2> {
     log_line(protocol::LOG_PROCESS_FAILED + std::to_string(static_cast<int>(kind)));
     if (kind == wv2::COREWEBVIEW2_PROCESS_FAILED_KIND_BROWSER_PROCESS_EXITED) closed_ = true;
     auto args = ComPtr<ProcessFailedArgs>::adopt(new ProcessFailedArgs(kind));
-    const auto handlers = process_failed_handlers_;
-    for (const auto& handler : handlers) handler->Invoke(this, args.get());
+    invoke_all(process_failed_handlers_, this, args.get());
     if (closed_) close();
     return 1;
   }
@@ -560,17 +557,14 @@ class WebView final : public ComObject<WebView, wv2::ICoreWebView2> {
     if (closed_ || web_message_handlers_.empty()) return protocol::NO_HANDLER;
     auto args = ComPtr<WebMessageArgs>::adopt(new WebMessageArgs(source, message));
     const std::size_t posted_before = posted_;
-    const auto handlers = web_message_handlers_;
-    for (const auto& handler : handlers) handler->Invoke(this, args.get());
+    invoke_all(web_message_handlers_, this, args.get());
     return static_cast<std::intptr_t>(posted_ - posted_before);
   }
 
   std::intptr_t raise_navigation_starting(const std::wstring& uri) {
     if (closed_ || navigation_handlers_.empty()) return protocol::NO_HANDLER;
     auto args = ComPtr<NavigationStartingArgs>::adopt(new NavigationStartingArgs(uri));
-    // A copy: a handler may add or remove handlers while it runs.
-    const auto handlers = navigation_handlers_;
-    for (const auto& handler : handlers) handler->Invoke(this, args.get());
+    invoke_all(navigation_handlers_, this, args.get());
     log_line(protocol::LOG_NAVIGATION_STARTING + to_utf8(uri) +
              (args->cancelled() ? " cancel=1" : " cancel=0"));
     // A main-frame navigation that goes ahead becomes the page shown.
@@ -582,8 +576,7 @@ class WebView final : public ComObject<WebView, wv2::ICoreWebView2> {
   std::intptr_t raise_frame_navigation_starting(const std::wstring& uri) {
     if (closed_ || frame_navigation_handlers_.empty()) return protocol::NO_HANDLER;
     auto args = ComPtr<NavigationStartingArgs>::adopt(new NavigationStartingArgs(uri));
-    const auto handlers = frame_navigation_handlers_;
-    for (const auto& handler : handlers) handler->Invoke(this, args.get());
+    invoke_all(frame_navigation_handlers_, this, args.get());
     log_line(protocol::LOG_FRAME_NAVIGATION_STARTING + to_utf8(uri) +
              (args->cancelled() ? " cancel=1" : " cancel=0"));
     return args->cancelled() ? 1 : 0;
@@ -592,8 +585,7 @@ class WebView final : public ComObject<WebView, wv2::ICoreWebView2> {
   std::intptr_t raise_new_window_requested(const std::wstring& uri) {
     if (closed_ || new_window_handlers_.empty()) return protocol::NO_HANDLER;
     auto args = ComPtr<NewWindowArgs>::adopt(new NewWindowArgs(uri));
-    const auto handlers = new_window_handlers_;
-    for (const auto& handler : handlers) handler->Invoke(this, args.get());
+    invoke_all(new_window_handlers_, this, args.get());
     log_line(protocol::LOG_NEW_WINDOW_REQUESTED + to_utf8(uri) +
              (args->handled() ? " handled=1" : " handled=0"));
     return args->handled() ? 1 : 0;
@@ -641,12 +633,7 @@ class WebView final : public ComObject<WebView, wv2::ICoreWebView2> {
   HRESULT STDMETHODCALLTYPE
   add_NavigationStarting(wv2::ICoreWebView2NavigationStartingEventHandler* handler,
                          wv2::EventRegistrationToken* token) override {
-    if (handler == nullptr || token == nullptr) return E_POINTER;
-    navigation_handlers_.push_back(
-        ComPtr<wv2::ICoreWebView2NavigationStartingEventHandler>::share(handler));
-    token->value = static_cast<std::int64_t>(navigation_handlers_.size());
-    log_line("add_NavigationStarting");
-    return S_OK;
+    return keep_handler(navigation_handlers_, handler, token, "add_NavigationStarting");
   }
   HRESULT STDMETHODCALLTYPE remove_NavigationStarting(wv2::EventRegistrationToken) override {
     return E_NOTIMPL;
@@ -682,12 +669,7 @@ class WebView final : public ComObject<WebView, wv2::ICoreWebView2> {
   HRESULT STDMETHODCALLTYPE
   add_FrameNavigationStarting(wv2::ICoreWebView2NavigationStartingEventHandler* handler,
                               wv2::EventRegistrationToken* token) override {
-    if (handler == nullptr || token == nullptr) return E_POINTER;
-    frame_navigation_handlers_.push_back(
-        ComPtr<wv2::ICoreWebView2NavigationStartingEventHandler>::share(handler));
-    token->value = static_cast<std::int64_t>(frame_navigation_handlers_.size());
-    log_line("add_FrameNavigationStarting");
-    return S_OK;
+    return keep_handler(frame_navigation_handlers_, handler, token, "add_FrameNavigationStarting");
   }
   HRESULT STDMETHODCALLTYPE remove_FrameNavigationStarting(wv2::EventRegistrationToken) override {
     return E_NOTIMPL;
@@ -715,12 +697,7 @@ class WebView final : public ComObject<WebView, wv2::ICoreWebView2> {
   }
   HRESULT STDMETHODCALLTYPE add_ProcessFailed(wv2::ICoreWebView2ProcessFailedEventHandler* handler,
                                               wv2::EventRegistrationToken* token) override {
-    if (handler == nullptr || token == nullptr) return E_POINTER;
-    process_failed_handlers_.push_back(
-        ComPtr<wv2::ICoreWebView2ProcessFailedEventHandler>::share(handler));
-    token->value = static_cast<std::int64_t>(process_failed_handlers_.size());
-    log_line("add_ProcessFailed");
-    return S_OK;
+    return keep_handler(process_failed_handlers_, handler, token, "add_ProcessFailed");
   }
   HRESULT STDMETHODCALLTYPE remove_ProcessFailed(wv2::EventRegistrationToken) override {
     return E_NOTIMPL;
@@ -762,12 +739,7 @@ class WebView final : public ComObject<WebView, wv2::ICoreWebView2> {
   HRESULT STDMETHODCALLTYPE
   add_WebMessageReceived(wv2::ICoreWebView2WebMessageReceivedEventHandler* handler,
                          wv2::EventRegistrationToken* token) override {
-    if (handler == nullptr || token == nullptr) return E_POINTER;
-    web_message_handlers_.push_back(
-        ComPtr<wv2::ICoreWebView2WebMessageReceivedEventHandler>::share(handler));
-    token->value = static_cast<std::int64_t>(web_message_handlers_.size());
-    log_line("add_WebMessageReceived");
-    return S_OK;
+    return keep_handler(web_message_handlers_, handler, token, "add_WebMessageReceived");
   }
   HRESULT STDMETHODCALLTYPE remove_WebMessageReceived(wv2::EventRegistrationToken) override {
     return E_NOTIMPL;
@@ -789,12 +761,7 @@ class WebView final : public ComObject<WebView, wv2::ICoreWebView2> {
   HRESULT STDMETHODCALLTYPE
   add_NewWindowRequested(wv2::ICoreWebView2NewWindowRequestedEventHandler* handler,
                          wv2::EventRegistrationToken* token) override {
-    if (handler == nullptr || token == nullptr) return E_POINTER;
-    new_window_handlers_.push_back(
-        ComPtr<wv2::ICoreWebView2NewWindowRequestedEventHandler>::share(handler));
-    token->value = static_cast<std::int64_t>(new_window_handlers_.size());
-    log_line("add_NewWindowRequested");
-    return S_OK;
+    return keep_handler(new_window_handlers_, handler, token, "add_NewWindowRequested");
   }
 
  private:
