@@ -9,9 +9,6 @@ floods the bridge leaves the window responsive.
 
 Run: bridge_e2e.py --shell PATH --cert-dir DIR [unittest arguments]
 """
-import argparse
-import http.server
-import sys
 import time
 import unittest
 import urllib.parse
@@ -102,17 +99,9 @@ class FrameServer:
     def __init__(self, cert_dir):
         body = (FRAME_PAGE % {"service": SERVICE}).encode()
 
-        class Handler(http.server.BaseHTTPRequestHandler):
+        class Handler(harness.QuietPageHandler):
             def do_GET(self):
-                self.send_response(200)
-                self.send_header("Content-Type", "text/html; charset=utf-8")
-                self.send_header("Content-Length", str(len(body)))
-                self.send_header("Cache-Control", "no-store")
-                self.end_headers()
-                self.wfile.write(body)
-
-            def log_message(self, format, *args):  # noqa: A002 - the base class's name
-                pass
+                self.send_page(body)
 
         self.https = harness.LocalHttpsServer(cert_dir, Handler)
         self.origin = f"https://localhost:{self.https.port}"
@@ -127,21 +116,9 @@ class FrameServer:
 
 class BridgeTest(unittest.TestCase):
     def setUp(self):
-        scratch = harness.Scratch()
-        self.addCleanup(scratch.remove)
-        self.scratch = scratch.path
         self.frames = FrameServer(CERT_DIR).start()
         self.addCleanup(self.frames.stop)
-        page = self.scratch / "page.html"
-        page.write_text(SERVICE_PAGE % {"frames": self.frames.origin})
-        self.display = harness.XDisplay().start()
-        self.addCleanup(self.display.stop)
-        self.service = harness.TestService(CERT_DIR, self.scratch / "requests.log", page=page)
-        self.addCleanup(self.service.stop)
-        self.service.start()
-        self.home_env = harness.fresh_home(self.scratch / "home")
-        self.opened_log = self.scratch / "opened.log"
-        harness.install_url_recorder(self.home_env, self.opened_log)
+        harness.start_session(self, CERT_DIR, page=SERVICE_PAGE % {"frames": self.frames.origin})
         self.shell = self.launch("shell")
         self.shell.wait_for_window()
         self.service.wait_for_request("GET /report?event=load")
@@ -220,15 +197,7 @@ class BridgeTest(unittest.TestCase):
         self.assertIsNone(self.shell.process.poll(), "the shell is still running")
 
 
-def main():
-    global SHELL, CERT_DIR
-    parser = argparse.ArgumentParser(add_help=False)
-    parser.add_argument("--shell", required=True)
-    parser.add_argument("--cert-dir", required=True)
-    args, rest = parser.parse_known_args()
-    SHELL, CERT_DIR = args.shell, args.cert_dir
-    unittest.main(argv=[sys.argv[0], *rest], verbosity=2)
-
-
 if __name__ == "__main__":
-    main()
+    ARGS = harness.read_arguments()
+    SHELL, CERT_DIR = ARGS.shell, ARGS.cert_dir
+    unittest.main(verbosity=2)

@@ -9,8 +9,6 @@ for the main frame.
 
 Run: frames_e2e.py --shell PATH --cert-dir DIR [unittest arguments]
 """
-import argparse
-import http.server
 import sys
 import threading
 import time
@@ -84,7 +82,7 @@ class FrameServer:
         self.lock = threading.Lock()
         owner = self
 
-        class Handler(http.server.BaseHTTPRequestHandler):
+        class Handler(harness.QuietPageHandler):
             def do_GET(self):
                 with owner.lock:
                     owner.requests.append(self.path)
@@ -96,16 +94,7 @@ class FrameServer:
                     self.send_header("Content-Length", "0")
                     self.end_headers()
                     return
-                body = (FRAME_PAGE % {"service": SERVICE}).encode()
-                self.send_response(200)
-                self.send_header("Content-Type", "text/html; charset=utf-8")
-                self.send_header("Content-Length", str(len(body)))
-                self.send_header("Cache-Control", "no-store")
-                self.end_headers()
-                self.wfile.write(body)
-
-            def log_message(self, format, *args):  # noqa: A002 - the base class's name
-                pass
+                self.send_page((FRAME_PAGE % {"service": SERVICE}).encode())
 
         self.https = harness.LocalHttpsServer(cert_dir, Handler)
         self.origin = f"https://127.0.0.1:{self.https.port}"
@@ -124,21 +113,10 @@ class FrameServer:
 
 class FrameTest(unittest.TestCase):
     def start(self, script):
-        scratch = harness.Scratch()
-        self.addCleanup(scratch.remove)
-        self.scratch = scratch.path
         self.frames = FrameServer(CERT_DIR).start()
         self.addCleanup(self.frames.stop)
-        page = self.scratch / "page.html"
-        page.write_text(SERVICE_PAGE % {"frames": self.frames.origin, "script": script})
-        self.display = harness.XDisplay().start()
-        self.addCleanup(self.display.stop)
-        self.service = harness.TestService(CERT_DIR, self.scratch / "requests.log", page=page)
-        self.addCleanup(self.service.stop)
-        self.service.start()
-        self.home_env = harness.fresh_home(self.scratch / "home")
-        self.opened_log = self.scratch / "opened.log"
-        harness.install_url_recorder(self.home_env, self.opened_log)
+        harness.start_session(
+            self, CERT_DIR, page=SERVICE_PAGE % {"frames": self.frames.origin, "script": script})
         output = self.scratch / "shell"
         output.mkdir()
         self.shell = harness.Shell(SHELL, self.display, self.home_env, output)
@@ -232,15 +210,7 @@ class FrameTest(unittest.TestCase):
                                          "mailto:main@example.com", "mailto:main@example.com"])
 
 
-def main():
-    global SHELL, CERT_DIR
-    parser = argparse.ArgumentParser(add_help=False)
-    parser.add_argument("--shell", required=True)
-    parser.add_argument("--cert-dir", required=True)
-    args, rest = parser.parse_known_args()
-    SHELL, CERT_DIR = args.shell, args.cert_dir
-    unittest.main(argv=[sys.argv[0], *rest], verbosity=2)
-
-
 if __name__ == "__main__":
-    main()
+    ARGS = harness.read_arguments()
+    SHELL, CERT_DIR = ARGS.shell, ARGS.cert_dir
+    unittest.main(verbosity=2)

@@ -6,7 +6,6 @@ Run: hand_off_e2e.py --shell PATH --cert-dir DIR [unittest arguments]
 The shell must be built for https://localhost:47443 with DIR/cert.pem as its trusted test
 certificate.
 """
-import argparse
 import os
 import re
 import signal
@@ -59,16 +58,7 @@ def connected_unix_inodes():
 
 class HandOffTest(unittest.TestCase):
     def setUp(self):
-        scratch = harness.Scratch()
-        self.addCleanup(scratch.remove)
-        self.scratch = scratch.path
-        self.display = harness.XDisplay().start()
-        self.addCleanup(self.display.stop)
-        self.service = harness.TestService(CERT_DIR, self.scratch / "requests.log")
-        self.addCleanup(self.service.stop)
-        self.service.start()
-        self.home_env = harness.fresh_home(self.scratch / "home")
-        harness.install_url_recorder(self.home_env, self.scratch / "opened.log")
+        harness.start_session(self, CERT_DIR)
         self.socket_path = Path(self.home_env["XDG_RUNTIME_DIR"]) / f"{APP_IDENTIFIER}.sock"
 
     def launch(self, *args, name="shell"):
@@ -245,15 +235,7 @@ class HandOffTest(unittest.TestCase):
         self.assertIsNone(first.process.poll())
 
 
-def main():
-    global SHELL, CERT_DIR
-    parser = argparse.ArgumentParser(add_help=False)
-    parser.add_argument("--shell", required=True)
-    parser.add_argument("--cert-dir", required=True)
-    args, rest = parser.parse_known_args()
-    SHELL, CERT_DIR = args.shell, args.cert_dir
-    unittest.main(argv=[sys.argv[0], *rest], verbosity=2)
-
-
 if __name__ == "__main__":
-    main()
+    ARGS = harness.read_arguments()
+    SHELL, CERT_DIR = ARGS.shell, ARGS.cert_dir
+    unittest.main(verbosity=2)

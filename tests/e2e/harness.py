@@ -2,6 +2,7 @@
 local HTTPS test service, and the shell itself with a fresh home. Every process started
 here is bounded by timeouts and stopped again by its own id.
 """
+import argparse
 import fcntl
 import http.server
 import os
@@ -226,6 +227,22 @@ class TestService:
             self.port_lock = None
 
 
+class QuietPageHandler(http.server.BaseHTTPRequestHandler):
+    """A request handler for a LocalHttpsServer that logs nothing and answers with pages."""
+
+    def send_page(self, body):
+        """Answers 200 with `body` (bytes) as an HTML page that is never cached."""
+        self.send_response(200)
+        self.send_header("Content-Type", "text/html; charset=utf-8")
+        self.send_header("Content-Length", str(len(body)))
+        self.send_header("Cache-Control", "no-store")
+        self.end_headers()
+        self.wfile.write(body)
+
+    def log_message(self, format, *args):  # noqa: A002 - the base class's name
+        pass
+
+
 class LocalHttpsServer:
     """A second HTTPS origin for pages the service page embeds: `handler` (an
     http.server.BaseHTTPRequestHandler class) on 127.0.0.1, on a port of its own, with the
@@ -416,3 +433,42 @@ class Scratch:
 
     def remove(self):
         shutil.rmtree(self.path, ignore_errors=True)
+
+
+def start_session(case, cert_dir, page=None, root_delay=0.0, home=None, record_urls=True):
+    """Gives a test case what it runs in, each piece stopped or removed at the case's cleanup:
+    a scratch folder (case.scratch), a private X display (case.display), the local HTTPS
+    test service (case.service, its request log in the scratch folder; `page`, a text, as
+    its start page when given) and a fresh home (case.home_env, or `home`), whose default
+    handler records what it is handed in case.opened_log unless `record_urls` is false."""
+    scratch = Scratch()
+    case.addCleanup(scratch.remove)
+    case.scratch = scratch.path
+    page_file = None
+    if page is not None:
+        page_file = case.scratch / "page.html"
+        page_file.write_text(page)
+    case.display = XDisplay().start()
+    case.addCleanup(case.display.stop)
+    case.service = TestService(cert_dir, case.scratch / "requests.log", root_delay=root_delay,
+                               page=page_file)
+    case.addCleanup(case.service.stop)
+    case.service.start()
+    case.home_env = home or fresh_home(case.scratch / "home")
+    case.opened_log = case.scratch / "opened.log"
+    if record_urls:
+        install_url_recorder(case.home_env, case.opened_log)
+
+
+def read_arguments(*options):
+    """The options of an end-to-end script: --shell and --cert-dir, which every script
+    takes, and its own `options` (None when not given). What is left of the command line
+    stays in sys.argv for unittest."""
+    parser = argparse.ArgumentParser(add_help=False)
+    parser.add_argument("--shell", required=True)
+    parser.add_argument("--cert-dir", required=True)
+    for option in options:
+        parser.add_argument(option)
+    args, rest = parser.parse_known_args()
+    sys.argv[1:] = rest
+    return args

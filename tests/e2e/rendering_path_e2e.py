@@ -7,10 +7,8 @@ Run: rendering_path_e2e.py --shell PATH --cert-dir DIR [unittest arguments]
 The shell must be built for https://localhost:47443 with DIR/cert.pem as its trusted test
 certificate.
 """
-import argparse
 import os
 import signal
-import sys
 import unittest
 
 import harness
@@ -25,16 +23,8 @@ PAGE_WHITE = "FFFFFF"
 
 class RenderingPathTest(unittest.TestCase):
     def start(self, rendering, root_delay=0.0):
-        scratch = harness.Scratch()
-        self.addCleanup(scratch.remove)
-        self.scratch = scratch.path
-        self.display = harness.XDisplay().start()
-        self.addCleanup(self.display.stop)
-        self.service = harness.TestService(CERT_DIR, self.scratch / "requests.log",
-                                           root_delay=root_delay)
-        self.addCleanup(self.service.stop)
-        self.service.start()
-        env = harness.fresh_home(self.scratch / "home")
+        harness.start_session(self, CERT_DIR, root_delay=root_delay, record_urls=False)
+        env = self.home_env
         env["TAVELMIR_RENDERING"] = rendering
         output = self.scratch / "shell"
         output.mkdir()
@@ -87,15 +77,7 @@ class RenderingPathTest(unittest.TestCase):
                       self.shell.error_output())
 
 
-def main():
-    global SHELL, CERT_DIR
-    parser = argparse.ArgumentParser(add_help=False)
-    parser.add_argument("--shell", required=True)
-    parser.add_argument("--cert-dir", required=True)
-    args, rest = parser.parse_known_args()
-    SHELL, CERT_DIR = args.shell, args.cert_dir
-    unittest.main(argv=[sys.argv[0], *rest], verbosity=2)
-
-
 if __name__ == "__main__":
-    main()
+    ARGS = harness.read_arguments()
+    SHELL, CERT_DIR = ARGS.shell, ARGS.cert_dir
+    unittest.main(verbosity=2)

@@ -5,7 +5,6 @@ Run: shell_e2e.py --shell PATH --cert-dir DIR [unittest arguments, e.g. ShellTes
 The shell must be built for https://localhost:47443 with DIR/cert.pem as its trusted test
 certificate.
 """
-import argparse
 import re
 import subprocess
 import sys
@@ -24,18 +23,7 @@ APP_IDENTIFIER = "app.tavelmir.desktop"
 
 class ShellTest(unittest.TestCase):
     def start(self, root_delay=0.0, home=None, with_shell=True, shell_args=(), cert_dir=None):
-        scratch = harness.Scratch()
-        self.addCleanup(scratch.remove)
-        self.scratch = scratch.path
-        self.display = harness.XDisplay().start()
-        self.addCleanup(self.display.stop)
-        self.service = harness.TestService(cert_dir or CERT_DIR, self.scratch / "requests.log",
-                                           root_delay=root_delay)
-        self.addCleanup(self.service.stop)
-        self.service.start()
-        self.home_env = home or harness.fresh_home(self.scratch / "home")
-        self.opened_log = self.scratch / "opened.log"
-        harness.install_url_recorder(self.home_env, self.opened_log)
+        harness.start_session(self, cert_dir or CERT_DIR, root_delay=root_delay, home=home)
         if with_shell:
             self.shell = self.launch(args=shell_args)
 
@@ -477,16 +465,7 @@ class ShellTest(unittest.TestCase):
         self.assertEqual(second_root[1], given, "the second run sends the first run's cookie")
 
 
-def main():
-    global SHELL, CERT_DIR, DESKTOP_ENTRY
-    parser = argparse.ArgumentParser(add_help=False)
-    parser.add_argument("--shell", required=True)
-    parser.add_argument("--cert-dir", required=True)
-    parser.add_argument("--desktop-entry", help="the build's configured .desktop entry")
-    args, rest = parser.parse_known_args()
-    SHELL, CERT_DIR, DESKTOP_ENTRY = args.shell, args.cert_dir, args.desktop_entry
-    unittest.main(argv=[sys.argv[0], *rest], verbosity=2)
-
-
 if __name__ == "__main__":
-    main()
+    ARGS = harness.read_arguments("--desktop-entry")  # the build's configured .desktop entry
+    SHELL, CERT_DIR, DESKTOP_ENTRY = ARGS.shell, ARGS.cert_dir, ARGS.desktop_entry
+    unittest.main(verbosity=2)

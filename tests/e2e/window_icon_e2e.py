@@ -4,10 +4,8 @@
 
 Run: window_icon_e2e.py --shell PATH --cert-dir DIR --icons DIR [unittest arguments]
 """
-import argparse
 import re
 import subprocess
-import sys
 import unittest
 from pathlib import Path
 
@@ -54,16 +52,7 @@ class WindowIconTest(unittest.TestCase):
                              f"pixel ({index % 32}, {index // 32})")
 
 
-def main():
-    global SHELL, CERT_DIR, ICONS
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--shell", required=True, type=Path)
-    parser.add_argument("--cert-dir", required=True, type=Path)
-    parser.add_argument("--icons", required=True, type=Path)
-    args, rest = parser.parse_known_args()
-    SHELL, CERT_DIR, ICONS = args.shell, args.cert_dir, args.icons
-    unittest.main(argv=[sys.argv[0], *rest])
-
-
 if __name__ == "__main__":
-    main()
+    ARGS = harness.read_arguments("--icons")
+    SHELL, CERT_DIR, ICONS = ARGS.shell, ARGS.cert_dir, Path(ARGS.icons)
+    unittest.main()

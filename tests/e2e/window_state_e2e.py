@@ -5,7 +5,6 @@ Run: window_state_e2e.py --shell PATH --cert-dir DIR [unittest arguments]
 The shell must be built for https://localhost:47443 with DIR/cert.pem as its trusted test
 certificate (the local test service keeps the shell's page loads away from other tests').
 """
-import argparse
 import json
 import sys
 import time
@@ -35,15 +34,7 @@ def written_form(records):
 
 class WindowStateTest(unittest.TestCase):
     def setUp(self):
-        scratch = harness.Scratch()
-        self.addCleanup(scratch.remove)
-        self.scratch = scratch.path
-        self.display = harness.XDisplay().start()
-        self.addCleanup(self.display.stop)
-        self.service = harness.TestService(CERT_DIR, self.scratch / "requests.log")
-        self.addCleanup(self.service.stop)
-        self.service.start()
-        self.home_env = harness.fresh_home(self.scratch / "home")
+        harness.start_session(self, CERT_DIR, record_urls=False)
         self.state_file = (Path(self.home_env["XDG_CONFIG_HOME"]) / "app.tavelmir.desktop"
                            / ".window-state.json")
         self.runs = 0
@@ -229,15 +220,7 @@ class WindowStateTest(unittest.TestCase):
         self.close(shell)
 
 
-def main():
-    global SHELL, CERT_DIR
-    parser = argparse.ArgumentParser(add_help=False)
-    parser.add_argument("--shell", required=True)
-    parser.add_argument("--cert-dir", required=True)
-    args, rest = parser.parse_known_args()
-    SHELL, CERT_DIR = args.shell, args.cert_dir
-    unittest.main(argv=[sys.argv[0], *rest], verbosity=2)
-
-
 if __name__ == "__main__":
-    main()
+    ARGS = harness.read_arguments()
+    SHELL, CERT_DIR = ARGS.shell, ARGS.cert_dir
+    unittest.main(verbosity=2)
