@@ -258,6 +258,55 @@ TEST(WindowStateReader, OneFaultyRecordFailsTheOthersToo) {
   EXPECT_FALSE(parse_window_states(text));
 }
 
+// A damaged file (a crash while it was written by something else, a disk fault, a hand
+// edit) is read whole or refused whole: whatever the reader accepts, the writer writes
+// back as records that read the same. Damage is made from a fixed seed, so a failure is
+// the same on every run; the sanitizer build runs this too.
+TEST(WindowStateReader, AnyDamageToAFileIsReadWholeOrRefused) {
+  const std::string two_windows =
+      "{\"main\": " + record_text(members()) + ", \"other\": " + record_text(members("7")) + "}";
+  const std::string originals[] = {std::string(EXAMPLE_FILE), two_windows};
+  constexpr std::string_view PIECES[] = {
+      "{",   "}",          "[",    "]",    ",",     ":", "\"",      "\\",   "-",    "0",
+      "1e3", "9999999999", "true", "null", "\"x\"", " ", "\\u0000", "\xC3", "\xFF", "\"width\": 1"};
+  std::uint64_t state = 0x9E3779B97F4A7C15u;
+  const auto next = [&state](std::size_t bound) {
+    state ^= state << 13;
+    state ^= state >> 7;
+    state ^= state << 17;
+    return static_cast<std::size_t>(state % bound);
+  };
+  std::size_t accepted = 0;
+  for (int round = 0; round < 20000; ++round) {
+    std::string text = originals[round % 2];
+    for (std::size_t edits = 1 + next(3); edits > 0 && !text.empty(); --edits) {
+      const std::size_t at = next(text.size());
+      switch (next(4)) {
+        case 0:  // a byte changed
+          text[at] = static_cast<char>(next(256));
+          break;
+        case 1:  // a span lost
+          text.erase(at, 1 + next(8));
+          break;
+        case 2:  // a span doubled
+          text.insert(at, text.substr(at, 1 + next(8)));
+          break;
+        default:  // a piece of JSON put in
+          text.insert(at, PIECES[next(std::size(PIECES))]);
+          break;
+      }
+    }
+    const auto records = parse_window_states(text);
+    if (!records) continue;
+    ++accepted;
+    const auto again = parse_window_states(serialize_window_states(*records));
+    ASSERT_TRUE(again) << "written back from: " << text;
+    EXPECT_EQ(*again, *records) << "read from: " << text;
+  }
+  // Some damage leaves a valid file (a changed digit, added space): the property was tested.
+  EXPECT_GT(accepted, 0u);
+}
+
 // --- Loading the file ------------------------------------------------------------------
 
 class WindowStateLoad : public ::testing::Test {
