@@ -15,8 +15,11 @@ void on_new_url_event(const platform::App& app, const platform::AppEvent& event)
 }
 
 Status intake_deep_links(platform::App& app) {
+  // The listener belongs to the application, so it holds it weakly (see main_window.cpp).
   app.listen(std::string(services::NEW_URL_EVENT),
-             [handle = app](const platform::AppEvent& event) { on_new_url_event(handle, event); });
+             [weak = app.downgrade()](const platform::AppEvent& event) {
+               if (const auto running = weak.lock()) on_new_url_event(*running, event);
+             });
   const auto deep_links = app.facility<services::DeepLinkFacility>();
   if (!deep_links) return {};  // no deep-link facility registered: no launch links
   if (const auto links = deep_links->current_links()) {

@@ -9,12 +9,19 @@
 namespace tavelmir::navigation {
 namespace {
 
-// The navigation policy's two hooks, each with its own clone of the application handle.
+// The navigation policy's two hooks. The window that keeps them belongs to the
+// application, so they hold it weakly: a strong handle would keep both alive for good.
+// Once the application is gone nothing more is let through.
 void attach_navigation_hooks(platform::WindowBuilder& builder, const platform::App& app) {
-  builder.on_navigation([app](const url::Url& url) { return allow_navigation(app, url); });
-  builder.on_new_window([app](const url::Url& url, const platform::NewWindowFeatures& features) {
-    return handle_new_window(app, url, features);
+  builder.on_navigation([weak = app.downgrade()](const url::Url& url) {
+    const auto app = weak.lock();
+    return app && allow_navigation(*app, url);
   });
+  builder.on_new_window(
+      [weak = app.downgrade()](const url::Url& url, const platform::NewWindowFeatures& features) {
+        const auto app = weak.lock();
+        return app ? handle_new_window(*app, url, features) : platform::NewWindowResponse::Deny;
+      });
 }
 
 }  // namespace
