@@ -6,6 +6,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <set>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -94,7 +95,9 @@ class GeometryCache {
 // events it causes are not taken for the user's. Restores and window events both run on the
 // event-loop thread, and a back end may deliver those events inside the restore's own
 // requests (Win32 does, inside SetWindowPos). A plain flag of that thread serves here: the
-// events are skipped while it is up, never waited for.
+// events are skipped while it is up, never waited for. Reports a back end delivers after the
+// restore has returned (X11, Wine) are told from the user's moves by what they report (see
+// MaximisedPlaces).
 class RestoreGuard {
  public:
   class Scope {
@@ -113,6 +116,28 @@ class RestoreGuard {
 
  private:
   int depth_ = 0;
+};
+
+// The windows whose recorded place (x, y) was taken while they were maximised: where the
+// maximised window sits, not a place of the window's own, which prev_x / prev_y then hold.
+// A maximised window's report of exactly that place from before is then no move of the
+// user's but a late report of the move that came before the maximising: a restore's, which
+// puts a maximised window there first, or the user's, delivered by a display server (X11,
+// Wine's X11 driver) once the window is already maximised, however long after the restore
+// guard is down. Event-loop thread only.
+class MaximisedPlaces {
+ public:
+  void set(std::string_view label, bool maximised) {
+    if (!maximised) {
+      if (auto found = labels_.find(label); found != labels_.end()) labels_.erase(found);
+    } else if (!labels_.contains(label)) {
+      labels_.emplace(label);
+    }
+  }
+  bool contains(std::string_view label) const { return labels_.contains(label); }
+
+ private:
+  std::set<std::string, std::less<>> labels_;
 };
 
 }  // namespace tavelmir::services

@@ -36,7 +36,8 @@ void WindowStateFacility::on_window_created(platform::Window& window) {
   state_->cache.with_records(
       [&](GeometryMap& records) { records.try_emplace(window.label(), GeometryRecord{}); });
   window.on_event([state = state_, window](const platform::WindowEvent& event) {
-    record_window_event(window, event, state->aspects, state->cache, state->guard);
+    record_window_event(window, event, state->aspects, state->cache, state->guard,
+                        state->maximised_places);
   });
 }
 
@@ -45,7 +46,7 @@ void WindowStateFacility::on_run_event(platform::App& app, platform::RunEvent ev
 }
 
 Status WindowStateFacility::restore(const platform::Window& window, GeometryAspects aspects) {
-  return restore_window(window, aspects, state_->cache, state_->guard);
+  return restore_window(window, aspects, state_->cache, state_->guard, state_->maximised_places);
 }
 
 Status WindowStateFacility::save(const platform::App& app, GeometryAspects aspects) {

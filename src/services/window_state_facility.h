@@ -59,6 +59,7 @@ class WindowStateFacility final : public platform::Facility {
     FolderSource folder;
     GeometryCache cache;
     RestoreGuard guard;
+    MaximisedPlaces maximised_places;
   };
   std::shared_ptr<State> state_;
 };

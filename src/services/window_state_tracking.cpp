@@ -94,15 +94,18 @@ bool touches_a_monitor(const GeometryRecord& record, std::span<const platform::M
 }
 
 Status restore_window(const platform::Window& window, GeometryAspects aspects, GeometryCache& cache,
-                      RestoreGuard& guard) {
+                      RestoreGuard& guard, MaximisedPlaces& maximised_places) {
   const auto restoring = guard.hold();
   return cache.with_records([&](GeometryMap& records) -> Status {
     const auto saved = records.find(window.label());
     if (saved != records.end() && !saved->second.is_default()) {
+      // A record saved maximised holds the maximised place, whatever the restore manages.
+      maximised_places.set(window.label(), saved->second.maximized);
       return apply_record(window, aspects, saved->second);
     }
     auto live = record_of_live_window(window, aspects);
     if (!live) return std::unexpected(std::move(live.error()));
+    maximised_places.set(window.label(), live->maximized);
     records.insert_or_assign(window.label(), *live);
     if (aspects.has(TRACK_VISIBLE)) {
       if (auto shown = window.show(); !shown) return shown;
@@ -152,7 +155,8 @@ Status update_record_from_window(const platform::Window& window, GeometryAspects
 }
 
 void record_window_event(const platform::Window& window, const platform::WindowEvent& event,
-                         GeometryAspects aspects, GeometryCache& cache, const RestoreGuard& guard) {
+                         GeometryAspects aspects, GeometryCache& cache, const RestoreGuard& guard,
+                         MaximisedPlaces& maximised_places) {
   if (const auto* resized = std::get_if<platform::WindowResized>(&event)) {
     if (!aspects.has(TRACK_SIZE) || guard.held()) return;
     if (is_minimized(window) || is_maximized(window)) return;
@@ -164,11 +168,20 @@ void record_window_event(const platform::Window& window, const platform::WindowE
   } else if (const auto* moved = std::get_if<platform::WindowMoved>(&event)) {
     if (!aspects.has(TRACK_POSITION) || guard.held()) return;
     if (is_minimized(window)) return;
+    const bool maximized = is_maximized(window);
     cache.with_records([&](GeometryMap& records) {
       GeometryRecord& record = records[window.label()];
       // A report of the place the record already holds is no move: taking it as one would
       // overwrite the place from before maximising with the maximised place.
       if (record.x == moved->position.x && record.y == moved->position.y) return;
+      // Nor is a maximised window's report of its place from before maximising while the
+      // record holds its maximised place: a late report (see MaximisedPlaces). Taken as a
+      // move, it would make the maximised place the place to return to.
+      if (maximized && maximised_places.contains(window.label()) &&
+          record.prev_x == moved->position.x && record.prev_y == moved->position.y) {
+        return;
+      }
+      maximised_places.set(window.label(), maximized);
       record.prev_x = record.x;
       record.prev_y = record.y;
       record.x = moved->position.x;

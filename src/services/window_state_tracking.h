@@ -22,7 +22,7 @@ bool touches_a_monitor(const GeometryRecord& record, std::span<const platform::M
 // throughout, so the events the restore causes are not recorded. The first failing request
 // ends the restore with its error. Event-loop thread only.
 Status restore_window(const platform::Window& window, GeometryAspects aspects, GeometryCache& cache,
-                      RestoreGuard& guard);
+                      RestoreGuard& guard, MaximisedPlaces& maximised_places);
 
 // Takes the window's current state into the record: its maximised state, and its size and
 // position unless it is maximised or minimised. The place before the last move is kept.
@@ -32,8 +32,12 @@ Status update_record_from_window(const platform::Window& window, GeometryAspects
 // Records what the user did to the window: resizes (not while it is minimised or maximised),
 // moves (not while it is minimised; also while it is maximised, which keeps the place from
 // before in prev_x / prev_y) and, when it is being closed, its state at that moment. Events
-// that arrive while a restore runs are ignored. Event-loop thread only.
+// that arrive while a restore runs are ignored, and so are reports that are no move however
+// late they come: of the place the record already holds, and of a maximised window's place
+// from before maximising while its recorded place is the maximised one. Event-loop thread
+// only.
 void record_window_event(const platform::Window& window, const platform::WindowEvent& event,
-                         GeometryAspects aspects, GeometryCache& cache, const RestoreGuard& guard);
+                         GeometryAspects aspects, GeometryCache& cache, const RestoreGuard& guard,
+                         MaximisedPlaces& maximised_places);
 
 }  // namespace tavelmir::services

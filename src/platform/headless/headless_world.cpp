@@ -58,25 +58,35 @@ void HeadlessWorld::set_monitors(std::vector<Monitor> monitors) {
   monitors_ = std::move(monitors);
 }
 
-void HeadlessWorld::set_synchronous_geometry_events(bool synchronous) {
+void HeadlessWorld::set_geometry_reports(GeometryReports when) {
   std::lock_guard lock(mutex_);
-  synchronous_geometry_events_ = synchronous;
+  geometry_reports_ = when;
 }
 
 void HeadlessWorld::position_requested(std::string_view label, PhysicalPosition position) {
-  {
-    std::lock_guard lock(mutex_);
-    if (!synchronous_geometry_events_) return;
-  }
-  emit_window_event(label, WindowMoved{position});
+  report_requested_change(label, WindowMoved{position});
 }
 
 void HeadlessWorld::size_requested(std::string_view label, PhysicalSize size) {
+  report_requested_change(label, WindowResized{size});
+}
+
+void HeadlessWorld::report_requested_change(std::string_view label, const WindowEvent& event) {
+  GeometryReports when = GeometryReports::None;
   {
     std::lock_guard lock(mutex_);
-    if (!synchronous_geometry_events_) return;
+    when = geometry_reports_;
   }
-  emit_window_event(label, WindowResized{size});
+  switch (when) {
+    case GeometryReports::None:
+      return;
+    case GeometryReports::InsideRequest:
+      emit_window_event(label, event);
+      return;
+    case GeometryReports::Later:
+      post([this, label = std::string(label), event] { emit_window_event(label, event); });
+      return;
+  }
 }
 
 void HeadlessWorld::set_run_mode(RunMode mode) {

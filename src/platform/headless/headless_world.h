@@ -29,6 +29,15 @@ enum class RunMode : std::uint8_t {
 };
 inline constexpr int IDLE_STATUS = -1;
 
+// When a window reports the moves and resizes that its own set_position / set_size requests
+// cause.
+enum class GeometryReports : std::uint8_t {
+  None,           // never: only the user's moves and resizes are reported
+  InsideRequest,  // from inside the request, as Win32 does inside SetWindowPos
+  Later,          // as tasks posted to the loop, delivered after the request has returned, as
+                  // X11 and Wayland do once the display server has carried the change out
+};
+
 struct WindowState {
   config::WindowDeclaration declaration;
   bool visible = false;
@@ -62,9 +71,8 @@ class HeadlessWorld {
   void set_maximized(std::string_view label, bool maximized);
   void set_visible(std::string_view label, bool visible);
   void set_monitors(std::vector<Monitor> monitors);
-  // Makes set_position and set_size report their change as a moved or resized event from
-  // inside the request, as Win32 does inside SetWindowPos.
-  void set_synchronous_geometry_events(bool synchronous);
+  // When set_position and set_size report their change as a moved or resized event.
+  void set_geometry_reports(GeometryReports when);
   void set_run_mode(RunMode mode);
 
   // --- What the user or the page does (call on the loop thread) ------------------------
@@ -106,6 +114,7 @@ class HeadlessWorld {
   };
   std::shared_ptr<const NativeWindowCallbacks> callbacks_of(std::string_view label) const;
   void emit_window_event(std::string_view label, const WindowEvent& event);
+  void report_requested_change(std::string_view label, const WindowEvent& event);
 
   mutable std::mutex mutex_;
   std::condition_variable wake_;
@@ -116,7 +125,7 @@ class HeadlessWorld {
   std::deque<std::function<void()>> tasks_;
   std::optional<int> quit_status_;
   RunMode run_mode_ = RunMode::UntilQuit;
-  bool synchronous_geometry_events_ = false;
+  GeometryReports geometry_reports_ = GeometryReports::None;
   std::thread::id loop_thread_ = std::this_thread::get_id();
 };
 

@@ -257,26 +257,66 @@ TEST_F(WindowStateFixture, TrackedVisibilityShowsAndFocusesTheWindow) {
 
 // --- Events caused by a restore ---------------------------------------------------------
 
-TEST_F(WindowStateFixture, MovesAndResizesMadeByARestoreAreNotRecorded) {
-  // As on Win32: the events arrive from inside the restore's own requests.
-  world_->set_synchronous_geometry_events(true);
-  const auto saved = maximized_at(geometry(1024, 700, -8, -8), 200, 150);
+// However the back end delivers the moves and resizes a restore causes, from inside the
+// requests (Win32) or later through the loop (X11, Wayland, and Wine's X11 driver), they
+// leave the record as saved.
+struct RestoreReportsCase {
+  std::string name;
+  platform::headless::GeometryReports when;
+  GeometryRecord saved;
+  friend void PrintTo(const RestoreReportsCase& c, std::ostream* out) { *out << c.name; }
+};
+
+class RestoreReports : public WindowStateFixture,
+                       public ::testing::WithParamInterface<RestoreReportsCase> {};
+
+TEST_P(RestoreReports, LeaveTheRecordAsSaved) {
+  world_->set_geometry_reports(GetParam().when);
+  const GeometryRecord saved = GetParam().saved;
   start_with({{"main", saved}});
   auto window = open();
-  ASSERT_EQ(record(), saved);
-
-  // A later restore of the followed window: its events reach the facility's handler.
-  ASSERT_TRUE(facility_->restore(window, GeometryAspects::shell_default()));
+  world_->run_posted();
   EXPECT_EQ(record(), saved);
 
-  // The user's own moves and resizes are recorded again afterwards.
+  // A later restore of the followed window: its reports reach the facility's handler.
+  ASSERT_TRUE(facility_->restore(window, GeometryAspects::shell_default()));
+  world_->run_posted();
+  EXPECT_EQ(record(), saved);
+
+  // Closed as it was restored: the file keeps the place to return to.
+  world_->user_close("main");
+  EXPECT_EQ(record(), saved);
+}
+
+TEST_P(RestoreReports, LeaveTheUsersOwnMovesRecorded) {
+  world_->set_geometry_reports(GetParam().when);
+  start_with({{"main", GetParam().saved}});
+  auto window = open();
+  world_->run_posted();
+
   world_->set_maximized("main", false);
-  ASSERT_TRUE(window.set_position({300, 400}));
-  ASSERT_TRUE(window.set_size({1100, 720}));
+  world_->user_move("main", {300, 400});
+  world_->user_resize("main", {1100, 720});
   EXPECT_EQ(record().x, 300);
-  EXPECT_EQ(record().prev_x, -8);
+  EXPECT_EQ(record().prev_x, GetParam().saved.x);
   EXPECT_EQ(record().width, 1100u);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Deliveries, RestoreReports,
+    ::testing::Values(RestoreReportsCase{"maximised, reported inside the requests",
+                                         platform::headless::GeometryReports::InsideRequest,
+                                         maximized_at(geometry(1024, 700, -8, -8), 200, 150)},
+                      RestoreReportsCase{"maximised, reported later",
+                                         platform::headless::GeometryReports::Later,
+                                         maximized_at(geometry(1024, 700, -8, -8), 200, 150)},
+                      RestoreReportsCase{"in place, reported inside the requests",
+                                         platform::headless::GeometryReports::InsideRequest,
+                                         geometry(1024, 700, 300, 200)},
+                      RestoreReportsCase{"in place, reported later",
+                                         platform::headless::GeometryReports::Later,
+                                         geometry(1024, 700, 300, 200)}),
+    [](const auto& info) { return case_name(info.param.name); });
 
 // --- Events from the user -----------------------------------------------------------------
 
@@ -337,6 +377,22 @@ TEST_F(WindowEvents, AMoveOfAMaximisedWindowKeepsThePlaceBeforeMaximising) {
   auto expected = maximized_at(geometry(1024, 700, 0, 0), 100, 50);
   expected.maximized = false;  // not yet written: only the exit or a close records it
   EXPECT_EQ(record(), expected);
+}
+
+TEST_F(WindowEvents, ALateReportOfThePlaceBeforeMaximisingIsNoMove) {
+  world_->user_move("main", {220, 130});
+  world_->set_maximized("main", true);
+  world_->user_move("main", {-4, -4});
+  world_->user_move("main", {220, 130});  // the first move's report, delivered late
+  EXPECT_EQ(record().prev_x, 220);
+  EXPECT_EQ(record().prev_y, 130);
+  EXPECT_EQ(record().x, -4);
+
+  // Once un-maximised there, the window has really moved back.
+  world_->set_maximized("main", false);
+  world_->user_move("main", {220, 130});
+  EXPECT_EQ(record().x, 220);
+  EXPECT_EQ(record().prev_x, -4);
 }
 
 TEST_F(WindowEvents, AReportOfTheRecordedPlaceIsNoMove) {
