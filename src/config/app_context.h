@@ -85,6 +85,9 @@ struct AppContext {
   BridgeArrangement bridge = BridgeArrangement::Direct;
   PermissionSet permissions;
   std::vector<std::string> page_scripts;  // none: no facility injects a script
+  // Test builds: a PEM certificate the web view trusts for the service host (the local test
+  // service's); empty in a release build, which trusts nothing extra.
+  std::string trusted_test_certificate;
   // Never present in this shell.
   std::optional<RgbaImage> tray_icon;
 };

@@ -24,7 +24,11 @@ Result<url::Url> parse_front_end_root(std::string_view service_origin) {
 
 }  // namespace
 
-Result<AppContext> build_app_context() { return build_app_context(build::SERVICE_ORIGIN); }
+Result<AppContext> build_app_context() {
+  auto context = build_app_context(build::SERVICE_ORIGIN);
+  if (context) context->trusted_test_certificate = std::string(build::TEST_TRUSTED_CERT_PEM);
+  return context;
+}
 
 Result<AppContext> build_app_context(std::string_view service_origin) {
   ShellConfig config;

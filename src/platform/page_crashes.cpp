@@ -31,6 +31,12 @@ std::string html_escaped(std::string_view text) {
 
 }  // namespace
 
+PageCrashes PageCrashes::of_window(const config::AppContext& context,
+                                   const config::WindowDeclaration& declaration) {
+  return PageCrashes(context.config.frontend_dist.origin(),
+                     std::string(declaration.start_url.href()));
+}
+
 PageRecovery PageCrashes::on_crash(std::string_view current_url,
                                    std::chrono::steady_clock::time_point now) {
   while (!recent_.empty() && now - recent_.front() >= PAGE_CRASH_PERIOD) recent_.pop_front();

@@ -10,6 +10,9 @@
 #include <string_view>
 #include <variant>
 
+#include "config/app_context.h"
+#include "config/window_declaration.h"
+
 namespace tavelmir::platform {
 
 // This many crashes within the period end the reloading.
@@ -28,6 +31,11 @@ using PageRecovery = std::variant<ReloadPage, ShowCrashPage>;
 
 class PageCrashes {
  public:
+  // For a window of the application: the service's pages are those of the origin of its
+  // front end, and the window's start URL is the fallback.
+  static PageCrashes of_window(const config::AppContext& context,
+                               const config::WindowDeclaration& declaration);
+
   // `service_origin` ("https://host[:port]"): the origin whose pages are loaded again;
   // `start_url`: what is loaded when the crashed page was not one of them.
   PageCrashes(std::string service_origin, std::string start_url)

@@ -5,7 +5,6 @@
 
 #include "platform/gtk/asset_scheme_handler.h"
 #include "platform/gtk/rendering_path.h"
-#include "tavelmir/build_settings.h"
 
 namespace tavelmir::platform::gtk {
 namespace {
@@ -38,8 +37,8 @@ void apply_proxy(WebKitWebsiteDataManager* manager, const std::string& proxy_url
 }
 
 // Test builds carry the local test service's certificate; release builds trust nothing extra.
-Status trust_test_certificate(WebKitWebContext* context) {
-  constexpr std::string_view pem = build::TEST_TRUSTED_CERT_PEM;
+Status trust_test_certificate(WebKitWebContext* context, const config::AppContext& app) {
+  const std::string& pem = app.trusted_test_certificate;
   if (pem.empty()) return {};
   util::GErrorOwner error;
   const auto certificate = GObjectRef<GTlsCertificate>::adopt(
@@ -47,8 +46,8 @@ Status trust_test_certificate(WebKitWebContext* context) {
   if (!certificate) {
     return fail("the test certificate of this build does not load: " + error.message());
   }
-  webkit_web_context_allow_tls_certificate_for_host(context, certificate.get(),
-                                                    std::string(build::SERVICE_HOST).c_str());
+  webkit_web_context_allow_tls_certificate_for_host(
+      context, certificate.get(), std::string(app.config.frontend_dist.hostname()).c_str());
   // The tests' second local origin, whose pages a service page embeds as another site.
   webkit_web_context_allow_tls_certificate_for_host(context, certificate.get(), "127.0.0.1");
   return {};
@@ -89,7 +88,7 @@ Result<GObjectRef<WebKitWebContext>> make_web_context(const WebProfile& profile,
   if (declaration.proxy_url) apply_proxy(manager.get(), *declaration.proxy_url);
   auto context = GObjectRef<WebKitWebContext>::adopt(
       webkit_web_context_new_with_website_data_manager(manager.get()));
-  if (auto trusted = trust_test_certificate(context.get()); !trusted) {
+  if (auto trusted = trust_test_certificate(context.get(), app); !trusted) {
     return std::unexpected(trusted.error());
   }
   register_asset_scheme(context.get(), app.asset_table);

@@ -11,7 +11,6 @@
 #include "platform/win32/window_icon.h"
 #include "platform/win32/window_setup.h"
 #include "platform/win32/window_theme.h"
-#include "tavelmir/build_settings.h"
 #include "util/text_win.h"
 
 namespace tavelmir::platform::win32 {
@@ -24,20 +23,21 @@ Status win32_failure(const char* what) {
 }  // namespace
 
 Win32NativeWindow::Win32NativeWindow(const config::WindowDeclaration& declaration,
+                                     const config::AppContext& context,
                                      NativeWindowCallbacks callbacks)
     : min_size_(declaration.min_size),
       max_size_(declaration.max_size),
       theme_(declaration.theme),
       callbacks_(std::move(callbacks)),
       declaration_(declaration),
-      crashes_(std::string(build::SERVICE_ORIGIN), std::string(declaration.start_url.href())) {}
+      crashes_(PageCrashes::of_window(context, declaration)) {}
 
 Result<std::unique_ptr<Win32NativeWindow>> Win32NativeWindow::create(
     const std::wstring& window_class, wv2::ICoreWebView2Environment& environment,
     const config::WindowDeclaration& declaration, const config::AppContext& context,
     NativeWindowCallbacks callbacks) {
   std::unique_ptr<Win32NativeWindow> window(
-      new Win32NativeWindow(declaration, std::move(callbacks)));
+      new Win32NativeWindow(declaration, context, std::move(callbacks)));
   const DWORD style = window_style(declaration);
   const DWORD ex_style = window_ex_style(declaration);
 

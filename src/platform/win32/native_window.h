@@ -51,7 +51,8 @@ class Win32NativeWindow final : public NativeWindow {
   static LRESULT CALLBACK procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
 
  private:
-  Win32NativeWindow(const config::WindowDeclaration& declaration, NativeWindowCallbacks callbacks);
+  Win32NativeWindow(const config::WindowDeclaration& declaration, const config::AppContext& context,
+                    NativeWindowCallbacks callbacks);
   LRESULT handle(UINT message, WPARAM wparam, LPARAM lparam);
   // The page's process failed: the page, or the whole web view, comes back.
   void recover_page(PageFailure failure);

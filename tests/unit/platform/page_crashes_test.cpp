@@ -6,6 +6,8 @@
 
 #include <string>
 
+#include "config/build_app_context.h"
+
 namespace tavelmir::platform {
 namespace {
 
@@ -32,6 +34,27 @@ TEST(PageCrashes, ACrashedServicePageIsLoadedAgainElseTheStartPage) {
   };
   for (const auto& c : cases) {
     PageCrashes crashes(ORIGIN, START);
+    EXPECT_EQ(crashes.on_crash(c.current, Clock::now()), PageRecovery(ReloadPage{c.loaded}))
+        << c.current;
+  }
+}
+
+// A window's crashes follow the service origin of the context it is given, whatever the
+// build's own.
+TEST(PageCrashes, AWindowReloadsThePagesOfItsContextsServiceOrigin) {
+  const auto context = config::build_app_context("https://other.example:8443");
+  ASSERT_TRUE(context) << context.error().message;
+  const auto& declaration = context->config.windows.at(0);
+  const struct {
+    std::string current;
+    std::string loaded;
+  } cases[] = {
+      {"https://other.example:8443/story/7", "https://other.example:8443/story/7"},
+      {"https://tavelmir.app/story/7", "https://other.example:8443/"},
+      {"https://other.example/story/7", "https://other.example:8443/"},
+  };
+  for (const auto& c : cases) {
+    auto crashes = PageCrashes::of_window(*context, declaration);
     EXPECT_EQ(crashes.on_crash(c.current, Clock::now()), PageRecovery(ReloadPage{c.loaded}))
         << c.current;
   }
