@@ -12,10 +12,6 @@ void CrashedPage::connect(WebKitWebView* web_view) {
   disconnect();
   web_view_ = web_view;
   g_signal_connect(web_view, "web-process-terminated", G_CALLBACK(on_terminated), this);
-  g_signal_connect(web_view, "load-changed", G_CALLBACK(on_load_changed), this);
-  // After the web view's own handler: the frame has been drawn when this runs.
-  g_signal_connect_after(web_view, "draw", G_CALLBACK(on_draw), this);
-  g_signal_connect(web_view, "map", G_CALLBACK(on_map), this);
 }
 
 void CrashedPage::disconnect() {
@@ -24,36 +20,12 @@ void CrashedPage::disconnect() {
   web_view_ = nullptr;
 }
 
-void CrashedPage::on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
-  auto* self = static_cast<CrashedPage*>(data);
-  if (event != WEBKIT_LOAD_COMMITTED || self->committed_) return;
-  self->committed_ = true;
-  self->trace_.mark("first load committed");
-}
-
-gboolean CrashedPage::on_draw(GtkWidget*, cairo_t*, gpointer data) {
-  auto* self = static_cast<CrashedPage*>(data);
-  // Frames before the commit show only the background colour.
-  if (self->committed_ && !self->painted_) {
-    self->painted_ = true;
-    self->trace_.mark("first paint");
-  }
-  return FALSE;
-}
-
-void CrashedPage::on_map(GtkWidget*, gpointer data) {
-  auto* self = static_cast<CrashedPage*>(data);
-  if (self->shown_) return;
-  self->shown_ = true;
-  self->trace_.mark("window shown");
-}
-
 void CrashedPage::on_terminated(WebKitWebView* web_view, WebKitWebProcessTerminationReason reason,
                                 gpointer data) {
   // Only webkit_web_view_terminate_web_process ends it on purpose; the shell never calls it.
   if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API) return;
   auto* self = static_cast<CrashedPage*>(data);
-  if (!self->painted_ && !self->path_switched_) {
+  if (!self->start_.painted() && !self->path_switched_) {
     self->path_switched_ = true;
     WebKitSettings* settings = webkit_web_view_get_settings(web_view);
     const RenderingPath next = other_path(rendering_path_of(settings));

@@ -8,7 +8,6 @@
 #include "platform/gtk/pixel_scale.h"
 #include "platform/gtk/web_view.h"
 #include "platform/gtk/window_setup.h"
-#include "tavelmir/build_settings.h"
 #include "util/handles_linux.h"
 
 namespace tavelmir::platform::gtk {
@@ -23,8 +22,8 @@ std::unique_ptr<GtkNativeWindow> GtkNativeWindow::create(
   // Before the web view exists, so that its web processes load the extension.
   self->hooks_ = NavigationHooks::prepare(web_context, &self->callbacks_);
   self->web_view_ = make_web_view(web_context, declaration);
-  self->crashed_page_ = std::make_unique<CrashedPage>(std::string(build::SERVICE_ORIGIN),
-                                                      std::string(declaration.start_url.href()));
+  self->crashed_page_ =
+      std::make_unique<CrashedPage>(PageCrashes::of_window(app, declaration), self->start_watch_);
   gtk_container_add(GTK_CONTAINER(self->window_), GTK_WIDGET(self->web_view_));
   self->connect_signals();
   if (!declaration.start_url.href().empty()) {
@@ -54,12 +53,14 @@ void GtkNativeWindow::connect_signals() {
   // A new scale factor (another monitor) changes the physical geometry without a configure.
   g_signal_connect_swapped(window_, "notify::scale-factor", G_CALLBACK(on_scale_factor), this);
   hooks_->connect(web_view_);
+  start_watch_.connect(web_view_);
   crashed_page_->connect(web_view_);
 }
 
 void GtkNativeWindow::disconnect_signals() {
   hooks_->disconnect();
   crashed_page_->disconnect();
+  start_watch_.disconnect();
   g_signal_handlers_disconnect_by_data(window_, this);
 }
 
