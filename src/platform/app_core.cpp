@@ -125,13 +125,27 @@ Result<int> AppCore::run() {
         return;
       }
     }
-    deliver_run_event(RunEvent::Ready);
+    // A session that ended during start-up has been heard of already: no Ready after Exit.
+    if (!exit_delivered_) deliver_run_event(RunEvent::Ready);
   });
   pending_.end("the event loop has ended");
   // A failed start-up is fatal to the process: the facilities save nothing.
   if (setup_error) return fail("error encountered during setup hook: " + setup_error->message);
-  deliver_run_event(RunEvent::Exit);
+  deliver_exit_once();
   return status;
+}
+
+void AppCore::end_session() {
+  // The loop thread is busy in here until Exit has gone out: a call waiting for it from
+  // another thread (one that a facility's Exit may wait for) fails now instead.
+  pending_.end("the session is ending");
+  deliver_exit_once();
+  backend_->quit(0);
+}
+
+void AppCore::deliver_exit_once() {
+  if (std::exchange(exit_delivered_, true)) return;
+  deliver_run_event(RunEvent::Exit);
 }
 
 void AppCore::exit(int status) {

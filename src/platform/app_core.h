@@ -53,6 +53,9 @@ class AppCore : public std::enable_shared_from_this<AppCore> {
 
   Result<int> run();
   void exit(int status);
+  // The session is ending: the facilities hear Exit now, once, and the loop ends with 0.
+  // Event-loop thread.
+  void end_session();
 
  private:
   struct WindowEntry {
@@ -63,6 +66,8 @@ class AppCore : public std::enable_shared_from_this<AppCore> {
   std::shared_ptr<NativeWindow> find_native(std::string_view label) const;
   void forget_window(const std::string& label);
   void deliver_run_event(RunEvent event);
+  // Exit goes out once, whether the session's end or the loop's end comes first.
+  void deliver_exit_once();
   void bury_destroyed_windows();
 
   // Declared first so that it is destroyed last, after every window it created.
@@ -71,6 +76,7 @@ class AppCore : public std::enable_shared_from_this<AppCore> {
   const std::vector<std::shared_ptr<Facility>> facilities_;
   SetupHook setup_hook_;
   bool has_run_ = false;
+  bool exit_delivered_ = false;  // event-loop thread
 
   mutable std::mutex windows_mutex_;
   std::map<std::string, WindowEntry, std::less<>> windows_;

@@ -26,6 +26,11 @@ struct NativeWindowCallbacks {
   // Moved, resized, close requested (the back end destroys the window after the callback
   // returns: closing is never vetoed) and destroyed (the last call for this window).
   std::function<void(const WindowEvent&)> event;
+  // The user's session is ending and the system may end the process as soon as this
+  // returns: the facilities hear Exit inside the call, and the loop ends after it. Called
+  // by back ends whose system tells each top-level window (Win32); any number of times,
+  // from any window: only the first call counts.
+  std::function<void()> session_ending;
 };
 
 // One native window with its web view. Used on the event-loop thread only.

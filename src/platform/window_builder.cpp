@@ -45,6 +45,9 @@ Result<Window> WindowBuilder::build() {
   callbacks.event = [weak = std::weak_ptr<AppCore>(core_), label](const WindowEvent& event) {
     if (auto core = weak.lock()) core->on_window_event(label, event);
   };
+  callbacks.session_ending = [weak = std::weak_ptr<AppCore>(core_)] {
+    if (auto core = weak.lock()) core->end_session();
+  };
   auto native = backend.create_window(declaration_, core_->context(), std::move(callbacks));
   if (!native) return std::unexpected(std::move(native.error()));
   if (auto added = core_->add_window(label, std::move(*native)); !added) {

@@ -9,7 +9,9 @@
 
 #include <atomic>
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -231,6 +233,15 @@ TEST_F(GtkBackendTest, RunCallsOnReadyOnceInsideTheLoopAndReturnsTheQuitStatus) 
 TEST_F(GtkBackendTest, QuitBeforeRunEndsTheLoopOnceItRuns) {
   backend_.quit(3);
   EXPECT_EQ(backend_.run({}), 3);
+}
+
+TEST_F(GtkBackendTest, ATerminationSignalEndsTheLoopWithItsConventionalStatus) {
+  // Raised inside the loop: heard as an event of it, not with the default action (which
+  // would end this test process).
+  for (const int signal_number : {SIGTERM, SIGINT, SIGHUP}) {
+    const int status = backend_.run([&] { ASSERT_EQ(::raise(signal_number), 0); });
+    EXPECT_EQ(status, 128 + signal_number) << strsignal(signal_number);
+  }
 }
 
 TEST_F(GtkBackendTest, PostedTasksRunOnTheLoopThreadInTheOrderEachThreadPosted) {

@@ -6,6 +6,8 @@ The shell must be built for https://localhost:47443 with DIR/cert.pem as its tru
 certificate (the local test service keeps the shell's page loads away from other tests').
 """
 import json
+import os
+import signal
 import sys
 import time
 import unittest
@@ -15,6 +17,8 @@ import harness
 
 SHELL = None
 CERT_DIR = None
+APP_IDENTIFIER = "app.tavelmir.desktop"
+TERMINATION_STATUS_BASE = 128  # the status after signal N is 128 + N, as the README says
 STATE_KEYS = ["width", "height", "x", "y", "prev_x", "prev_y", "maximized", "visible",
               "decorated", "fullscreen"]
 CONFIGURED_SIZE = (1280, 800)
@@ -38,17 +42,32 @@ class WindowStateTest(unittest.TestCase):
         self.state_file = (Path(self.home_env["XDG_CONFIG_HOME"]) / "app.tavelmir.desktop"
                            / ".window-state.json")
         self.runs = 0
+        self.socket_path = Path(self.home_env["XDG_RUNTIME_DIR"]) / f"{APP_IDENTIFIER}.sock"
+        # The shell starts with the termination signals' default actions, as from a
+        # terminal, whatever this process was started with; launch() can make one ignored.
+        for number in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
+            if signal.getsignal(number) == signal.SIG_IGN:
+                signal.signal(number, signal.SIG_DFL)
 
     # --- the shell and its window ------------------------------------------------------
 
-    def launch(self):
+    def launch(self, ignoring=None):
+        """Starts the shell and waits for its window; `ignoring`, a signal the shell then
+        inherits as ignored, as under nohup."""
         self.runs += 1
         output = self.scratch / f"run-{self.runs}"
         output.mkdir()
         shell = harness.Shell(SHELL, self.display, self.home_env, output)
         self.addCleanup(self.report_output, shell)
         self.addCleanup(shell.stop)
-        shell.start()
+        if ignoring is None:
+            shell.start()
+        else:
+            before = signal.signal(ignoring, signal.SIG_IGN)
+            try:
+                shell.start()
+            finally:
+                signal.signal(ignoring, before)
         shell.wait_for_window()
         return shell
 
@@ -218,6 +237,60 @@ class WindowStateTest(unittest.TestCase):
         self.assertTrue(0 <= x and x + width <= self.display.width, (x, width))
         self.assertTrue(0 <= y and y + height <= self.display.height, (y, height))
         self.close(shell)
+
+    # --- the session's end: termination signals ------------------------------------------
+
+    def end_by_signal(self, shell, *numbers):
+        """Sends the signals one right after the other; returns the shell's exit status."""
+        for number in numbers:
+            os.kill(shell.process.pid, number)
+        return shell.wait(timeout=30)
+
+    def test_session_end_each_termination_signal_saves_the_window_and_ends_with_its_status(self):
+        cases = [(signal.SIGTERM, (230, 170, 1000, 700)),
+                 (signal.SIGINT, (180, 140, 900, 650)),
+                 (signal.SIGHUP, (260, 120, 1050, 720))]
+        shell = self.launch()
+        for number, geometry in cases:
+            with self.subTest(signal.Signals(number).name):
+                self.place(shell, *geometry)
+                client = self.client(shell)
+                outer, size = self.outer_and_size(shell)
+                harness.wait_for(self.socket_path.exists, 10, "the hand-off socket")
+
+                self.assertEqual(self.end_by_signal(shell, number),
+                                 TERMINATION_STATUS_BASE + number)
+                self.assertFalse(self.socket_path.exists(), "the hand-off socket is removed")
+                self.assert_saved(self.saved()["main"], outer, size)
+
+                # Launched right after: the first instance, back where the last one was left.
+                shell = self.launch()
+                self.settle(shell, lambda: self.client(shell) == client,
+                            f"the client area at {client}, not {self.client(shell)}")
+                self.assertIsNone(shell.process.poll(), "the new launch keeps running")
+        self.close(shell)
+
+    def test_session_end_a_second_signal_during_the_first_leaves_the_new_geometry_whole(self):
+        shell = self.launch()
+        self.place(shell, 240, 150, 940, 660)
+        outer, size = self.outer_and_size(shell)
+
+        self.assertEqual(self.end_by_signal(shell, signal.SIGTERM, signal.SIGTERM),
+                         TERMINATION_STATUS_BASE + signal.SIGTERM)
+        self.assert_saved(self.saved()["main"], outer, size)
+        self.assertEqual(sorted(p.name for p in self.state_file.parent.iterdir()),
+                         [".window-state.json"], "no temporary file is left behind")
+
+    def test_session_end_a_signal_ignored_at_start_stays_ignored(self):
+        shell = self.launch(ignoring=signal.SIGHUP)
+        self.place(shell, 200, 160, 960, 640)
+        outer, size = self.outer_and_size(shell)
+        os.kill(shell.process.pid, signal.SIGHUP)
+        time.sleep(1.0)
+        self.assertIsNone(shell.process.poll(), "a SIGHUP ignored under nohup ended the shell")
+        self.assertEqual(self.end_by_signal(shell, signal.SIGTERM),
+                         TERMINATION_STATUS_BASE + signal.SIGTERM)
+        self.assert_saved(self.saved()["main"], outer, size)
 
 
 if __name__ == "__main__":

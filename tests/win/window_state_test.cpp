@@ -243,5 +243,34 @@ TEST_F(WindowState, AFaultyFileGivesTheDeclaredSizeAndIsReplacedAtExit) {
   expect_saved(saved_main(), declared);
 }
 
+// Windows may end the process as soon as WM_ENDSESSION has been answered: the file must
+// hold the window's geometry by then. Here Windows does not end it, and the program ends on
+// its own, without saving again, and lets a later launch be the first instance.
+TEST_F(WindowState, TheSessionsEndSavesTheWindowBeforeWmEndSessionReturns) {
+  HWND window = launch();
+  ASSERT_NE(window, nullptr);
+  place(window, 170, 110, 980, 690);
+  const Placement left = placement_of(window);
+  ASSERT_FALSE(std::filesystem::exists(state_file()));
+
+  EXPECT_EQ(SendMessageW(window, WM_QUERYENDSESSION, 0, 0), TRUE);
+  EXPECT_FALSE(std::filesystem::exists(state_file())) << "saved before the session ends";
+  SendMessageW(window, WM_ENDSESSION, TRUE, 0);
+  ASSERT_TRUE(std::filesystem::exists(state_file())) << "not saved when WM_ENDSESSION returned";
+  expect_saved(saved_main(), left);
+  const auto written = std::filesystem::last_write_time(state_file());
+
+  const auto status = shell_->wait_for_exit(STARTUP_TIMEOUT);
+  ASSERT_TRUE(status.has_value()) << "still running after the session's end";
+  EXPECT_EQ(*status, 0u);
+  EXPECT_EQ(std::filesystem::last_write_time(state_file()), written) << "saved twice";
+
+  window = launch();
+  ASSERT_NE(window, nullptr);
+  EXPECT_TRUE(eventually([&] { return placement_of(window) == left; }, 10s))
+      << describe(placement_of(window)) << " instead of " << describe(left);
+  close(window);
+}
+
 }  // namespace
 }  // namespace tavelmir::test

@@ -39,6 +39,9 @@ Status GtkBackend::init(const config::AppContext& context) {
                 (display != nullptr && *display != '\0' ? display : "(unset)"));
   }
   initialized_ = true;
+  // A termination signal ends the loop with the shell's conventional status for it, so
+  // that every facility still hears Exit.
+  signals_.emplace([this](int signal_number) { quit(TERMINATION_STATUS_BASE + signal_number); });
   trace_.mark("display open");
   return {};
 }

@@ -5,10 +5,12 @@
 
 #include <atomic>
 #include <memory>
+#include <optional>
 #include <thread>
 
 #include "platform/backend.h"
 #include "platform/gtk/task_queue.h"
+#include "platform/gtk/termination_signals.h"
 #include "platform/startup_trace.h"
 #include "util/handles_linux.h"
 
@@ -38,6 +40,9 @@ class GtkBackend final : public Backend {
   std::atomic<int> exit_status_{0};
   bool initialized_ = false;
   StartupTrace trace_ = StartupTrace::from_environment();
+  // From a successful init on: only the running instance catches termination signals.
+  // Last, so that it goes first: its callback uses the members above.
+  std::optional<TerminationSignals> signals_;
 };
 
 }  // namespace tavelmir::platform::gtk

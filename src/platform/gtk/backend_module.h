@@ -14,7 +14,7 @@ inline constexpr const char* BACKEND_MODULE_FILE = "libtavelmir-gtk-backend.so";
 // The module's one exported function: a new GTK back end, owned by the caller. The
 // version in its name changes whenever the Backend interface does, so that a module of
 // another build is refused rather than called.
-inline constexpr const char* BACKEND_MODULE_ENTRY = "tavelmir_gtk_backend_v1";
+inline constexpr const char* BACKEND_MODULE_ENTRY = "tavelmir_gtk_backend_v2";
 using BackendModuleEntry = Backend* (*)();
 
 }  // namespace tavelmir::platform::gtk

@@ -5,8 +5,8 @@
 #include "platform/gtk/backend_module.h"
 
 extern "C" __attribute__((visibility("default"))) tavelmir::platform::Backend*
-tavelmir_gtk_backend_v1() {
-  static_assert(std::is_same_v<decltype(&tavelmir_gtk_backend_v1),
+tavelmir_gtk_backend_v2() {
+  static_assert(std::is_same_v<decltype(&tavelmir_gtk_backend_v2),
                                tavelmir::platform::gtk::BackendModuleEntry>);
   return new tavelmir::platform::gtk::GtkBackend();
 }

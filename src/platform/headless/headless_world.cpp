@@ -128,6 +128,11 @@ void HeadlessWorld::user_resize(std::string_view label, PhysicalSize size) {
   emit_window_event(label, WindowResized{size});
 }
 
+void HeadlessWorld::session_ends(std::string_view label) {
+  auto callbacks = callbacks_of(label);
+  if (callbacks && callbacks->session_ending) callbacks->session_ending();
+}
+
 std::optional<bool> HeadlessWorld::page_navigates(std::string_view label, const url::Url& target) {
   auto callbacks = callbacks_of(label);
   if (!callbacks) return std::nullopt;

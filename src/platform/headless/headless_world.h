@@ -80,6 +80,9 @@ class HeadlessWorld {
   void user_close(std::string_view label);
   void user_move(std::string_view label, PhysicalPosition position);
   void user_resize(std::string_view label, PhysicalSize size);
+  // The system tells the window that the user's session is ending, as Win32 does with
+  // WM_ENDSESSION; nothing happens for a window that is gone.
+  void session_ends(std::string_view label);
   // Asks the window's hook and returns its answer; nullopt when there is no such window.
   std::optional<bool> page_navigates(std::string_view label, const url::Url& target);
   std::optional<NewWindowResponse> page_opens_window(std::string_view label, const url::Url& target,

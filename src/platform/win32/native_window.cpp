@@ -148,6 +148,14 @@ LRESULT Win32NativeWindow::handle(UINT message, WPARAM wparam, LPARAM lparam) {
     case PAGE_FAILED_MESSAGE:
       recover_page(static_cast<PageFailure>(wparam));
       return 0;
+    case WM_QUERYENDSESSION:
+      // The session may end: nothing here asks the user anything first.
+      return TRUE;
+    case WM_ENDSESSION:
+      // The process may be ended as soon as this returns: Exit is heard (and the state
+      // saved) inside the call. The loop then ends as usual should the process live on.
+      if (wparam != FALSE && callbacks_.session_ending) callbacks_.session_ending();
+      return 0;
     case WM_CLOSE:
       // Never vetoed: the callback hears of it, then the window goes.
       emit(WindowCloseRequested{});
