@@ -53,14 +53,25 @@ class NativeWindow {
   virtual Result<double> scale_factor() const = 0;
 };
 
+// What every back end answers alike (the cases in tests/contract/ check each one):
+// - The loop thread is the thread that made the back end; init and run are called on it.
+//   is_loop_thread() says so from construction on, before init too, so that set-up on that
+//   thread counts as the loop's.
+// - post and quit may be called from any thread at any time, before init too: nothing is
+//   dropped while the back end lives.
+// - Tasks run on the loop thread, never inside post, and only after on_ready has returned,
+//   so that tasks posted during set-up find the start-up hook's windows. Then tasks posted
+//   before init, before run or by one thread run in the order they were posted.
 class Backend {
  public:
   virtual ~Backend() = default;
   // Creates the event loop and the back end's built-in features.
   virtual Status init(const config::AppContext& context) = 0;
-  // Runs the event loop on the calling thread; calls on_ready once when it runs.
-  // Returns the status passed to quit().
+  // Runs the event loop on the calling thread; calls on_ready once when it runs, also when
+  // quit came first. Returns the status passed to the first quit().
   virtual int run(std::function<void()> on_ready) = 0;
+  // Ends the loop once on_ready and the tasks posted before this call have run, wherever
+  // start-up is. Tasks posted later may not run.
   virtual void quit(int status) = 0;
   // Queues a task to the event-loop thread. Safe from any thread.
   virtual void post(std::function<void()> task) = 0;

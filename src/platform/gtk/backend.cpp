@@ -49,9 +49,11 @@ Status GtkBackend::init(const config::AppContext& context) {
 int GtkBackend::run(std::function<void()> on_ready) {
   loop_thread_ = std::this_thread::get_id();
   if (on_ready) {
-    // An idle source fires only once the loop iterates, that is, after it has started.
+    // An idle source fires only once the loop iterates, that is, after it has started. Its
+    // priority is above the task queue's, so that tasks posted before run (during set-up)
+    // find the windows the start-up hook makes.
     g_idle_add_full(
-        G_PRIORITY_DEFAULT,
+        G_PRIORITY_HIGH,
         [](gpointer data) -> gboolean {
           (*static_cast<std::function<void()>*>(data))();
           return G_SOURCE_REMOVE;
@@ -60,11 +62,15 @@ int GtkBackend::run(std::function<void()> on_ready) {
         [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
   }
   g_main_loop_run(loop_.get());
-  return exit_status_.load();
+  std::lock_guard lock(quit_mutex_);
+  return quit_status_.value_or(0);
 }
 
 void GtkBackend::quit(int status) {
-  exit_status_.store(status);
+  {
+    std::lock_guard lock(quit_mutex_);
+    if (!quit_status_) quit_status_ = status;
+  }
   // Queued, so that a quit before or during start-up still ends the loop once it runs.
   tasks_->post([loop = loop_] { g_main_loop_quit(loop.get()); });
 }

@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <thread>
 
@@ -34,10 +35,11 @@ class GtkBackend final : public Backend {
   Result<std::vector<Monitor>> monitors() const override;
 
  private:
-  std::thread::id loop_thread_;  // the thread that initialised GTK
+  std::atomic<std::thread::id> loop_thread_;  // the thread that made it, then initialised GTK
   util::GMainLoopRef loop_;
   std::shared_ptr<TaskQueue> tasks_;
-  std::atomic<int> exit_status_{0};
+  std::mutex quit_mutex_;
+  std::optional<int> quit_status_;  // the first status passed to quit()
   bool initialized_ = false;
   StartupTrace trace_ = StartupTrace::from_environment();
   // From a successful init on: only the running instance catches termination signals.

@@ -163,6 +163,7 @@ std::size_t HeadlessWorld::run_posted() {
   {
     std::lock_guard lock(mutex_);
     tasks.swap(tasks_);
+    taken_ += tasks.size();
   }
   for (auto& task : tasks) task();
   return tasks.size();
@@ -216,6 +217,7 @@ void HeadlessWorld::post(std::function<void()> task) {
   {
     std::lock_guard lock(mutex_);
     tasks_.push_back(std::move(task));
+    ++posted_;
   }
   wake_.notify_all();
 }
@@ -224,7 +226,11 @@ void HeadlessWorld::quit(int status) {
   {
     std::lock_guard lock(mutex_);
     log_.push_back("quit " + std::to_string(status));
-    if (!quit_status_) quit_status_ = status;
+    // Like the native loops, which queue the quit: the tasks posted before it still run.
+    if (!quit_status_) {
+      quit_status_ = status;
+      quit_after_ = posted_;
+    }
   }
   wake_.notify_all();
 }
@@ -234,7 +240,7 @@ int HeadlessWorld::run(const std::function<void()>& on_ready) {
   on_ready();
   std::unique_lock lock(mutex_);
   while (true) {
-    if (quit_status_) return *quit_status_;
+    if (quit_status_ && taken_ >= quit_after_) return *quit_status_;
     if (tasks_.empty()) {
       if (run_mode_ == RunMode::UntilIdle) return IDLE_STATUS;
       wake_.wait(lock, [this] { return quit_status_.has_value() || !tasks_.empty(); });
@@ -242,6 +248,7 @@ int HeadlessWorld::run(const std::function<void()>& on_ready) {
     }
     auto task = std::move(tasks_.front());
     tasks_.pop_front();
+    ++taken_;
     lock.unlock();
     task();
     lock.lock();

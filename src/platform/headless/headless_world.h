@@ -4,6 +4,7 @@
 
 #include <condition_variable>
 #include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <map>
@@ -126,7 +127,10 @@ class HeadlessWorld {
   std::map<std::string, Slot, std::less<>> windows_;
   std::vector<Monitor> monitors_{Monitor{0, 0, 1920, 1080}};
   std::deque<std::function<void()>> tasks_;
+  std::uint64_t posted_ = 0;  // tasks ever posted
+  std::uint64_t taken_ = 0;   // tasks ever taken from the queue to run
   std::optional<int> quit_status_;
+  std::uint64_t quit_after_ = 0;  // the loop ends once this many tasks have been taken
   RunMode run_mode_ = RunMode::UntilQuit;
   GeometryReports geometry_reports_ = GeometryReports::None;
   std::thread::id loop_thread_ = std::this_thread::get_id();

@@ -15,7 +15,9 @@ namespace tavelmir::platform::win32 {
 
 // Before any window of the process, the single-instance listener's among them: the
 // process's DPI awareness is settled before any UI is created.
-Win32Backend::Win32Backend() { make_process_per_monitor_dpi_aware(); }
+Win32Backend::Win32Backend() : loop_thread_(GetCurrentThreadId()) {
+  make_process_per_monitor_dpi_aware();
+}
 
 Status Win32Backend::init(const config::AppContext&) {
   loop_thread_ = GetCurrentThreadId();
@@ -26,34 +28,42 @@ Status Win32Backend::init(const config::AppContext&) {
     return fail("cannot initialise COM: " + util::hresult_text(com));
   }
   HINSTANCE instance = GetModuleHandleW(nullptr);
-  auto tasks = TaskQueue::create(instance);
-  if (!tasks) return std::unexpected(std::move(tasks.error()));
-  tasks_ = std::move(*tasks);
+  if (auto opened = tasks_.open(instance); !opened) return opened;
   classes_ = std::make_unique<WindowClasses>(instance, &Win32NativeWindow::procedure);
   trace_.mark("display open");
   return {};
 }
 
 int Win32Backend::run(std::function<void()> on_ready) {
-  post(std::move(on_ready));
+  if (!classes_) return 1;  // not initialised: there is no loop to run
+  // Before any posted task, so that the tasks of set-up find the start-up hook's windows.
+  // Tasks posted meanwhile wait, even while creating a web view dispatches messages.
+  if (on_ready) on_ready();
+  tasks_.start();
   MSG message{};
   for (;;) {
     const BOOL got = GetMessageW(&message, nullptr, 0, 0);
-    if (got == 0) return static_cast<int>(message.wParam);
     if (got == -1) return 1;
+    if (got == 0) {
+      std::lock_guard lock(quit_mutex_);
+      return quit_status_.value_or(static_cast<int>(message.wParam));
+    }
     TranslateMessage(&message);
     DispatchMessageW(&message);
   }
 }
 
 void Win32Backend::quit(int status) {
-  if (is_loop_thread()) return PostQuitMessage(status);
-  post([status] { PostQuitMessage(status); });
+  {
+    std::lock_guard lock(quit_mutex_);
+    if (!quit_status_) quit_status_ = status;
+  }
+  // Queued like any task, never posted at once: a quit message that arrived while a web
+  // view was being created would fail its creation, which waits for messages.
+  tasks_.post([status] { PostQuitMessage(status); });
 }
 
-void Win32Backend::post(std::function<void()> task) {
-  if (tasks_) tasks_->post(std::move(task));
-}
+void Win32Backend::post(std::function<void()> task) { tasks_.post(std::move(task)); }
 
 bool Win32Backend::is_loop_thread() const { return GetCurrentThreadId() == loop_thread_; }
 

@@ -4,7 +4,9 @@
 
 #include <windows.h>
 
+#include <atomic>
 #include <memory>
+#include <mutex>
 #include <optional>
 
 #include "platform/backend.h"
@@ -18,6 +20,7 @@ namespace tavelmir::platform::win32 {
 class Win32Backend final : public Backend {
  public:
   // Makes the process per-monitor DPI aware, and nothing more: no COM, no window class.
+  // The calling thread is the loop thread.
   Win32Backend();
   ~Win32Backend() override = default;
   Win32Backend(const Win32Backend&) = delete;
@@ -34,11 +37,13 @@ class Win32Backend final : public Backend {
   Result<std::vector<Monitor>> monitors() const override;
 
  private:
-  DWORD loop_thread_ = 0;
+  std::atomic<DWORD> loop_thread_;
+  std::mutex quit_mutex_;
+  std::optional<int> quit_status_;  // the first status passed to quit()
   // The task window and the window classes go before the apartment they were made in.
   std::optional<util::ComInitialization> com_;
   std::unique_ptr<WindowClasses> classes_;
-  std::unique_ptr<TaskQueue> tasks_;
+  TaskQueue tasks_;  // holds tasks posted before init until the loop runs
   StartupTrace trace_ = StartupTrace::from_environment();
 };
 

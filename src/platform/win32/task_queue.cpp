@@ -12,7 +12,7 @@ constexpr UINT RUN_TASKS = WM_APP + 1;
 
 }  // namespace
 
-Result<std::unique_ptr<TaskQueue>> TaskQueue::create(HINSTANCE instance) {
+Status TaskQueue::open(HINSTANCE instance) {
   WNDCLASSEXW window_class{};
   window_class.cbSize = sizeof(window_class);
   window_class.lpfnWndProc = &TaskQueue::procedure;
@@ -23,22 +23,28 @@ Result<std::unique_ptr<TaskQueue>> TaskQueue::create(HINSTANCE instance) {
       return fail("cannot register the task window class: " + util::os_error_text(error));
     }
   }
-  std::unique_ptr<TaskQueue> tasks(new TaskQueue());
   util::UniqueWindow window(
       CreateWindowExW(0, CLASS_NAME, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, instance, nullptr));
   if (!window) return fail("cannot create the task window: " + util::os_error_text(GetLastError()));
-  SetWindowLongPtrW(window.get(), GWLP_USERDATA, reinterpret_cast<LONG_PTR>(tasks.get()));
-  std::lock_guard lock(tasks->mutex_);
-  tasks->window_ = std::move(window);
-  return tasks;
+  SetWindowLongPtrW(window.get(), GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+  std::lock_guard lock(mutex_);
+  window_ = std::move(window);
+  return {};
+}
+
+void TaskQueue::start() {
+  std::lock_guard lock(mutex_);
+  started_ = true;
+  wake_locked();
 }
 
 TaskQueue::~TaskQueue() {
   util::UniqueWindow window;
+  std::deque<std::function<void()>> dropped;
   {
     std::lock_guard lock(mutex_);
     window = std::move(window_);
-    queue_.clear();
+    dropped.swap(queue_);
   }
   // Messages still queued for the window find no queue behind it.
   if (window) SetWindowLongPtrW(window.get(), GWLP_USERDATA, 0);
@@ -46,9 +52,12 @@ TaskQueue::~TaskQueue() {
 
 void TaskQueue::post(std::function<void()> task) {
   std::lock_guard lock(mutex_);
-  if (!window_) return;
   queue_.push_back(std::move(task));
-  PostMessageW(window_.get(), RUN_TASKS, 0, 0);
+  wake_locked();
+}
+
+void TaskQueue::wake_locked() {
+  if (window_ && started_ && !queue_.empty()) PostMessageW(window_.get(), RUN_TASKS, 0, 0);
 }
 
 void TaskQueue::run_queued() {
