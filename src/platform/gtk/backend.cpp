@@ -1,7 +1,9 @@
 #include "platform/gtk/backend.h"
 
+#include <glib-unix.h>
 #include <gtk/gtk.h>
 
+#include <csignal>
 #include <string>
 #include <utility>
 
@@ -11,6 +13,23 @@
 #include "platform/gtk/web_view.h"
 
 namespace tavelmir::platform::gtk {
+namespace {
+
+// SIGTERM (the session ending, a service manager stopping the program) closes every window
+// as its close button would, so the shell ends as when the user closes it: its state is
+// kept and it exits with 0. Where no input reaches the window (a compositor without a
+// seat) it is also the way to end it in order. Before there is a window the loop just ends.
+gboolean close_every_window(gpointer loop) {
+  GList* windows = gtk_window_list_toplevels();  // the list is ours, the windows are not
+  if (windows == nullptr) g_main_loop_quit(static_cast<GMainLoop*>(loop));
+  for (GList* item = windows; item != nullptr; item = item->next) {
+    gtk_window_close(GTK_WINDOW(item->data));
+  }
+  g_list_free(windows);
+  return G_SOURCE_CONTINUE;
+}
+
+}  // namespace
 
 GtkBackend::GtkBackend()
     : loop_thread_(std::this_thread::get_id()),
@@ -56,7 +75,9 @@ int GtkBackend::run(std::function<void()> on_ready) {
         new std::function<void()>(std::move(on_ready)),
         [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
   }
+  const guint terminate = g_unix_signal_add(SIGTERM, close_every_window, loop_.get());
   g_main_loop_run(loop_.get());
+  g_source_remove(terminate);
   return exit_status_.load();
 }
 
