@@ -299,12 +299,6 @@ def open_display(folder):
     return XDisplay().start()
 
 
-def needs_x(case, why):
-    """Skips the case on Wayland, saying why."""
-    if DISPLAY_KIND != "x11":
-        case.skipTest(f"needs X: {why}")
-
-
 class TestService:
     """tests/e2e/test_service.py on port 47443 with the build's test certificate."""
 
