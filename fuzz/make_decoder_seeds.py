@@ -12,8 +12,11 @@ LINKS = ["tavelmir://open/story?id=42", "tavelmir://billing/complete",
          "tavelmir://auth/google?flow=" + "0123456789abcdef" * 4, "https://\u00e9a.\u00e9a.x/"]
 
 
-def linux_payload(fields, version=1):
-    out = b"TVMH" + bytes([version]) + struct.pack("<I", len(fields))
+def linux_payload(fields, version=2, token=b""):
+    out = b"TVMH" + bytes([version])
+    if version != 1:
+        out += struct.pack("<I", len(token)) + token
+    out += struct.pack("<I", len(fields))
     for field in fields:
         out += struct.pack("<I", len(field)) + field
     return out
@@ -25,7 +28,10 @@ def seeds():
     linux = [linux_payload([b"/home/u", b"/usr/bin/tavelmir-desktop", link.encode()])
              for link in LINKS]
     linux += [linux_payload([b"/w|x"]), linux_payload([b"", b"\xff"]),
-              linux_payload([b"/w"], version=2), linux_payload([b"/w", b"a"])[:-1]]
+              linux_payload([b"/w"], version=3), linux_payload([b"/w", b"a"])[:-1],
+              linux_payload([b"/w", b"/bin/app"], version=1),
+              linux_payload([b"/w", b"/bin/app"], token=b"a3c1e0f2-7d4b-4c55"),
+              linux_payload([b"/w", b"/bin/app"], token=b"tok en")]
     events = [json.dumps([link]).encode() for link in LINKS]
     events += [json.dumps(LINKS).encode(), b"[]", b' [ "tavelmir:x" ] ', b'["a", 1]', b"{}",
                b'"tavelmir://a"', b'["tavelmir://a"] x']

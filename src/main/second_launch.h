@@ -9,9 +9,10 @@
 
 namespace tavelmir::shell {
 
-// Brings the main window forward. A link among the arguments has already reached the
-// page through the deep-link facility; the arguments and directory are not used here.
+// Brings the main window forward, with the launcher's activation token when there is one.
+// A link among the arguments has already reached the page through the deep-link facility;
+// the arguments and directory are not used here.
 void on_second_launch(const platform::App& app, std::span<const std::string> arguments,
-                      std::string_view working_directory);
+                      std::string_view working_directory, std::string_view activation_token);
 
 }  // namespace tavelmir::shell

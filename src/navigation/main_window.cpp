@@ -41,13 +41,17 @@ Status setup_main_window(platform::App& app) {
   return intake_deep_links(app);
 }
 
-void focus_main_window(const platform::App& app) {
+void focus_main_window(const platform::App& app, std::string_view activation_token) {
   auto window = app.get_window(MAIN_WINDOW_LABEL);
   if (!window) return;
   // Each step is worth trying even when the one before it failed.
   (void)window->unminimize();
   (void)window->show();
-  (void)window->set_focus();
+  if (activation_token.empty()) {
+    (void)window->set_focus();
+  } else {
+    (void)window->activate(std::string(activation_token));
+  }
 }
 
 }  // namespace tavelmir::navigation

@@ -15,7 +15,8 @@ inline constexpr std::string_view MAIN_WINDOW_LABEL = "main";
 Status setup_main_window(platform::App& app);
 
 // Un-minimises, shows and focuses the main window, ignoring each failure; does nothing
-// when the window is gone. Any thread.
-void focus_main_window(const platform::App& app);
+// when the window is gone. A launcher's activation token, when given, goes with the focus
+// request. Any thread.
+void focus_main_window(const platform::App& app, std::string_view activation_token = {});
 
 }  // namespace tavelmir::navigation

@@ -32,6 +32,9 @@ class Window {
   Status show() const;
   Status unminimize() const;
   Status set_focus() const;
+  // set_focus with the activation token a launcher gave a later launch, which lets the
+  // system bring the window forward where it would otherwise only mark it.
+  Status activate(std::string activation_token) const;
   Status navigate(const url::Url& url) const;
   Status set_position(PhysicalPosition outer_position) const;
   Status set_size(PhysicalSize inner_size) const;

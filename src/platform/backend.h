@@ -40,6 +40,8 @@ class NativeWindow {
   virtual Status show() = 0;
   virtual Status unminimize() = 0;
   virtual Status set_focus() = 0;
+  // set_focus with a launcher's activation token (never empty).
+  virtual Status activate(const std::string& activation_token) = 0;
   virtual Status navigate(const url::Url& url) = 0;
   virtual Status set_position(PhysicalPosition outer_position) = 0;
   virtual Status set_size(PhysicalSize inner_size) = 0;

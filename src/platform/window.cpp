@@ -34,6 +34,12 @@ Status Window::set_focus() const {
   return command(core_, label_, [](NativeWindow& w) { return w.set_focus(); });
 }
 
+Status Window::activate(std::string activation_token) const {
+  return command(core_, label_, [token = std::move(activation_token)](NativeWindow& w) {
+    return w.activate(token);
+  });
+}
+
 Status Window::navigate(const url::Url& url) const {
   return command(core_, label_, [url](NativeWindow& w) { return w.navigate(url); });
 }

@@ -12,6 +12,10 @@ namespace tavelmir::services {
 struct Handoff {
   std::string working_directory;
   std::vector<std::string> arguments;  // program path first
+  // The launcher's activation token for bringing the window forward; empty when there is
+  // none. Only the Linux payload carries one; its initialiser lets a Handoff be written
+  // with the first two fields alone.
+  std::string activation_token = {};
   friend bool operator==(const Handoff&, const Handoff&) = default;
 };
 

@@ -33,14 +33,22 @@ std::optional<std::uint32_t> take_u32(std::string_view& bytes) {
 
 }  // namespace
 
+bool is_usable_activation_token(std::string_view token) {
+  return !token.empty() && token.size() <= MAX_ACTIVATION_TOKEN_SIZE &&
+         std::ranges::all_of(token, [](char c) { return c > ' ' && c < '\x7f'; });
+}
+
 std::string encode_linux_handoff_payload(std::string_view working_directory,
-                                         std::span<const std::string> arguments) {
-  std::size_t size = HEADER_SIZE + 4 + working_directory.size();
+                                         std::span<const std::string> arguments,
+                                         std::string_view activation_token) {
+  if (!is_usable_activation_token(activation_token)) activation_token = {};
+  std::size_t size = HEADER_SIZE + 4 + activation_token.size() + 4 + working_directory.size();
   for (const auto& argument : arguments) size += 4 + argument.size();
   std::string payload;
   payload.reserve(size);
   payload.append(LINUX_HAND_OFF_MAGIC);
   payload.push_back(static_cast<char>(LINUX_HAND_OFF_VERSION));
+  append_field(payload, activation_token);
   append_u32(payload, static_cast<std::uint32_t>(1 + arguments.size()));
   append_field(payload, working_directory);
   for (const auto& argument : arguments) append_field(payload, argument);
@@ -50,16 +58,26 @@ std::string encode_linux_handoff_payload(std::string_view working_directory,
 std::optional<Handoff> decode_linux_handoff_payload(std::string_view bytes) {
   if (!bytes.starts_with(LINUX_HAND_OFF_MAGIC)) return std::nullopt;
   bytes.remove_prefix(LINUX_HAND_OFF_MAGIC.size());
-  if (bytes.empty() || static_cast<std::uint8_t>(bytes.front()) != LINUX_HAND_OFF_VERSION) {
+  if (bytes.empty()) return std::nullopt;
+  const auto version = static_cast<std::uint8_t>(bytes.front());
+  if (version != LINUX_HAND_OFF_VERSION && version != LINUX_HAND_OFF_VERSION_WITHOUT_TOKEN) {
     return std::nullopt;
   }
   bytes.remove_prefix(1);
+  std::string_view token;
+  if (version == LINUX_HAND_OFF_VERSION) {
+    const auto length = take_u32(bytes);
+    if (!length || *length > bytes.size()) return std::nullopt;
+    token = bytes.substr(0, *length);
+    bytes.remove_prefix(*length);
+  }
   const auto count = take_u32(bytes);
   // Every field takes at least its four length bytes: a count beyond that is a lie, and
   // nothing is reserved for it.
   if (!count || *count == 0 || *count > bytes.size() / 4) return std::nullopt;
 
   Handoff handoff;
+  if (is_usable_activation_token(token)) handoff.activation_token = token;
   handoff.arguments.reserve(*count - 1);
   for (std::uint32_t i = 0; i < *count; ++i) {
     const auto length = take_u32(bytes);

@@ -4,10 +4,12 @@
 // the layout a refusal instead of a misreading.
 //
 // Layout (integers are 32-bit, little-endian):
-//   "TVMH"  version (one byte, 1)  field count N (at least 1)
+//   "TVMH"  version (one byte, 2)  token length  token bytes  field count N (at least 1)
 //   N times: length  bytes
-// Field 1 is the working directory, the others are the arguments, program path first.
-// Nothing follows the last field.
+// The token is the activation token the launcher gave the later launch (empty when it gave
+// none); the running instance shows its window with it, so that the system lets the window
+// come forward. Field 1 is the working directory, the others are the arguments, program
+// path first. Nothing follows the last field. Version 1 is the same without the token.
 #pragma once
 
 #include <cstddef>
@@ -22,7 +24,13 @@
 namespace tavelmir::services {
 
 inline constexpr std::string_view LINUX_HAND_OFF_MAGIC = "TVMH";
-inline constexpr std::uint8_t LINUX_HAND_OFF_VERSION = 1;
+inline constexpr std::uint8_t LINUX_HAND_OFF_VERSION = 2;
+// The version before the token, still read: a launch of the program before an update may
+// hand over to an instance started after it.
+inline constexpr std::uint8_t LINUX_HAND_OFF_VERSION_WITHOUT_TOKEN = 1;
+// A token is kept only when it is 1 to this many printable ASCII characters without spaces
+// (what launchers hand out); any other token is dropped, and the rest of the payload counts.
+inline constexpr std::size_t MAX_ACTIVATION_TOKEN_SIZE = 1024;
 // The running instance reads no more than this; a longer payload is refused unread.
 inline constexpr std::size_t MAX_LINUX_HAND_OFF_SIZE = std::size_t{1} << 20;
 
@@ -34,12 +42,18 @@ enum class HandOffAnswer : std::uint8_t {
   Busy = 4,          // too many launches at once: this one was let go unread
 };
 
+// A token that is not kept (see above) is sent empty.
 std::string encode_linux_handoff_payload(std::string_view working_directory,
-                                         std::span<const std::string> arguments);
+                                         std::span<const std::string> arguments,
+                                         std::string_view activation_token = {});
 
-// The hand-off in a payload of this version, each field decoded as UTF-8 with U+FFFD for
-// every invalid sequence; nullopt for anything else: another magic or version, a field
-// count or length that runs past the end, bytes after the last field, no fields at all.
+// Whether a launcher's activation token is one the payload carries.
+bool is_usable_activation_token(std::string_view token);
+
+// The hand-off in a payload of version 2 or 1, each field decoded as UTF-8 with U+FFFD for
+// every invalid sequence, the token only when usable; nullopt for anything else: another
+// magic or version, a token, field count or length that runs past the end, bytes after the
+// last field, no fields at all.
 std::optional<Handoff> decode_linux_handoff_payload(std::string_view bytes);
 
 }  // namespace tavelmir::services

@@ -10,7 +10,9 @@ void run_hand_off_chain(const platform::App& app, const SecondLaunchCallback& ca
   if (const auto deep_links = app.facility<DeepLinkFacility>()) {
     deep_links->accept_link_arguments(handoff.arguments);
   }
-  if (callback) callback(app, handoff.arguments, handoff.working_directory);
+  if (callback) {
+    callback(app, handoff.arguments, handoff.working_directory, handoff.activation_token);
+  }
 }
 
 void run_hand_off_chain(const platform::App& app, const SecondLaunchCallback& callback,

@@ -14,10 +14,11 @@
 
 namespace tavelmir::services {
 
-// Called in the running instance after the deep-link step of every hand-off.
+// Called in the running instance after the deep-link step of every hand-off, with the
+// launcher's activation token for bringing the window forward (empty when none came).
 using SecondLaunchCallback =
     std::function<void(const platform::App& app, std::span<const std::string> arguments,
-                       std::string_view working_directory)>;
+                       std::string_view working_directory, std::string_view activation_token)>;
 
 // How long a later launch waits for a running instance that no longer answers.
 inline constexpr int HAND_OFF_TIMEOUT_MS = 5000;

@@ -15,6 +15,7 @@
 #include <string>
 #include <thread>
 
+#include "services/activation_token_linux.h"
 #include "services/hand_off_client_linux.h"
 #include "services/hand_off_server_linux.h"
 #include "services/handoff_payload_linux.h"
@@ -145,7 +146,8 @@ Result<InstanceClaim> claim_instance(const platform::App& app, SecondLaunchCallb
       return become_first(app, std::move(callback), std::move(lock), socket_path, *address);
     }
     if (payload.empty()) {
-      payload = encode_linux_handoff_payload(working_directory(), process_arguments());
+      payload = encode_linux_handoff_payload(working_directory(), process_arguments(),
+                                             launch_activation_token());
     }
     const auto attempt = try_hand_off(*address, payload, deadline);
     const auto now = Clock::now();

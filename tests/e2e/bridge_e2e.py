@@ -7,7 +7,7 @@ to the test service as a beacon. Nothing is granted: the texts are exact, nothin
 to the default handler, no state is written, no event reaches the page, and a page that
 floods the bridge leaves the window responsive.
 
-Run: bridge_e2e.py --shell PATH --cert-dir DIR [unittest arguments]
+Run: bridge_e2e.py --shell PATH --cert-dir DIR [--display wayland] [unittest arguments]
 """
 import time
 import unittest

@@ -1,9 +1,9 @@
 #!/usr/bin/python3
-"""The real tavelmir-desktop under Xvfb + openbox: the window outlives a crashed page. The
-test kills the web content process of a running shell, as an out-of-memory kill or a driver
-fault would end it.
+"""The real tavelmir-desktop under Xvfb + openbox (or a headless weston): the window outlives
+a crashed page. The test kills the web content process of a running shell, as an
+out-of-memory kill or a driver fault would end it.
 
-Run: crashed_page_e2e.py --shell PATH --cert-dir DIR [unittest arguments]
+Run: crashed_page_e2e.py --shell PATH --cert-dir DIR [--display wayland] [unittest arguments]
 The shell must be built for https://localhost:47443 with DIR/cert.pem as its trusted test
 certificate.
 """
@@ -56,6 +56,8 @@ class CrashedPageTest(unittest.TestCase):
         self.shell.start()
         self.window = self.shell.wait_for_window()
         self.service.wait_for_request("GET /report?event=load")
+        if self.display.kind == "wayland":
+            self.window = self.geometry()  # where the window settled, its page loaded
 
     def loads(self):
         count = 0
@@ -87,26 +89,38 @@ class CrashedPageTest(unittest.TestCase):
                              capture_output=True, text=True, timeout=60, check=True).stdout
         return {word.upper() for word in out.split() if word.startswith("#")}
 
+    def geometry(self, shot=None):
+        """The client area on X; on Wayland the box of the window with its decorations in
+        a screenshot (taken when not given)."""
+        if self.display.kind == "wayland":
+            shot = shot or self.display.screenshot(self.scratch / "shot.png")
+            return self.display.window_box(shot)
+        return harness.client_geometry(self.display, self.window)
+
     def centre_colour(self):
-        x, y, width, height = harness.client_geometry(self.display, self.window)
         shot = self.display.screenshot(self.scratch / "shot.png")
+        x, y, width, height = self.geometry(shot)
         return self.display.pixel(shot, x + width // 2, y + height // 2)
 
     def assert_same_window_shown(self):
         self.assertIsNone(self.shell.process.poll(), "the shell keeps running")
+        if self.display.kind == "wayland":
+            # No window list to read: the one box on the desktop is where the window was.
+            self.assertEqual(self.geometry(), self.window, "the same window, in its place")
+            return
         windows = self.display.run("xdotool", "search", "--onlyvisible", "--name", "^Tavelmir$",
                                    check=False).split()
         self.assertEqual(windows, [self.window], "the same window, and only it")
 
     def test_a_crashed_page_is_requested_again_and_painted_in_the_same_window(self):
-        geometry = harness.client_geometry(self.display, self.window)
+        geometry = self.geometry()
         roots, loads = self.root_requests(), self.loads()
         self.kill_web_process()
         harness.wait_for(lambda: self.root_requests() > roots, 30, "the page to be requested again")
         harness.wait_for(lambda: self.loads() > loads, 30, "the page to load again")
         harness.wait_for(lambda: self.centre_colour() == PAGE_WHITE, 30, "the page to be painted")
         self.assert_same_window_shown()
-        self.assertEqual(harness.client_geometry(self.display, self.window), geometry)
+        self.assertEqual(self.geometry(), geometry)
 
     def test_repeated_crashes_show_the_shells_own_page_whose_link_loads_the_service(self):
         for crash in range(1, CRASH_LIMIT):

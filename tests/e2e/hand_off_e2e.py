@@ -1,8 +1,9 @@
 #!/usr/bin/python3
-"""The real tavelmir-desktop under Xvfb + openbox: hand-offs that must not hang, lose a link
-or open a second window, whatever the running instance or another local process does.
+"""The real tavelmir-desktop under Xvfb + openbox (or a headless weston): hand-offs that must
+not hang, lose a link or open a second window, whatever the running instance or another
+local process does.
 
-Run: hand_off_e2e.py --shell PATH --cert-dir DIR [unittest arguments]
+Run: hand_off_e2e.py --shell PATH --cert-dir DIR [--display wayland] [unittest arguments]
 The shell must be built for https://localhost:47443 with DIR/cert.pem as its trusted test
 certificate.
 """
@@ -27,10 +28,12 @@ HAND_OFF_BOUND = 5.0  # seconds a later launch waits for the running instance at
 TAKEN = 1
 
 
-def linux_payload(directory, arguments):
-    """A later launch's hand-off: magic, version, field count, each field with its length."""
+def linux_payload(directory, arguments, token=b""):
+    """A later launch's hand-off: magic, version, the launcher's token with its length, field
+    count, each field with its length."""
     fields = [directory.encode()] + [a.encode() for a in arguments]
-    out = b"TVMH" + bytes([1]) + struct.pack("<I", len(fields))
+    out = b"TVMH" + bytes([2]) + struct.pack("<I", len(token)) + token
+    out += struct.pack("<I", len(fields))
     for field in fields:
         out += struct.pack("<I", len(field)) + field
     return out
@@ -162,7 +165,8 @@ class HandOffTest(unittest.TestCase):
         self.assertEqual(gui, [], "a later launch loads no GUI library")
 
         self.wait_for_page("/story/5")
-        self.assertEqual(self.visible_windows(), [window], "no second window")
+        if self.display.kind == "x11":  # Wayland lists no client's windows to others
+            self.assertEqual(self.visible_windows(), [window], "no second window")
         self.assertIsNone(first.process.poll())
 
     # --- a stopped instance -------------------------------------------------------------

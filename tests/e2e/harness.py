@@ -1,6 +1,12 @@
-"""Pieces of the Linux end-to-end tests: a private X display with a window manager, the
-local HTTPS test service, and the shell itself with a fresh home. Every process started
-here is bounded by timeouts and stopped again by its own id.
+"""Pieces of the Linux end-to-end tests: a private display (X with a window manager, or a
+headless Wayland compositor), the local HTTPS test service, and the shell itself with a
+fresh home. Every process started here is bounded by timeouts and stopped again by its own
+id.
+
+The scripts run on X unless given --display wayland: then the same cases run under weston's
+headless back end, with no X server and DISPLAY unset. A case that needs what only X gives
+(xdotool, wmctrl, xprop, typing keys) skips itself there with its reason; when the
+compositor cannot start, every case is skipped with WAYLAND_UNAVAILABLE in its message.
 """
 import argparse
 import fcntl
@@ -16,11 +22,19 @@ import sys
 import tempfile
 import threading
 import time
+import unittest
 from pathlib import Path
 
 HERE = Path(__file__).resolve().parent
 SERVICE_PORT = 47443
 PORT_WAIT = 240  # seconds another run may hold the service port
+# What a Wayland case reports when it is skipped because weston could not start; ctest
+# counts such a case as skipped (SKIP_REGULAR_EXPRESSION).
+WAYLAND_UNAVAILABLE = "Wayland compositor unavailable"
+# The colour of the compositor's desktop: everything else in a screenshot is a window.
+WAYLAND_DESKTOP = "00FF00"
+# The display kind the script's cases run on: "x11" or "wayland" (--display).
+DISPLAY_KIND = "x11"
 
 
 class Timeout(AssertionError):
@@ -69,6 +83,8 @@ def stop_process(process, group=False, grace=5.0):
 
 class XDisplay:
     """Xvfb on the first free display number (-displayfd) with openbox managing it."""
+
+    kind = "x11"
 
     def __init__(self, width=1920, height=1080):
         self.width, self.height = width, height
@@ -149,6 +165,138 @@ class XDisplay:
         stop_process(self.server)
         if self.window_manager_log:
             self.window_manager_log.close()
+
+
+WESTON_CONFIG = f"""[core]
+idle-time=0
+[shell]
+background-color=0xff{WAYLAND_DESKTOP}
+panel-position=none
+locking=false
+animation=none
+startup-animation=none
+close-animation=none
+focus-animation=none
+"""
+
+
+class WaylandDisplay:
+    """weston's headless back end with its desktop shell on a socket of its own, drawn in
+    memory (pixman) so that screenshots show what clients painted. The desktop is one plain
+    colour, so a window is what differs from it. There is no seat: nothing can be typed.
+    Clients reach it by the socket's absolute path in WAYLAND_DISPLAY, with DISPLAY unset."""
+
+    kind = "wayland"
+
+    def __init__(self, folder, width=1920, height=1080):
+        self.folder, self.width, self.height = Path(folder), width, height
+        self.server = self.log = None
+        self.name = None
+
+    def start(self):
+        try:
+            return self._start()
+        except BaseException:
+            self.stop()
+            raise
+
+    def _start(self):
+        weston = shutil.which("weston")
+        if not weston:
+            raise unittest.SkipTest(f"{WAYLAND_UNAVAILABLE}: weston is not installed")
+        runtime = self.folder / "runtime"
+        runtime.mkdir(parents=True, mode=0o700)
+        config = self.folder / "weston.ini"
+        config.write_text(WESTON_CONFIG)
+        socket_name = "wayland-e2e"
+        env = {key: value for key, value in os.environ.items()
+               if key not in ("DISPLAY", "WAYLAND_DISPLAY", "WAYLAND_SOCKET")}
+        env["XDG_RUNTIME_DIR"] = str(runtime)
+        self.log_path = self.folder / "weston.log"
+        self.log = open(self.log_path, "w")
+        # --debug: the screenshooter interface, which weston offers only then.
+        self.server = subprocess.Popen(
+            [weston, "--backend=headless-backend.so", "--use-pixman", "--debug",
+             f"--socket={socket_name}", f"--width={self.width}", f"--height={self.height}",
+             f"--config={config}", "--idle-time=0"],
+            env=env, stdout=self.log, stderr=subprocess.STDOUT, start_new_session=True)
+        self.name = str(runtime / socket_name)
+
+        def ready():
+            if self.server.poll() is not None:
+                raise unittest.SkipTest(f"{WAYLAND_UNAVAILABLE}: weston ended "
+                                        f"({self.server.returncode}): {self.log_text()}")
+            return Path(self.name).exists() and self.answers()
+        try:
+            wait_for(ready, 20, "weston's socket")
+        except Timeout as error:
+            raise unittest.SkipTest(f"{WAYLAND_UNAVAILABLE}: {error}: {self.log_text()}")
+        return self
+
+    def log_text(self):
+        self.log.flush()
+        return self.log_path.read_text(errors="replace")[-2000:]
+
+    def answers(self):
+        result = subprocess.run(["wayland-info"], env=self.env(os.environ), capture_output=True,
+                                text=True, timeout=20)
+        return result.returncode == 0 and "xdg_wm_base" in result.stdout
+
+    def env(self, base):
+        env = dict(base)
+        env.pop("DISPLAY", None)
+        env.pop("WAYLAND_SOCKET", None)
+        env["WAYLAND_DISPLAY"] = self.name
+        env["GDK_BACKEND"] = "wayland"  # no quiet fall-back to another kind of display
+        return env
+
+    def screenshot(self, path):
+        """The whole output as a PNG at `path`, through weston's screenshooter."""
+        shots = self.folder / "shots"
+        shots.mkdir(exist_ok=True)
+        for old in shots.iterdir():
+            old.unlink()
+        subprocess.run(["weston-screenshooter"], env=self.env(os.environ), cwd=shots,
+                       capture_output=True, timeout=30, check=True)
+        taken = list(shots.glob("*.png"))
+        if len(taken) != 1:
+            raise AssertionError(f"weston-screenshooter left {len(taken)} pictures")
+        shutil.move(str(taken[0]), str(path))
+        return path
+
+    def pixel(self, image, x, y):
+        return XDisplay.pixel(self, image, x, y)
+
+    def run(self, *args, **_):
+        """The X tools have nothing to work on here: the case that calls one is skipped."""
+        raise unittest.SkipTest(f"needs X: {args[0]} works on an X display only")
+
+    def window_box(self, image):
+        """x, y, width and height of what is not the desktop (the windows with their
+        decorations and shadows), or None when only the desktop shows."""
+        out = subprocess.run(["convert", str(image), "-bordercolor", f"#{WAYLAND_DESKTOP}",
+                              "-border", "1", "-trim", "-format", "%w %h %X %Y", "info:"],
+                             capture_output=True, text=True, timeout=30).stdout.split()
+        if len(out) != 4:
+            return None
+        width, height = int(out[0]), int(out[1])
+        x, y = int(out[2]) - 1, int(out[3]) - 1
+        if width <= 1 or height <= 1:
+            return None
+        return x, y, width, height
+
+    def stop(self):
+        stop_process(self.server, group=True)
+        if self.log:
+            self.log.close()
+
+
+def open_display(folder):
+    """The display of the script's kind, started: an XDisplay, or a WaylandDisplay keeping
+    its files in `folder`."""
+    if DISPLAY_KIND == "wayland":
+        return WaylandDisplay(folder).start()
+    return XDisplay().start()
 
 
 class TestService:
@@ -318,7 +466,9 @@ def recorded_urls(log_path):
 
 def session_env(display, home_env):
     """The environment of a program in the test's session: its home, its display (or none)."""
-    env = {key: value for key, value in os.environ.items() if not key.startswith("XDG_")}
+    # Neither the session's folders nor a launcher's token of the session running the tests.
+    env = {key: value for key, value in os.environ.items()
+           if not key.startswith("XDG_") and key != "DESKTOP_STARTUP_ID"}
     env.update(home_env)
     if display:
         return display.env(env)
@@ -369,14 +519,16 @@ def gio_default_handler(display, home_env, scheme):
 class Shell:
     """The tavelmir-desktop executable in its own process group."""
 
-    def __init__(self, executable, display, home_env, output_dir, args=()):
+    def __init__(self, executable, display, home_env, output_dir, args=(), env=None):
         self.executable, self.display = executable, display
         self.home_env, self.output_dir, self.args = home_env, Path(output_dir), list(args)
+        self.extra_env = dict(env or {})
         self.process = None
         self.window = None
 
     def start(self):
         env = session_env(self.display, self.home_env)
+        env.update(self.extra_env)
         self.stdout = open(self.output_dir / "shell.stdout", "w")
         self.stderr = open(self.output_dir / "shell.stderr", "w")
         self.process = subprocess.Popen([str(self.executable), *self.args], env=env,
@@ -385,16 +537,27 @@ class Shell:
         return self
 
     def wait_for_window(self, timeout=30):
+        """On X the window's id; on Wayland, where a window has none that others can see,
+        the box it takes in a screenshot, once something besides the desktop shows."""
+        shot = self.output_dir / "window.png"
+
         def find():
             if self.process.poll() is not None:
                 raise AssertionError(f"the shell ended early ({self.process.returncode}): "
                                      + self.error_output())
+            if self.display.kind == "wayland":
+                return self.display.window_box(self.display.screenshot(shot))
             out = self.display.run("xdotool", "search", "--onlyvisible", "--name", "^Tavelmir$",
                                    check=False)
             ids = out.split()
             return ids[0] if ids else None
         self.window = wait_for(find, timeout, "the Tavelmir window")
         return self.window
+
+    def terminate(self, timeout=30):
+        """Sends SIGTERM to the shell alone, as a session ending does; returns its status."""
+        self.process.send_signal(signal.SIGTERM)
+        return self.wait(timeout=timeout)
 
     def wait(self, timeout=30):
         try:
@@ -437,7 +600,8 @@ class Scratch:
 
 def start_session(case, cert_dir, page=None, root_delay=0.0, home=None, record_urls=True):
     """Gives a test case what it runs in, each piece stopped or removed at the case's cleanup:
-    a scratch folder (case.scratch), a private X display (case.display), the local HTTPS
+    a scratch folder (case.scratch), a private display of the script's kind (case.display),
+    the local HTTPS
     test service (case.service, its request log in the scratch folder; `page`, a text, as
     its start page when given) and a fresh home (case.home_env, or `home`), whose default
     handler records what it is handed in case.opened_log unless `record_urls` is false."""
@@ -448,7 +612,7 @@ def start_session(case, cert_dir, page=None, root_delay=0.0, home=None, record_u
     if page is not None:
         page_file = case.scratch / "page.html"
         page_file.write_text(page)
-    case.display = XDisplay().start()
+    case.display = open_display(case.scratch / "display")
     case.addCleanup(case.display.stop)
     case.service = TestService(cert_dir, case.scratch / "requests.log", root_delay=root_delay,
                                page=page_file)
@@ -462,13 +626,16 @@ def start_session(case, cert_dir, page=None, root_delay=0.0, home=None, record_u
 
 def read_arguments(*options):
     """The options of an end-to-end script: --shell and --cert-dir, which every script
-    takes, and its own `options` (None when not given). What is left of the command line
-    stays in sys.argv for unittest."""
+    takes, --display (x11 or wayland; sets DISPLAY_KIND), and its own `options` (None when
+    not given). What is left of the command line stays in sys.argv for unittest."""
+    global DISPLAY_KIND
     parser = argparse.ArgumentParser(add_help=False)
     parser.add_argument("--shell", required=True)
     parser.add_argument("--cert-dir", required=True)
+    parser.add_argument("--display", choices=("x11", "wayland"), default="x11")
     for option in options:
         parser.add_argument(option)
     args, rest = parser.parse_known_args()
     sys.argv[1:] = rest
+    DISPLAY_KIND = args.display
     return args

@@ -1,11 +1,14 @@
 #!/usr/bin/python3
-"""The real tavelmir-desktop under Xvfb + openbox against the local HTTPS test service.
+"""The real tavelmir-desktop under Xvfb + openbox (or, with --display wayland, a headless
+weston) against the local HTTPS test service.
 
-Run: shell_e2e.py --shell PATH --cert-dir DIR [unittest arguments, e.g. ShellTest.test_x]
+Run: shell_e2e.py --shell PATH --cert-dir DIR [--display wayland] [unittest arguments, e.g.
+ShellTest.test_x]
 The shell must be built for https://localhost:47443 with DIR/cert.pem as its trusted test
 certificate.
 """
 import re
+import secrets
 import subprocess
 import sys
 import time
@@ -20,18 +23,55 @@ DESKTOP_ENTRY = None
 BACKGROUND = "0D0E16"
 APP_IDENTIFIER = "app.tavelmir.desktop"
 
+# A start page that navigates by itself, a step every half second: another host (handed out
+# once its response is due), then links the user never followed: mailto, a file and the
+# shell's own scheme (none handed out, none loaded), then, still on "/", a page of the
+# service (loaded in the window).
+SELF_NAVIGATING_PAGE = """<!doctype html>
+<html><head><meta charset="utf-8"><title>steps</title></head><body>
+<script>
+  function report(what) {
+    return fetch("/report?" + what + "&path=" + encodeURIComponent(location.pathname),
+                 { cache: "no-store" });
+  }
+  function follow(href) {
+    const link = document.createElement("a");
+    link.href = href;
+    document.body.appendChild(link);
+    link.click();
+    link.remove();
+  }
+  addEventListener("load", () => {
+    report("event=load");
+    if (location.pathname !== "/") return;
+    const steps = [
+      () => { location.href = "https://elsewhere.example/page"; },
+      () => { follow("mailto:someone@example.com"); },
+      () => { follow("file:///etc/hostname"); },
+      () => { location.href = "tavelmir://open/story?id=1"; },
+      () => { report("event=stayed").then(() => { location.href = "/story/9"; }); },
+    ];
+    let step = 0;
+    const next = () => { steps[step++](); if (step < steps.length) setTimeout(next, 500); };
+    next();
+  });
+</script></body></html>
+"""
+
 
 class ShellTest(unittest.TestCase):
-    def start(self, root_delay=0.0, home=None, with_shell=True, shell_args=(), cert_dir=None):
-        harness.start_session(self, cert_dir or CERT_DIR, root_delay=root_delay, home=home)
+    def start(self, root_delay=0.0, home=None, with_shell=True, shell_args=(), cert_dir=None,
+              page=None):
+        harness.start_session(self, cert_dir or CERT_DIR, root_delay=root_delay, home=home,
+                              page=page)
         if with_shell:
             self.shell = self.launch(args=shell_args)
 
-    def launch(self, display=True, args=(), name="shell"):
+    def launch(self, display=True, args=(), name="shell", env=None):
         output = self.scratch / name
         output.mkdir(exist_ok=True)
         shell = harness.Shell(SHELL, self.display if display else None, self.home_env, output,
-                              args)
+                              args, env=env)
         self.addCleanup(self.report_shell_output, shell)
         self.addCleanup(shell.stop)
         shell.start()
@@ -99,10 +139,11 @@ class ShellTest(unittest.TestCase):
     def test_window_is_titled_tavelmir_with_a_1280_by_800_client_area(self):
         self.start()
         window = self.shell.wait_for_window()
-        self.assertEqual(self.display.run("xdotool", "getwindowname", window).strip(),
-                         "Tavelmir")
-        _, _, width, height = self.client()
-        self.assertEqual((width, height), (1280, 800))
+        if self.display.kind == "x11":  # Wayland shows no client's title or size to others
+            self.assertEqual(self.display.run("xdotool", "getwindowname", window).strip(),
+                             "Tavelmir")
+            _, _, width, height = self.client()
+            self.assertEqual((width, height), (1280, 800))
         # The page sees the same client area.
         self.service.wait_for_request("GET /report?event=load")
         load = self.page_reports("load")[0]
@@ -135,15 +176,24 @@ class ShellTest(unittest.TestCase):
         corner = values[2]  # ARGB of the top-left pixel
         self.assertEqual(f"{corner:08X}", "FF" + BACKGROUND)
 
+    def paint_points(self, shot):
+        """Points of the client area in a screenshot: on X its centre and two corners; on
+        Wayland, where only the box of the window with its decorations is known, the
+        centre of that box, which the client area covers."""
+        if self.display.kind == "wayland":
+            x, y, width, height = self.display.window_box(shot)
+            return [(x + width // 2, y + height // 2)]
+        x, y, width, height = self.client()
+        return [(x + width // 2, y + height // 2), (x + 20, y + 20),
+                (x + width - 20, y + height - 20)]
+
     def test_background_colour_shows_until_the_slow_page_paints(self):
         self.start(root_delay=8)
         self.shell.wait_for_window()
         self.service.wait_for_request("GET / ")  # the page is on its way, slowly
         time.sleep(1.0)
-        x, y, width, height = self.client()
-        points = [(x + width // 2, y + height // 2), (x + 20, y + 20),
-                  (x + width - 20, y + height - 20)]
         shot = self.display.screenshot(self.scratch / "before-paint.png")
+        points = self.paint_points(shot)
         self.assertEqual([self.display.pixel(shot, px, py) for px, py in points],
                          [BACKGROUND] * len(points))
         # The same spot shows the page once it has painted (its background is white).
@@ -246,6 +296,19 @@ class ShellTest(unittest.TestCase):
         self.assertEqual(self.opened(), ["tel:+15550100", "http://localhost:47443/plain"])
         self.assertFalse([r for r in self.service.requests() if r[0].startswith("GET /plain")])
 
+    def test_page_navigations_without_a_key_follow_the_policy(self):
+        # Script navigations need no user gesture, so this runs where nothing can be typed.
+        self.start(page=SELF_NAVIGATING_PAGE)
+        self.shell.wait_for_window()
+        harness.wait_for(lambda: [r for r in self.page_reports("load") if r["path"] == "/story/9"],
+                         30, f"the service page to load in the window ({self.opened()})")
+        time.sleep(1.0)  # room for a stray hand-out to be recorded
+        # Without the user's gesture only what a web server could have answered leaves.
+        self.assertEqual(self.opened(), ["https://elsewhere.example/page"])
+        stayed = self.page_reports("stayed")
+        self.assertEqual([r["path"] for r in stayed], ["/"], "the page stayed through each step")
+        self.assertFalse([r for r in self.service.requests() if r[0].startswith("GET /story/1 ")])
+
     # --- deep links -------------------------------------------------------------------
 
     def test_a_launch_with_a_deep_link_opens_its_service_page(self):
@@ -263,10 +326,37 @@ class ShellTest(unittest.TestCase):
         second = self.launch(args=["tavelmir://open/story?id=007"], name="second")
         self.assertEqual(second.wait(timeout=30), 0)
         self.service.wait_for_request("GET /story/7 ")
-        windows = self.display.run("xdotool", "search", "--onlyvisible", "--name", "^Tavelmir$",
-                                   check=False).split()
-        self.assertEqual(windows, [self.shell.window], "the running window, and only it")
+        if self.display.kind == "x11":  # Wayland lists no client's windows to others
+            windows = self.display.run("xdotool", "search", "--onlyvisible", "--name",
+                                       "^Tavelmir$", check=False).split()
+            self.assertEqual(windows, [self.shell.window], "the running window, and only it")
         self.assertIsNone(self.shell.process.poll(), "the first instance keeps running")
+
+    def test_a_later_launch_passes_its_launchers_activation_token_to_the_window(self):
+        self.start(with_shell=False)
+        # The trace names the token the running instance brings its window forward with.
+        self.shell = self.launch(env={"TAVELMIR_STARTUP_TRACE": "1"})
+        window = self.shell.wait_for_window()
+        self.service.wait_for_request("GET /report?event=load")
+
+        def activations():
+            return re.findall(r"window activated with token (\S+)", self.shell.error_output())
+        token = "e2e-" + secrets.token_hex(8)
+        later = self.launch(args=["tavelmir://open/story?id=42"], name="later",
+                            env={"XDG_ACTIVATION_TOKEN": token})
+        self.assertEqual(later.wait(timeout=30), 0)
+        self.service.wait_for_request("GET /story/42 ")
+        harness.wait_for(activations, 15, "the running instance to use the token")
+        self.assertEqual(activations(), [token])
+        if self.display.kind == "x11":
+            # GTK hands the token to the window manager as the window's startup id.
+            out = self.display.run("xprop", "-id", window, "_NET_STARTUP_ID")
+            self.assertIn(f'"{token}"', out)
+        # A launch without a token brings the window forward without one.
+        self.assertEqual(self.hand_off("tavelmir://open/story?id=43", name="later-2"), 0)
+        self.service.wait_for_request("GET /story/43 ")
+        time.sleep(1.0)
+        self.assertEqual(activations(), [token])
 
     def test_launch_links_that_are_not_routes_leave_the_window_on_its_start_page(self):
         self.start(with_shell=False)

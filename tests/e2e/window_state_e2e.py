@@ -1,7 +1,9 @@
 #!/usr/bin/python3
 """The real tavelmir-desktop under Xvfb + openbox: the window comes back where it was left.
+Under a headless weston (--display wayland), where no client learns or chooses its place,
+the size is kept and the saved place left as it was.
 
-Run: window_state_e2e.py --shell PATH --cert-dir DIR [unittest arguments]
+Run: window_state_e2e.py --shell PATH --cert-dir DIR [--display wayland] [unittest arguments]
 The shell must be built for https://localhost:47443 with DIR/cert.pem as its trusted test
 certificate (the local test service keeps the shell's page loads away from other tests').
 """
@@ -11,6 +13,7 @@ import signal
 import sys
 import time
 import unittest
+import urllib.parse
 from pathlib import Path
 
 import harness
@@ -222,6 +225,47 @@ class WindowStateTest(unittest.TestCase):
                 outer, size = self.outer_and_size(shell)
                 self.close(shell)
                 self.assert_saved(self.saved()["main"], outer, CONFIGURED_SIZE)
+
+    # --- Wayland -------------------------------------------------------------------------
+
+    def page_sizes(self):
+        """innerWidth x innerHeight of every load of the test page, in order."""
+        sizes = []
+        for request, _ in self.service.requests():
+            parts = urllib.parse.urlsplit(request.split(" ")[1])
+            query = dict(urllib.parse.parse_qsl(parts.query))
+            if parts.path == "/report" and query.get("event") == "load":
+                sizes.append((int(query["innerWidth"]), int(query["innerHeight"])))
+        return sizes
+
+    def test_the_size_is_kept_and_the_saved_place_left_as_it_was(self):
+        if self.display.kind != "wayland":
+            self.skipTest("the Wayland case; on X the place is followed (the cases above)")
+        record = {"width": 1000, "height": 700, "x": 210, "y": 140, "prev_x": 30,
+                  "prev_y": 40, "maximized": False, "visible": True, "decorated": True,
+                  "fullscreen": False}
+        self.state_file.parent.mkdir(parents=True)
+        self.state_file.write_text(written_form({"main": record}), encoding="utf-8")
+        for run in (1, 2):
+            with self.subTest(run=run):
+                output = self.scratch / f"run-{run}"
+                output.mkdir()
+                shell = harness.Shell(SHELL, self.display, self.home_env, output)
+                self.addCleanup(self.report_output, shell)
+                self.addCleanup(shell.stop)
+                shell.start()
+                shell.wait_for_window()
+                # The page sees the saved size: the window took it.
+                harness.wait_for(lambda: len(self.page_sizes()) == run, 30,
+                                 f"load {run} of the page")
+                self.assertEqual(self.page_sizes()[-1], (1000, 700))
+                # Nothing can close it through the compositor here: the session's SIGTERM
+                # ends it in order, the state saved.
+                self.assertEqual(shell.terminate(), TERMINATION_STATUS_BASE + signal.SIGTERM,
+                                 shell.error_output())
+                saved = self.saved()["main"]
+                self.assertEqual(saved, record, "size kept, place and place from before as "
+                                 "they were")
 
     def test_state_a_place_off_every_monitor_keeps_the_saved_size_on_screen(self):
         self.state_file.parent.mkdir(parents=True)

@@ -11,7 +11,6 @@
 #include "platform/gtk/web_view.h"
 
 namespace tavelmir::platform::gtk {
-
 GtkBackend::GtkBackend()
     : loop_thread_(std::this_thread::get_id()),
       loop_(util::GMainLoopRef::adopt(g_main_loop_new(/*context=*/nullptr, /*is_running=*/FALSE))),

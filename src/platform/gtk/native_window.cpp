@@ -3,20 +3,38 @@
 #include <string>
 #include <utility>
 
+#ifdef GDK_WINDOWING_WAYLAND
+#include <gdk/gdkwayland.h>
+#endif
+
 #include "platform/gtk/frame_corner.h"
 #include "platform/gtk/navigation_hooks.h"
 #include "platform/gtk/pixel_scale.h"
 #include "platform/gtk/web_view.h"
 #include "platform/gtk/window_setup.h"
+#include "platform/startup_trace.h"
 #include "util/handles_linux.h"
 
 namespace tavelmir::platform::gtk {
+namespace {
+
+bool is_wayland(GdkDisplay* display) {
+#ifdef GDK_WINDOWING_WAYLAND
+  return GDK_IS_WAYLAND_DISPLAY(display);
+#else
+  (void)display;
+  return false;
+#endif
+}
+
+}  // namespace
 
 std::unique_ptr<GtkNativeWindow> GtkNativeWindow::create(
     const config::WindowDeclaration& declaration, const config::AppContext& app,
     WebKitWebContext* web_context, NativeWindowCallbacks callbacks) {
   std::unique_ptr<GtkNativeWindow> self(new GtkNativeWindow(std::move(callbacks)));
   self->window_ = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
+  self->compositor_places_ = is_wayland(gtk_widget_get_display(GTK_WIDGET(self->window_)));
   apply_window_declaration(self->window_, declaration);
   set_window_icon(self->window_, app.default_window_icon);
   // Before the web view exists, so that its web processes load the extension.
@@ -79,6 +97,7 @@ PhysicalSize GtkNativeWindow::current_inner_size() const {
 }
 
 PhysicalPosition GtkNativeWindow::current_outer_position() const {
+  if (compositor_places_) return asked_position_.value_or(PhysicalPosition{0, 0});
   // A shown window's frame as the X server has it now; before that, the place asked for.
   if (gtk_widget_get_mapped(GTK_WIDGET(window_))) {
     if (auto corner = frame_corner(window_)) return *corner;
@@ -109,6 +128,15 @@ Status GtkNativeWindow::set_focus() {
   return {};
 }
 
+Status GtkNativeWindow::activate(const std::string& activation_token) {
+  if (auto alive = require_window(); !alive) return alive;
+  // GTK hands the token to the compositor (xdg-activation on Wayland, the startup id on
+  // X11) with the next present.
+  gtk_window_set_startup_id(window_, activation_token.c_str());
+  StartupTrace::from_environment().mark("window activated with token " + activation_token);
+  return set_focus();
+}
+
 Status GtkNativeWindow::navigate(const url::Url& url) {
   if (auto alive = require_window(); !alive) return alive;
   webkit_web_view_load_uri(web_view_, std::string(url.href()).c_str());
@@ -117,6 +145,10 @@ Status GtkNativeWindow::navigate(const url::Url& url) {
 
 Status GtkNativeWindow::set_position(PhysicalPosition outer_position) {
   if (auto alive = require_window(); !alive) return alive;
+  if (compositor_places_) {
+    asked_position_ = outer_position;
+    return {};
+  }
   gtk_window_move(window_, to_logical(outer_position.x, scale()),
                   to_logical(outer_position.y, scale()));
   return {};
@@ -182,7 +214,7 @@ void GtkNativeWindow::close_as_user() {
 void GtkNativeWindow::report_geometry() {
   const PhysicalPosition position = current_outer_position();
   const PhysicalSize size = current_inner_size();
-  const bool moved = reported_position_ != position;
+  const bool moved = !compositor_places_ && reported_position_ != position;
   const bool resized = reported_size_ != size;
   reported_position_ = position;
   reported_size_ = size;

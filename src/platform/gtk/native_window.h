@@ -19,6 +19,11 @@ namespace tavelmir::platform::gtk {
 // Sizes and positions cross this interface in physical pixels: logical GTK values times the
 // window's scale factor. The inner size is the client area (the web view); the outer
 // position is the top-left corner of the window manager's frame.
+//
+// On Wayland a client can neither learn nor choose where its window is: the compositor
+// places it. There the window takes a position asked for without moving, answers position
+// queries with the last one asked for (0, 0 before any), and reports no moves, so that a
+// saved place goes through a run unchanged.
 class GtkNativeWindow final : public NativeWindow {
  public:
   // Builds the window hidden and starts loading the declared start URL.
@@ -33,6 +38,7 @@ class GtkNativeWindow final : public NativeWindow {
   Status show() override;
   Status unminimize() override;
   Status set_focus() override;
+  Status activate(const std::string& activation_token) override;
   Status navigate(const url::Url& url) override;
   Status set_position(PhysicalPosition outer_position) override;
   Status set_size(PhysicalSize inner_size) override;
@@ -70,6 +76,8 @@ class GtkNativeWindow final : public NativeWindow {
   GtkWindow* window_ = nullptr;  // null once GTK has destroyed the window
   WebKitWebView* web_view_ = nullptr;
   bool minimized_ = false;
+  bool compositor_places_ = false;  // Wayland: see above
+  std::optional<PhysicalPosition> asked_position_;
   std::optional<PhysicalPosition> reported_position_;
   std::optional<PhysicalSize> reported_size_;
 };

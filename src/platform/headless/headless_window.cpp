@@ -39,6 +39,10 @@ Status HeadlessWindow::set_focus() {
   return change("set_focus", {}, [](WindowState& s) { s.focused = true; });
 }
 
+Status HeadlessWindow::activate(const std::string& activation_token) {
+  return change("activate", activation_token, [](WindowState& s) { s.focused = true; });
+}
+
 Status HeadlessWindow::navigate(const url::Url& url) {
   const std::string href(url.href());
   return change("navigate", href, [&href](WindowState& s) { s.url = href; });

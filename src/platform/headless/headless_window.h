@@ -16,6 +16,7 @@ class HeadlessWindow final : public NativeWindow {
   Status show() override;
   Status unminimize() override;
   Status set_focus() override;
+  Status activate(const std::string& activation_token) override;
   Status navigate(const url::Url& url) override;
   Status set_position(PhysicalPosition outer_position) override;
   Status set_size(PhysicalSize inner_size) override;

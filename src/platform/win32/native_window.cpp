@@ -228,6 +228,12 @@ Status Win32NativeWindow::set_focus() {
   return {};
 }
 
+Status Win32NativeWindow::activate(const std::string& /*activation_token*/) {
+  // The Windows hand-off carries no token: the running instance is let come forward there
+  // by the launch's AllowSetForegroundWindow.
+  return set_focus();
+}
+
 Status Win32NativeWindow::navigate(const url::Url& url) {
   if (auto alive = require_window(); !alive) return alive;
   return web_view_->navigate(url.href());

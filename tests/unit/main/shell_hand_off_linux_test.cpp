@@ -26,7 +26,7 @@ TEST(ShellHandOff, ALaterLaunchHandsOverAndEndsWithZeroBeforeAnyWindow) {
   int hand_offs = 0;
   auto first = services::claim_instance(
       *running.app, [&hand_offs](const platform::App&, std::span<const std::string>,
-                                 std::string_view) { ++hand_offs; });
+                                 std::string_view, std::string_view) { ++hand_offs; });
   ASSERT_TRUE(first);
   ASSERT_TRUE(first->channel);
 

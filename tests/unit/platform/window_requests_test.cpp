@@ -45,10 +45,12 @@ TEST_F(WindowFixture, RequestsOnTheLoopThreadRunAtOnceInOrder) {
   EXPECT_TRUE(main->navigate(parse_url("https://example.test/a")));
   EXPECT_TRUE(main->maximize());
   EXPECT_TRUE(main->show());
+  EXPECT_TRUE(main->activate("token-1"));
 
   EXPECT_THAT(world->log(),
               ElementsAre("create main", "main set_size 800x600", "main set_position 10,-20",
-                          "main navigate https://example.test/a", "main maximize", "main show"));
+                          "main navigate https://example.test/a", "main maximize", "main show",
+                          "main activate token-1"));
   EXPECT_EQ(main->inner_size(), platform::PhysicalSize(800, 600));
   EXPECT_EQ(main->outer_position(), platform::PhysicalPosition(10, -20));
   EXPECT_EQ(main->is_maximized(), true);
@@ -126,6 +128,7 @@ TEST_F(WindowFixture, EveryRequestOnADestroyedWindowFails) {
 
   EXPECT_FALSE(main->show());
   EXPECT_FALSE(main->set_focus());
+  EXPECT_FALSE(main->activate("token-1"));
   EXPECT_FALSE(main->is_visible());
   EXPECT_FALSE(main->available_monitors());
   Status shown_elsewhere;

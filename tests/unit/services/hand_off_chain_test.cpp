@@ -21,12 +21,12 @@ const std::string ORIGIN(build::SERVICE_ORIGIN);
 struct Chain : ::testing::Test {
   ShellApp shell;
   std::vector<std::string> calls;
-  services::SecondLaunchCallback callback = [this](const platform::App& app,
-                                                   std::span<const std::string> arguments,
-                                                   std::string_view directory) {
-    calls.push_back(std::string(directory) + " " + std::to_string(arguments.size()));
-    navigation::focus_main_window(app);
-  };
+  services::SecondLaunchCallback callback =
+      [this](const platform::App& app, std::span<const std::string> arguments,
+             std::string_view directory, std::string_view token) {
+        calls.push_back(std::string(directory) + " " + std::to_string(arguments.size()));
+        navigation::focus_main_window(app, token);
+      };
   void SetUp() override {
     ASSERT_TRUE(shell.app);
     ASSERT_TRUE(navigation::setup_main_window(*shell.app));
@@ -55,6 +55,21 @@ TEST_F(Chain, WithoutALinkOnlyTheWindowComesForward) {
         << payload;
   }
   EXPECT_EQ(shell.deep_links->current_links(), std::nullopt);
+}
+
+TEST_F(Chain, ALaunchersTokenGoesWithTheWindowsFocusRequest) {
+  const services::Handoff with_token{.working_directory = "/w",
+                                     .arguments = {"/usr/bin/tavelmir-desktop"},
+                                     .activation_token = "launcher-token-1"};
+  services::run_hand_off_chain(*shell.app, callback, with_token);
+  EXPECT_THAT(shell.world->log(),
+              ElementsAre("main unminimize", "main show", "main activate launcher-token-1"));
+
+  // Without one the window is focused as before, and no token of an earlier hand-off is used.
+  shell.world->clear_log();
+  services::run_hand_off_chain(*shell.app, callback,
+                               services::Handoff{.working_directory = "/w", .arguments = {"app"}});
+  EXPECT_THAT(shell.world->log(), ElementsAre("main unminimize", "main show", "main set_focus"));
 }
 
 TEST_F(Chain, TwoHandOffsLeaveTheSecondPage) {

@@ -31,7 +31,7 @@ void say(std::string line) {
 }
 
 void on_hand_off(const platform::App& /*app*/, std::span<const std::string> arguments,
-                 std::string_view /*working_directory*/) {
+                 std::string_view /*working_directory*/, std::string_view /*token*/) {
   std::string line = "hand-off";
   for (std::size_t i = 1; i < arguments.size(); ++i) line += " " + arguments[i];
   say(line);

@@ -144,9 +144,8 @@ TEST(HandOffProcesses, ALaunchThatReachesAnEndingInstanceBecomesTheFirstWithItsL
   const auto world = setup.world;
   int hand_offs = 0;
   auto single_instance = std::make_shared<services::SingleInstanceFacility>(
-      [&hand_offs](const platform::App&, std::span<const std::string>, std::string_view) {
-        ++hand_offs;
-      });
+      [&hand_offs](const platform::App&, std::span<const std::string>, std::string_view,
+                   std::string_view) { ++hand_offs; });
   platform::AppBuilder builder(std::move(setup.backend));
   builder.facility(single_instance);
   builder.facility(std::make_shared<services::DeepLinkFacility>(

@@ -98,7 +98,7 @@ struct Channel : ::testing::Test {
 
   services::SecondLaunchCallback callback() {
     return [this](const platform::App&, std::span<const std::string> arguments,
-                  std::string_view directory) {
+                  std::string_view directory, std::string_view /*token*/) {
       hand_offs.push_back(std::string(directory) + " " + std::to_string(arguments.size()));
     };
   }
@@ -241,7 +241,7 @@ constexpr int UNREADABLE = static_cast<int>(services::HandOffAnswer::Unreadable)
 TEST_F(Channel, WhatIsNotOnePayloadOfThisVersionIsRefusedAndRunsNothing) {
   claim();
   std::string later_version = payload("/w", {"app", "tavelmir://open/story?id=1"});
-  later_version[4] = 2;
+  later_version[4] = services::LINUX_HAND_OFF_VERSION + 1;
   const std::string complete = payload("/w", {"app", "tavelmir://open/story?id=1"});
   const struct {
     std::string name;
@@ -384,6 +384,12 @@ util::FileDescriptor bound_listener(int backlog) {
 TEST_F(Channel, ALaunchWaitsForTheListenerOfAnInstanceThatHasJustTakenTheLock) {
   const HeldLock lock;
   ASSERT_TRUE(lock.held);
+  // The launcher's token travels with the payload.
+  const std::optional<std::string> old_token =
+      std::getenv("XDG_ACTIVATION_TOKEN")
+          ? std::optional<std::string>(std::getenv("XDG_ACTIVATION_TOKEN"))
+          : std::nullopt;
+  ::setenv("XDG_ACTIVATION_TOKEN", "launcher-token-1", 1);
   Result<services::InstanceClaim> later = fail("not claimed");
   std::thread launch([&] { later = services::claim_instance(*shell.app, callback()); });
 
@@ -405,8 +411,14 @@ TEST_F(Channel, ALaunchWaitsForTheListenerOfAnInstanceThatHasJustTakenTheLock) {
   ASSERT_TRUE(later);
   EXPECT_TRUE(later->handed_over);
   const auto handoff = services::decode_linux_handoff_payload(bytes);
+  if (old_token) {
+    ::setenv("XDG_ACTIVATION_TOKEN", old_token->c_str(), 1);
+  } else {
+    ::unsetenv("XDG_ACTIVATION_TOKEN");
+  }
   ASSERT_TRUE(handoff);
   EXPECT_EQ(handoff->working_directory, std::filesystem::current_path().string());
+  EXPECT_EQ(handoff->activation_token, "launcher-token-1");
 }
 
 TEST_F(Channel, ALaunchEndsWithinTheBoundWhenTheInstanceNeverAnswers) {
