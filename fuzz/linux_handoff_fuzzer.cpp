@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "services/handoff_payload_linux.h"
-#include "url/utf8.h"
+#include "util/utf8.h"
 
 namespace {
 
@@ -25,15 +25,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const auto handoff = decode_linux_handoff_payload(bytes);
   if (!handoff) return 0;
 
-  bool all_valid = tavelmir::url::detail::is_valid_utf8(handoff->working_directory);
+  bool all_valid = tavelmir::util::is_valid_utf8(handoff->working_directory);
   for (const auto& argument : handoff->arguments) {
-    all_valid = all_valid && tavelmir::url::detail::is_valid_utf8(argument);
+    all_valid = all_valid && tavelmir::util::is_valid_utf8(argument);
   }
   require(all_valid);
 
   const std::string encoded =
       encode_linux_handoff_payload(handoff->working_directory, handoff->arguments);
-  if (tavelmir::url::detail::is_valid_utf8(bytes)) require(encoded == bytes);
+  if (tavelmir::util::is_valid_utf8(bytes)) require(encoded == bytes);
   require(encoded.size() <= bytes.size() * 3);  // each invalid byte grows to U+FFFD at most
   require(decode_linux_handoff_payload(encoded) == handoff);
   return 0;
