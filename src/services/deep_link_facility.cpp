@@ -57,8 +57,7 @@ void DeepLinkFacility::accept_link_arguments(std::span<const std::string> argume
   if (!scheme || std::ranges::find(*state_->schemes, *scheme) == state_->schemes->end()) return;
   auto link = url::parse(argument);
   if (!link) return;
-  const std::string payload = nlohmann::json::array({std::string(link->href())})
-                                  .dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+  const std::string payload = encode_new_url_payload(std::span(&*link, 1));
   {
     std::lock_guard lock(state_->mutex);
     state_->links = std::vector<url::Url>{std::move(*link)};

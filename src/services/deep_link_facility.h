@@ -14,11 +14,10 @@
 
 #include "platform/app.h"
 #include "platform/facility.h"
+#include "services/new_url_payload.h"
 #include "url/url.h"
 
 namespace tavelmir::services {
-
-inline constexpr std::string_view NEW_URL_EVENT = "deep-link://new-url";
 
 // The longest argument the link rule looks at. The longest link the router turns into a
 // page is 92 bytes (a Google completion with its 64 hex digits), 220 with every digit
