@@ -36,13 +36,12 @@ std::optional<std::vector<std::string>> configured_desktop_schemes(
 }
 
 DeepLinkFacility::DeepLinkFacility(ArgumentSource arguments)
-    : arguments_(arguments ? std::move(arguments) : ArgumentSource(&process_arguments)),
-      state_(std::make_unique<LinkDeliveryState>()) {}
+    : arguments_(std::move(arguments)), state_(std::make_unique<LinkDeliveryState>()) {}
 
 Result<platform::SetupOutcome> DeepLinkFacility::setup(platform::App& app) {
   app_ = app.downgrade();
   state_->schemes = configured_desktop_schemes(app.context());
-  const auto own_arguments = arguments_();
+  const auto own_arguments = arguments_from(arguments_);
   accept_link_arguments(own_arguments);
   return platform::SetupOutcome::Continue;
 }

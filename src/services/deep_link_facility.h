@@ -15,6 +15,7 @@
 #include "platform/app.h"
 #include "platform/facility.h"
 #include "services/new_url_payload.h"
+#include "services/process_arguments.h"
 #include "url/url.h"
 
 namespace tavelmir::services {
@@ -40,8 +41,6 @@ std::optional<std::vector<std::string>> configured_desktop_schemes(
 
 class DeepLinkFacility final : public platform::Facility {
  public:
-  using ArgumentSource = std::function<std::vector<std::string>()>;
-
   // The argument source is the process's own command line by default.
   explicit DeepLinkFacility(ArgumentSource arguments = nullptr);
 
