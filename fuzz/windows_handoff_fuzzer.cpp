@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "services/handoff_payload.h"
-#include "url/utf8.h"
+#include "util/utf8.h"
 
 namespace {
 
@@ -17,7 +17,7 @@ void require(bool condition) {
 }
 
 void require_plain_field(std::string_view field) {
-  require(tavelmir::url::detail::is_valid_utf8(field));
+  require(tavelmir::util::is_valid_utf8(field));
   require(field.find('|') == std::string_view::npos);
   require(field.find('\0') == std::string_view::npos);
 }
@@ -34,7 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view text = bytes.substr(0, bytes.find('\0'));
   const std::string encoded =
       tavelmir::services::encode_handoff_payload(handoff.working_directory, handoff.arguments);
-  require(encoded == tavelmir::url::detail::to_valid_utf8(text) + '\0');
+  require(encoded == tavelmir::util::to_valid_utf8(text) + '\0');
   require(tavelmir::services::decode_handoff_payload(encoded) == handoff);
   return 0;
 }

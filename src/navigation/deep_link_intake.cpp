@@ -3,13 +3,13 @@
 #include <string>
 
 #include "navigation/deep_link_router.h"
-#include "navigation/new_url_payload.h"
 #include "services/deep_link_facility.h"
+#include "services/new_url_payload.h"
 
 namespace tavelmir::navigation {
 
 void on_new_url_event(const platform::App& app, const platform::AppEvent& event) {
-  const auto links = parse_new_url_payload(event.payload);
+  const auto links = services::decode_new_url_payload(event.payload);
   if (!links) return;
   for (const auto& link : *links) open_deep_link(app, link);
 }

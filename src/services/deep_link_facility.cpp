@@ -36,13 +36,12 @@ std::optional<std::vector<std::string>> configured_desktop_schemes(
 }
 
 DeepLinkFacility::DeepLinkFacility(ArgumentSource arguments)
-    : arguments_(arguments ? std::move(arguments) : ArgumentSource(&process_arguments)),
-      state_(std::make_unique<LinkDeliveryState>()) {}
+    : arguments_(std::move(arguments)), state_(std::make_unique<LinkDeliveryState>()) {}
 
 Result<platform::SetupOutcome> DeepLinkFacility::setup(platform::App& app) {
   app_ = app.downgrade();
   state_->schemes = configured_desktop_schemes(app.context());
-  const auto own_arguments = arguments_();
+  const auto own_arguments = arguments_from(arguments_);
   accept_link_arguments(own_arguments);
   return platform::SetupOutcome::Continue;
 }
@@ -57,8 +56,7 @@ void DeepLinkFacility::accept_link_arguments(std::span<const std::string> argume
   if (!scheme || std::ranges::find(*state_->schemes, *scheme) == state_->schemes->end()) return;
   auto link = url::parse(argument);
   if (!link) return;
-  const std::string payload = nlohmann::json::array({std::string(link->href())})
-                                  .dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+  const std::string payload = encode_new_url_payload(std::span(&*link, 1));
   {
     std::lock_guard lock(state_->mutex);
     state_->links = std::vector<url::Url>{std::move(*link)};

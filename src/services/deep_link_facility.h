@@ -14,11 +14,11 @@
 
 #include "platform/app.h"
 #include "platform/facility.h"
+#include "services/new_url_payload.h"
+#include "services/process_arguments.h"
 #include "url/url.h"
 
 namespace tavelmir::services {
-
-inline constexpr std::string_view NEW_URL_EVENT = "deep-link://new-url";
 
 // The longest argument the link rule looks at. The longest link the router turns into a
 // page is 92 bytes (a Google completion with its 64 hex digits), 220 with every digit
@@ -41,8 +41,6 @@ std::optional<std::vector<std::string>> configured_desktop_schemes(
 
 class DeepLinkFacility final : public platform::Facility {
  public:
-  using ArgumentSource = std::function<std::vector<std::string>()>;
-
   // The argument source is the process's own command line by default.
   explicit DeepLinkFacility(ArgumentSource arguments = nullptr);
 

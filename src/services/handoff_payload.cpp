@@ -1,6 +1,6 @@
 #include "services/handoff_payload.h"
 
-#include "url/utf8.h"
+#include "util/utf8.h"
 
 namespace tavelmir::services {
 
@@ -18,7 +18,7 @@ std::string encode_handoff_payload(std::string_view working_directory,
 Handoff decode_handoff_payload(std::string_view bytes) {
   const std::size_t nul = bytes.find('\0');
   if (nul != std::string_view::npos) bytes = bytes.substr(0, nul);
-  const std::string text = url::detail::to_valid_utf8(bytes);
+  const std::string text = util::to_valid_utf8(bytes);
   Handoff handoff;
   std::size_t start = 0;
   std::size_t bar = text.find('|');

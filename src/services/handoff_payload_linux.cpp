@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <limits>
 
-#include "url/utf8.h"
+#include "util/utf8.h"
 
 namespace tavelmir::services {
 namespace {
@@ -82,7 +82,7 @@ std::optional<Handoff> decode_linux_handoff_payload(std::string_view bytes) {
   for (std::uint32_t i = 0; i < *count; ++i) {
     const auto length = take_u32(bytes);
     if (!length || *length > bytes.size()) return std::nullopt;
-    std::string field = url::detail::to_valid_utf8(bytes.substr(0, *length));
+    std::string field = util::to_valid_utf8(bytes.substr(0, *length));
     bytes.remove_prefix(*length);
     if (i == 0) {
       handoff.working_directory = std::move(field);

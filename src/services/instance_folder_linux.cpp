@@ -5,10 +5,10 @@
 
 #include <cerrno>
 
+#include "util/xdg_folders_linux.h"
+
 namespace tavelmir::services {
 namespace {
-
-bool is_absolute(const char* path) { return path != nullptr && path[0] == '/'; }
 
 // Makes the folder, private, unless it is there already.
 bool make_folder(const std::string& path) {
@@ -25,21 +25,14 @@ bool is_private_folder(const std::string& path) {
 
 std::optional<std::string> instance_folder(std::string_view identifier, const char* xdg_runtime_dir,
                                            const char* xdg_cache_home, const char* home) {
-  if (is_absolute(xdg_runtime_dir) && is_private_folder(xdg_runtime_dir)) {
-    return std::string(xdg_runtime_dir);
-  }
+  const auto runtime = util::xdg_folder(util::XdgFolder::Runtime, xdg_runtime_dir, home);
+  if (runtime && is_private_folder(*runtime)) return runtime;
   // The cache folder lies in the user's home, where no other user can make a folder: the
   // shared temporary folder would let anyone take the name first.
-  std::string cache;
-  if (is_absolute(xdg_cache_home)) {
-    cache = xdg_cache_home;
-  } else if (is_absolute(home)) {
-    cache = std::string(home) + "/.cache";
-  } else {
-    return std::nullopt;
-  }
-  const std::string folder = cache + "/" + std::string(identifier);
-  if (!make_folder(cache) || !make_folder(folder) || !is_private_folder(folder)) {
+  const auto cache = util::xdg_folder(util::XdgFolder::Cache, xdg_cache_home, home);
+  if (!cache) return std::nullopt;
+  const std::string folder = *cache + "/" + std::string(identifier);
+  if (!make_folder(*cache) || !make_folder(folder) || !is_private_folder(folder)) {
     return std::nullopt;
   }
   return folder;

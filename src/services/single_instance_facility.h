@@ -11,6 +11,7 @@
 #include "platform/app.h"
 #include "platform/facility.h"
 #include "services/handoff_payload.h"
+#include "services/process_arguments.h"
 
 namespace tavelmir::services {
 
@@ -42,8 +43,11 @@ class InstanceChannel {
 
 class SingleInstanceFacility final : public platform::Facility {
  public:
-  explicit SingleInstanceFacility(SecondLaunchCallback on_second_launch)
-      : on_second_launch_(std::move(on_second_launch)) {}
+  // A later launch hands over the arguments of `arguments`, the process's own command line
+  // by default.
+  explicit SingleInstanceFacility(SecondLaunchCallback on_second_launch,
+                                  ArgumentSource arguments = nullptr)
+      : on_second_launch_(std::move(on_second_launch)), arguments_(std::move(arguments)) {}
 
   std::string_view name() const override { return "single-instance"; }
   // Decides first: a later launch hands its command line over and reports HandedOver.
@@ -56,6 +60,7 @@ class SingleInstanceFacility final : public platform::Facility {
 
  private:
   SecondLaunchCallback on_second_launch_;
+  ArgumentSource arguments_;
   std::unique_ptr<InstanceChannel> channel_;  // first-instance state; null otherwise
 };
 
@@ -69,7 +74,9 @@ struct InstanceClaim {
 };
 
 // Implemented per system (single_instance_win.cpp / single_instance_linux.cpp). The channel
-// keeps only a weak handle on the application, which owns the facility that owns it.
-Result<InstanceClaim> claim_instance(const platform::App& app, SecondLaunchCallback callback);
+// keeps only a weak handle on the application, which owns the facility that owns it. A
+// later launch hands over the arguments of `arguments` (the process's own when empty).
+Result<InstanceClaim> claim_instance(const platform::App& app, SecondLaunchCallback callback,
+                                     const ArgumentSource& arguments = nullptr);
 
 }  // namespace tavelmir::services

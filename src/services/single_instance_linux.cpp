@@ -121,7 +121,8 @@ InstanceClaim become_first(const platform::App& app, SecondLaunchCallback callba
 
 }  // namespace
 
-Result<InstanceClaim> claim_instance(const platform::App& app, SecondLaunchCallback callback) {
+Result<InstanceClaim> claim_instance(const platform::App& app, SecondLaunchCallback callback,
+                                     const ArgumentSource& arguments) {
   const std::string& identifier = app.context().config.identifier;
   const auto folder = instance_folder(identifier, std::getenv("XDG_RUNTIME_DIR"),
                                       std::getenv("XDG_CACHE_HOME"), std::getenv("HOME"));
@@ -146,7 +147,7 @@ Result<InstanceClaim> claim_instance(const platform::App& app, SecondLaunchCallb
       return become_first(app, std::move(callback), std::move(lock), socket_path, *address);
     }
     if (payload.empty()) {
-      payload = encode_linux_handoff_payload(working_directory(), process_arguments(),
+      payload = encode_linux_handoff_payload(working_directory(), arguments_from(arguments),
                                              launch_activation_token());
     }
     const auto attempt = try_hand_off(*address, payload, deadline);

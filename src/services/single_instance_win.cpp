@@ -62,8 +62,8 @@ std::string working_directory() {
   return util::to_utf8(wide);
 }
 
-void hand_over(HWND listener) {
-  const std::string payload = encode_handoff_payload(working_directory(), process_arguments());
+void hand_over(HWND listener, const std::vector<std::string>& arguments) {
+  const std::string payload = encode_handoff_payload(working_directory(), arguments);
   COPYDATASTRUCT data{};
   data.dwData = HAND_OFF_TAG;
   data.cbData = static_cast<DWORD>(payload.size());
@@ -97,7 +97,8 @@ class WindowsInstance final : public InstanceChannel {
 
 }  // namespace
 
-Result<InstanceClaim> claim_instance(const platform::App& app, SecondLaunchCallback callback) {
+Result<InstanceClaim> claim_instance(const platform::App& app, SecondLaunchCallback callback,
+                                     const ArgumentSource& arguments) {
   const std::string& identifier = app.context().config.identifier;
   const std::wstring mutex_name = util::to_utf16(identifier + "-sim");
   const std::wstring window_title = util::to_utf16(identifier + "-siw");
@@ -106,7 +107,7 @@ Result<InstanceClaim> claim_instance(const platform::App& app, SecondLaunchCallb
   util::UniqueHandle mutex(CreateMutexW(nullptr, TRUE, mutex_name.c_str()));
   if (GetLastError() == ERROR_ALREADY_EXISTS) {
     if (HWND listener = FindWindowW(class_name.c_str(), window_title.c_str())) {
-      hand_over(listener);
+      hand_over(listener, arguments_from(arguments));
       return InstanceClaim{.channel = nullptr, .handed_over = true};
     }
     // No listener: a full instance without hand-off role. Its mutex handle stays open,

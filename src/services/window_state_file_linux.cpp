@@ -1,7 +1,4 @@
-#include "services/window_state_file_linux.h"
-
 #include <fcntl.h>
-#include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,6 +8,7 @@
 
 #include "services/window_state_file.h"
 #include "util/handles_linux.h"
+#include "util/xdg_folders_linux.h"
 
 namespace tavelmir::services {
 namespace {
@@ -61,18 +59,11 @@ Status write_temporary(int folder_fd, const std::string& name, std::string_view 
 
 }  // namespace
 
-std::optional<std::filesystem::path> config_home(const char* xdg_config_home, const char* home) {
-  // Relative values are invalid under the XDG base directory rules and are ignored.
-  if (xdg_config_home != nullptr && xdg_config_home[0] == '/') return xdg_config_home;
-  if (home != nullptr && home[0] == '/') return std::filesystem::path(home) / ".config";
-  return std::nullopt;
-}
-
 Result<std::filesystem::path> roaming_app_folder(std::string_view identifier) {
   if (identifier.empty()) return fail("the application has no identifier to name its folder");
-  auto base = config_home(::getenv("XDG_CONFIG_HOME"), ::getenv("HOME"));
+  const auto base = util::xdg_folder(util::XdgFolder::Config);
   if (!base) return fail("neither XDG_CONFIG_HOME nor HOME names a folder");
-  return *base / std::string(identifier);
+  return std::filesystem::path(*base) / std::string(identifier);
 }
 
 Status replace_file(const std::filesystem::path& folder, std::string_view name,

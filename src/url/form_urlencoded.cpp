@@ -3,7 +3,7 @@
 #include <cstddef>
 
 #include "url/percent_encode.h"
-#include "url/utf8.h"
+#include "util/utf8.h"
 
 namespace tavelmir::url {
 namespace {
@@ -20,16 +20,16 @@ std::string decode_component(std::string_view bytes) {
     decoded.push_back(' ');
     start = plus + 1;
   }
-  if (!detail::is_valid_utf8(decoded)) return detail::to_valid_utf8(decoded);
+  if (!util::is_valid_utf8(decoded)) return util::to_valid_utf8(decoded);
   return decoded;
 }
 
 // Names and values are text: invalid UTF-8 in them is written as U+FFFD.
 void append_encoded_text(std::string& out, std::string_view text) {
-  if (detail::is_valid_utf8(text)) {
+  if (util::is_valid_utf8(text)) {
     detail::append_percent_encoded(out, text, detail::kFormUrlencodedSet, true);
   } else {
-    detail::append_percent_encoded(out, detail::to_valid_utf8(text), detail::kFormUrlencodedSet,
+    detail::append_percent_encoded(out, util::to_valid_utf8(text), detail::kFormUrlencodedSet,
                                    true);
   }
 }

@@ -8,7 +8,7 @@
 
 #include "url/idna.h"
 #include "url/percent_encode.h"
-#include "url/utf8.h"
+#include "util/utf8.h"
 
 namespace tavelmir::url::detail {
 namespace {
@@ -275,7 +275,7 @@ std::optional<ParseError> append_domain(std::string& out, std::string_view input
     forbidden = forbidden || kForbiddenDomainByte[c];
   }
   if (!ascii) {
-    const std::string domain = to_valid_utf8(std::string_view(out).substr(start));
+    const std::string domain = util::to_valid_utf8(std::string_view(out).substr(start));
     out.resize(start);
     const auto converted = uts46_to_ascii(domain);
     if (!converted) return ParseError::InvalidHost;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "url/idna.h"
+#include "util/utf8.h"
 
 namespace tavelmir::url::detail {
 namespace {
@@ -71,41 +72,18 @@ std::optional<char32_t> newer_mapping(char32_t c) {
   return std::nullopt;
 }
 
-void append_utf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out.push_back(static_cast<char>(c));
-  } else if (c < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  } else if (c < 0x10000) {
-    out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  } else {
-    out.push_back(static_cast<char>(0xF0 | (c >> 18)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  }
-}
-
 // `domain` with kNewerUts46Data applied; `domain` is valid UTF-8.
 std::string apply_newer_data(std::string_view domain) {
   std::string out;
   out.reserve(domain.size());
   for (std::size_t i = 0; i < domain.size();) {
-    const auto lead = static_cast<unsigned char>(domain[i]);
-    const std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-    char32_t c = length == 1 ? lead : lead & (0x7F >> length);
-    for (std::size_t k = 1; k < length; ++k) {
-      c = (c << 6) | (static_cast<unsigned char>(domain[i + k]) & 0x3F);
-    }
-    if (const auto mapped = newer_mapping(c)) {
-      if (*mapped != 0) append_utf8(out, *mapped);
+    const util::Utf8Step step = util::decode_utf8_at(domain, i);
+    if (const auto mapped = newer_mapping(step.code_point)) {
+      if (*mapped != 0) util::append_utf8(out, *mapped);
     } else {
-      out.append(domain.substr(i, length));
+      out.append(domain.substr(i, step.length));
     }
-    i += length;
+    i += step.length;
   }
   return out;
 }

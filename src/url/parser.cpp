@@ -19,7 +19,7 @@
 #include "url/plain_web_url.h"
 #include "url/scheme.h"
 #include "url/url.h"
-#include "url/utf8.h"
+#include "util/utf8.h"
 
 namespace tavelmir::url {
 namespace {
@@ -850,8 +850,8 @@ ParseResult parse_with_state_machine(std::string_view input, const Url* base) {
     // trim and drop tabs and newlines.
     std::string cleaned;
     const InputTraits traits = scan(input);
-    if (!traits.ascii && !detail::is_valid_utf8(input)) {
-      cleaned = detail::to_valid_utf8(input);
+    if (!traits.ascii && !util::is_valid_utf8(input)) {
+      cleaned = util::to_valid_utf8(input);
       input = cleaned;
     }
     input = trim_c0_and_space(input);

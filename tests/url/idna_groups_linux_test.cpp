@@ -8,7 +8,7 @@
 #include "url/idna.h"
 #include "url/idna_linux.h"
 #include "url/url.h"
-#include "url/utf8.h"
+#include "util/utf8.h"
 #include "wpt_data.h"
 
 namespace tavelmir::url::detail {
@@ -28,7 +28,7 @@ TEST(IdnaInGroups, EveryWptNameConvertsAsWhole) {
     ASSERT_TRUE(data) << error;
     for (const auto& c : *data) {
       if (!c.is_object() || !c.contains("input") || !c["input"].is_string()) continue;
-      const std::string domain = to_valid_utf8(c["input"].get<std::string>());
+      const std::string domain = util::to_valid_utf8(c["input"].get<std::string>());
       const auto whole = uts46_to_ascii(domain);
       for (const std::size_t labels : {1u, 2u, 3u}) {
         EXPECT_EQ(printable(uts46_to_ascii_in_groups(domain, labels)), printable(whole))

@@ -6,7 +6,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "util/handles_linux.h"
+#include "util/xdg_folders_linux.h"
 
 namespace tavelmir::platform::gtk {
 
@@ -18,9 +18,9 @@ Result<WebProfile> prepare_web_profile(const config::WindowDeclaration& declarat
     folder = *declaration.data_directory;
   } else {
     if (identifier.empty()) return fail("the application has no identifier to name its profile");
-    const util::GText path(
-        g_build_filename(g_get_user_data_dir(), std::string(identifier).c_str(), nullptr));
-    folder = path.get();
+    const auto data = util::xdg_folder(util::XdgFolder::Data);
+    if (!data) return fail("neither XDG_DATA_HOME nor HOME names a folder");
+    folder = *data + "/" + std::string(identifier);
   }
   // Cookies and sign-in state live here: readable by the user only.
   if (g_mkdir_with_parents(folder.c_str(), 0700) != 0) {

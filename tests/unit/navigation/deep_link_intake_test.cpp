@@ -66,6 +66,8 @@ TEST_P(NewUrlEvent, OpensEveryLinkOfAWellFormedPayloadOnly) {
       << GetParam().payload;
 }
 
+// What the payload decoder takes and refuses is tested with it (new_url_payload_test.cpp);
+// here, that a decoded payload's links all go to the router and a refused one opens none.
 INSTANTIATE_TEST_SUITE_P(
     Payloads, NewUrlEvent,
     ::testing::Values(
@@ -74,16 +76,8 @@ INSTANTIATE_TEST_SUITE_P(
                     {ORIGIN + "/story/1", ORIGIN + "/account?billing=complete"}},
         PayloadCase{R"(["https://example.com/", "tavelmir://open/story?id=3"])",
                     {ORIGIN + "/story/3"}},  // unrecognised links are the router's to drop
-        PayloadCase{"[]", {}}, PayloadCase{R"(["tavelmir://open/story?id=1", "not a url"])", {}},
-        PayloadCase{R"(["tavelmir://open/story?id=1", 7])", {}},
-        PayloadCase{R"(["tavelmir://open/story?id=1", null])", {}},
-        PayloadCase{R"({"url": "tavelmir://open/story?id=1"})", {}},
-        PayloadCase{R"("tavelmir://open/story?id=1")", {}},
-        PayloadCase{R"(["tavelmir://open/story?id=1"] x)", {}},
-        PayloadCase{R"(["tavelmir://open/story?id=1"][])", {}},
-        PayloadCase{R"(["tavelmir://open/story?id=1")", {}},
-        PayloadCase{R"([["tavelmir://open/story?id=1"]])", {}}, PayloadCase{"", {}},
-        PayloadCase{"[\"\xff\"]", {}}, PayloadCase{R"([""])", {}}));
+        PayloadCase{R"(["tavelmir://open/story?id=1", "not a url"])", {}},
+        PayloadCase{R"(["tavelmir://open/story?id=1"] x)", {}}));
 
 TEST(DeepLinkIntake, TheSubscriptionOutlivesTheWindow) {
   ShellApp shell;

@@ -1,6 +1,7 @@
 // The Linux hand-off between separate processes: a stopped first instance, launches started
-// together, a working directory with "|" in it, and an instance that is ending. Each launch
-// is a headless shell with the real single-instance and deep-link facilities.
+// together, and an instance that is ending. Each launch is a headless shell with the real
+// single-instance and deep-link facilities. (What a hand-off carries is tested in one
+// process, with the launch's arguments given: single_instance_linux_test.cpp.)
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <unistd.h>
@@ -123,18 +124,6 @@ TEST(HandOffProcesses, TwoLaunchesStartedTogetherMakeOneInstance) {
     close_instance(instance);
     EXPECT_EQ((a_first ? b : a)->wait(5s), 0);
   }
-}
-
-TEST(HandOffProcesses, ALinkFromAWorkingDirectoryWithBarsIsTaken) {
-  const auto first = launch({});
-  ASSERT_EQ(first->read_line(10s), "first -");
-  const auto folder = std::filesystem::path(std::getenv("XDG_RUNTIME_DIR")) / "a|b|c";
-  std::filesystem::create_directories(folder);
-  const auto later = launch({story(9)}, folder.string());
-  EXPECT_EQ(later->read_line(LAUNCH_BOUND), "handed-over");
-  EXPECT_EQ(first->read_line(5s), "hand-off " + story(9));
-  EXPECT_EQ(later->wait(5s), 0);
-  close_instance(*first);
 }
 
 TEST(HandOffProcesses, ALaunchThatReachesAnEndingInstanceBecomesTheFirstWithItsLink) {

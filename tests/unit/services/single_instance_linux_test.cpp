@@ -343,22 +343,47 @@ TEST_F(Channel, AFailedAcceptIsTriedAgainAndTheLaunchStillArrives) {
   EXPECT_EQ(shell.deep_links->current_links()->front().href(), "tavelmir://open/story?id=8");
 }
 
-TEST_F(Channel, AWorkingDirectoryWithABarArrivesWhole) {
+TEST_F(Channel, AWorkingDirectoryWithABarArrivesWholeAndTheLinkIsTaken) {
   claim();
   const std::filesystem::path here = std::filesystem::current_path();
   const std::filesystem::path folder =
       std::filesystem::path(std::getenv("XDG_RUNTIME_DIR")) / "work|with|bars";
   std::filesystem::create_directory(folder);
   std::filesystem::current_path(folder);
+  const services::ArgumentSource arguments = [] {
+    return std::vector<std::string>{"tavelmir-desktop", "tavelmir://open/story?id=9"};
+  };
   Result<services::InstanceClaim> later = fail("not claimed");
-  std::thread launch([&] { later = services::claim_instance(*shell.app, callback()); });
+  std::thread launch([&] { later = services::claim_instance(*shell.app, callback(), arguments); });
   EXPECT_TRUE(pump_until([&] { return !hand_offs.empty(); }));
   launch.join();
   std::filesystem::current_path(here);
 
   ASSERT_TRUE(later && later->handed_over);
-  ASSERT_EQ(hand_offs.size(), 1u);
-  EXPECT_TRUE(hand_offs.front().starts_with(folder.string() + " ")) << hand_offs.front();
+  EXPECT_THAT(hand_offs, ::testing::ElementsAre(folder.string() + " 2"));
+  ASSERT_TRUE(shell.deep_links->current_links());
+  EXPECT_EQ(shell.deep_links->current_links()->front().href(), "tavelmir://open/story?id=9");
+}
+
+// The facility of a later launch hands over what its argument source gives, not the
+// process's own command line, and reports the hand-over as its set-up outcome.
+TEST_F(Channel, ALaterLaunchsFacilityHandsOverTheArgumentsOfItsSource) {
+  claim();
+  ASSERT_TRUE(channel);
+  services::SingleInstanceFacility later(nullptr, [] {
+    return std::vector<std::string>{"tavelmir-desktop", "tavelmir://open/story?id=11"};
+  });
+  Result<platform::SetupOutcome> outcome = fail("not set up");
+  std::thread launch([&] { outcome = later.setup(*shell.app); });
+  EXPECT_TRUE(pump_until([&] { return !hand_offs.empty(); }));
+  launch.join();
+
+  ASSERT_TRUE(outcome) << outcome.error().message;
+  EXPECT_EQ(*outcome, platform::SetupOutcome::HandedOver);
+  EXPECT_FALSE(later.holds_instance());
+  EXPECT_THAT(hand_offs, ::testing::ElementsAre(std::filesystem::current_path().string() + " 2"));
+  ASSERT_TRUE(shell.deep_links->current_links());
+  EXPECT_EQ(shell.deep_links->current_links()->front().href(), "tavelmir://open/story?id=11");
 }
 
 // --- launches that find the lock held --------------------------------------------------

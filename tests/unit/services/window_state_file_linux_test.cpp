@@ -1,6 +1,5 @@
 // The state file's folder on Linux and its replacement in one step, also when the writing
 // process is killed at any moment.
-#include "services/window_state_file_linux.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -33,7 +32,6 @@ extern char** environ;
 namespace tavelmir::testing {
 namespace {
 
-using services::config_home;
 using services::replace_file;
 
 std::optional<std::string> read_file(const std::filesystem::path& path) {
@@ -53,28 +51,6 @@ std::vector<std::string> names_in(const std::filesystem::path& folder) {
 }
 
 // --- The folder ---------------------------------------------------------------------------
-
-struct HomeCase {
-  const char* xdg_config_home;
-  const char* home;
-  std::optional<std::filesystem::path> expected;
-};
-
-class ConfigHome : public ::testing::TestWithParam<HomeCase> {};
-
-TEST_P(ConfigHome, FollowsTheBaseDirectoryRules) {
-  EXPECT_EQ(config_home(GetParam().xdg_config_home, GetParam().home), GetParam().expected);
-}
-
-INSTANTIATE_TEST_SUITE_P(Variables, ConfigHome,
-                         ::testing::Values(HomeCase{"/x/config", "/home/u", "/x/config"},
-                                           HomeCase{"/x/config", nullptr, "/x/config"},
-                                           HomeCase{nullptr, "/home/u", "/home/u/.config"},
-                                           HomeCase{"", "/home/u", "/home/u/.config"},
-                                           // A relative value is invalid and ignored.
-                                           HomeCase{"config", "/home/u", "/home/u/.config"},
-                                           HomeCase{nullptr, nullptr, std::nullopt},
-                                           HomeCase{"config", "home", std::nullopt}));
 
 // Sets an environment variable for one test and puts the old value back.
 class ScopedVariable {

@@ -408,6 +408,16 @@ TEST(WindowStateWriter, EscapesLabelsAsJsonStrings) {
   EXPECT_EQ(parse_window_states(text), (GeometryMap{{label, example_record()}}));
 }
 
+// A label that is not UTF-8 cannot be written as it is: the file would be refused whole
+// when read, and every window's record lost with it.
+TEST(WindowStateWriter, ALabelThatIsNotUtf8KeepsTheFileReadable) {
+  const std::string text =
+      serialize_window_states({{"main", example_record()}, {"ma\xff\xc3", GeometryRecord{}}});
+  EXPECT_EQ(
+      parse_window_states(text),
+      (GeometryMap{{"main", example_record()}, {"ma\xEF\xBF\xBD\xEF\xBF\xBD", GeometryRecord{}}}));
+}
+
 TEST(WindowStateWriter, WhatItWritesReadsBackUnchanged) {
   GeometryMap records;
   GeometryRecord record = example_record();

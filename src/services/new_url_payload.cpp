@@ -1,11 +1,17 @@
-#include "navigation/new_url_payload.h"
+#include "services/new_url_payload.h"
 
 #include <nlohmann/json.hpp>
-#include <string>
 
-namespace tavelmir::navigation {
+namespace tavelmir::services {
 
-std::optional<std::vector<url::Url>> parse_new_url_payload(std::string_view payload) {
+std::string encode_new_url_payload(std::span<const url::Url> links) {
+  auto hrefs = nlohmann::json::array();
+  for (const auto& link : links) hrefs.push_back(std::string(link.href()));
+  // An href is ASCII; replacing invalid UTF-8 only keeps dump() from throwing.
+  return hrefs.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+std::optional<std::vector<url::Url>> decode_new_url_payload(std::string_view payload) {
   // Strict parse: the whole text must be one JSON value (white space around it allowed).
   const auto json = nlohmann::json::parse(payload, nullptr, /*allow_exceptions=*/false);
   if (json.is_discarded() || !json.is_array()) return std::nullopt;
@@ -20,4 +26,4 @@ std::optional<std::vector<url::Url>> parse_new_url_payload(std::string_view payl
   return links;
 }
 
-}  // namespace tavelmir::navigation
+}  // namespace tavelmir::services
