@@ -235,14 +235,19 @@ TEST_F(GtkBackendTest, QuitBeforeRunEndsTheLoopOnceItRuns) {
   EXPECT_EQ(backend_.run({}), 3);
 }
 
-TEST_F(GtkBackendTest, ATerminationSignalEndsTheLoopWithItsConventionalStatus) {
+// One back end a signal: a back end runs its loop once, and its first quit status holds.
+class TerminationSignal : public GtkBackendTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(TerminationSignal, EndsTheLoopWithItsConventionalStatus) {
   // Raised inside the loop: heard as an event of it, not with the default action (which
   // would end this test process).
-  for (const int signal_number : {SIGTERM, SIGINT, SIGHUP}) {
-    const int status = backend_.run([&] { ASSERT_EQ(::raise(signal_number), 0); });
-    EXPECT_EQ(status, 128 + signal_number) << strsignal(signal_number);
-  }
+  const int signal_number = GetParam();
+  const int status = backend_.run([&] { ASSERT_EQ(::raise(signal_number), 0); });
+  EXPECT_EQ(status, 128 + signal_number) << strsignal(signal_number);
 }
+
+INSTANTIATE_TEST_SUITE_P(Signals, TerminationSignal, ::testing::Values(SIGTERM, SIGINT, SIGHUP),
+                         [](const auto& info) { return std::string(sigabbrev_np(info.param)); });
 
 TEST_F(GtkBackendTest, PostedTasksRunOnTheLoopThreadInTheOrderEachThreadPosted) {
   constexpr int kPerThread = 200;
