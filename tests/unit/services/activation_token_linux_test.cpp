@@ -8,34 +8,12 @@
 #include <optional>
 #include <string>
 
+#include "support/scoped_variable_linux.h"
+
 namespace tavelmir::services {
 namespace {
 
-// Sets (or, with nullptr, removes) a variable for one case and puts the old value back.
-class Variable {
- public:
-  Variable(const char* name, const char* value) : name_(name) {
-    if (const char* old = std::getenv(name)) old_ = old;
-    if (value != nullptr) {
-      ::setenv(name, value, 1);
-    } else {
-      ::unsetenv(name);
-    }
-  }
-  ~Variable() {
-    if (old_) {
-      ::setenv(name_, old_->c_str(), 1);
-    } else {
-      ::unsetenv(name_);
-    }
-  }
-  Variable(const Variable&) = delete;
-  Variable& operator=(const Variable&) = delete;
-
- private:
-  const char* name_;
-  std::optional<std::string> old_;
-};
+using Variable = tavelmir::testing::ScopedVariable;
 
 std::optional<std::string> value_of(const char* name) {
   const char* value = std::getenv(name);

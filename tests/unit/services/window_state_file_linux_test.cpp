@@ -25,6 +25,7 @@
 #include "services/window_state_reader.h"
 #include "services/window_state_saver_states.h"
 #include "services/window_state_writer.h"
+#include "support/scoped_variable_linux.h"
 #include "support/temporary_folder.h"
 
 extern char** environ;
@@ -52,29 +53,7 @@ std::vector<std::string> names_in(const std::filesystem::path& folder) {
 
 // --- The folder ---------------------------------------------------------------------------
 
-// Sets an environment variable for one test and puts the old value back.
-class ScopedVariable {
- public:
-  ScopedVariable(const char* name, const char* value) : name_(name) {
-    if (const char* old = ::getenv(name)) old_ = old;
-    if (value != nullptr) {
-      ::setenv(name, value, 1);
-    } else {
-      ::unsetenv(name);
-    }
-  }
-  ~ScopedVariable() {
-    if (old_) {
-      ::setenv(name_, old_->c_str(), 1);
-    } else {
-      ::unsetenv(name_);
-    }
-  }
-
- private:
-  const char* name_;
-  std::optional<std::string> old_;
-};
+using tavelmir::testing::ScopedVariable;
 
 TEST(RoamingAppFolder, IsTheIdentifiersFolderInTheConfigurationHome) {
   ScopedVariable config("XDG_CONFIG_HOME", "/somewhere/config");

@@ -8,6 +8,8 @@
 #include <optional>
 #include <string>
 
+#include "support/scoped_variable_linux.h"
+
 namespace tavelmir::util {
 namespace {
 
@@ -54,31 +56,7 @@ INSTANTIATE_TEST_SUITE_P(
         FolderCase{"RuntimeRelative", Runtime, "run", "/home/u", NONE}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// Sets an environment variable for one test and puts the old value back.
-class ScopedVariable {
- public:
-  ScopedVariable(const char* name, const char* value) : name_(name) {
-    if (const char* old = ::getenv(name)) old_ = old;
-    if (value != nullptr) {
-      ::setenv(name, value, 1);
-    } else {
-      ::unsetenv(name);
-    }
-  }
-  ~ScopedVariable() {
-    if (old_) {
-      ::setenv(name_, old_->c_str(), 1);
-    } else {
-      ::unsetenv(name_);
-    }
-  }
-  ScopedVariable(const ScopedVariable&) = delete;
-  ScopedVariable& operator=(const ScopedVariable&) = delete;
-
- private:
-  const char* name_;
-  std::optional<std::string> old_;
-};
+using tavelmir::testing::ScopedVariable;
 
 // Each folder reads its own variable, and reads it afresh on every call.
 TEST(XdgFoldersFromTheEnvironment, ReadTheirOwnVariableEachTime) {
