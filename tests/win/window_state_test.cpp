@@ -159,13 +159,24 @@ TEST_F(WindowState, TheWindowComesBackWhereAndAsLargeAsItWasLeft) {
   expect_saved(saved_main(), left);
 }
 
-TEST_F(WindowState, AMaximisedWindowComesBackMaximisedAndThenReturnsToItsPlace) {
+// A display server may report a move long after it was made: Wine's X11 driver can deliver
+// the report of the place from before maximising once the window is maximised. The late
+// case delivers it so on purpose, by putting the maximised window back at that place.
+class MaximisedWindow : public WindowState, public testing::WithParamInterface<bool> {};
+
+TEST_P(MaximisedWindow, ComesBackMaximisedAndThenReturnsToItsPlace) {
+  const bool late_report = GetParam();
   HWND window = launch();
   ASSERT_NE(window, nullptr);
   place(window, 220, 130, 1000, 700);
   const Placement before = placement_of(window);
   ShowWindow(window, SW_MAXIMIZE);
   ASSERT_TRUE(eventually([&] { return IsZoomed(window) != FALSE; }, 10s));
+  if (late_report) {
+    ASSERT_TRUE(SetWindowPos(window, nullptr, before.outer.left, before.outer.top, 0, 0,
+                             SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE));
+    ASSERT_TRUE(IsZoomed(window));
+  }
   close(window);
   auto record = saved_main();
   EXPECT_TRUE(record.maximized);
@@ -190,34 +201,8 @@ TEST_F(WindowState, AMaximisedWindowComesBackMaximisedAndThenReturnsToItsPlace) 
   expect_saved(saved_main(), before);
 }
 
-// A display server may report a move long after it was made: Wine's X11 driver can deliver
-// the report of the place from before maximising once the window is maximised. The test
-// delivers it late on purpose, by putting the maximised window back at that place.
-TEST_F(WindowState, ALateReportOfThePlaceBeforeMaximisingKeepsItAsThePlaceToReturnTo) {
-  HWND window = launch();
-  ASSERT_NE(window, nullptr);
-  place(window, 220, 130, 1000, 700);
-  const Placement before = placement_of(window);
-  ShowWindow(window, SW_MAXIMIZE);
-  ASSERT_TRUE(eventually([&] { return IsZoomed(window) != FALSE; }, 10s));
-  ASSERT_TRUE(SetWindowPos(window, nullptr, before.outer.left, before.outer.top, 0, 0,
-                           SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE));
-  ASSERT_TRUE(IsZoomed(window));
-  close(window);
-  auto record = saved_main();
-  EXPECT_TRUE(record.maximized);
-  EXPECT_EQ(record.prev_x, before.outer.left);
-  EXPECT_EQ(record.prev_y, before.outer.top);
-
-  window = launch();
-  ASSERT_NE(window, nullptr);
-  EXPECT_TRUE(eventually([&] { return IsZoomed(window) != FALSE; }, 10s));
-  ShowWindow(window, SW_RESTORE);
-  EXPECT_TRUE(eventually([&] { return placement_of(window) == before; }, 10s))
-      << describe(placement_of(window)) << " instead of " << describe(before);
-  close(window);
-  expect_saved(saved_main(), before);
-}
+INSTANTIATE_TEST_SUITE_P(MovesReported, MaximisedWindow, testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "Late" : "InTime"; });
 
 TEST_F(WindowState, ClosingAMinimisedWindowKeepsItsGeometryFromBefore) {
   HWND window = launch();
