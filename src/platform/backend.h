@@ -52,7 +52,6 @@ class NativeWindow {
   virtual Result<bool> is_visible() const = 0;
   virtual Result<PhysicalSize> inner_size() const = 0;
   virtual Result<PhysicalPosition> outer_position() const = 0;
-  virtual Result<double> scale_factor() const = 0;
 };
 
 // What every back end answers alike (the cases in tests/contract/ check each one):

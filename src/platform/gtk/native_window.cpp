@@ -198,11 +198,6 @@ Result<PhysicalPosition> GtkNativeWindow::outer_position() const {
   return current_outer_position();
 }
 
-Result<double> GtkNativeWindow::scale_factor() const {
-  if (auto alive = require_window(); !alive) return std::unexpected(alive.error());
-  return static_cast<double>(scale());
-}
-
 void GtkNativeWindow::close_as_user() {
   // The callback may drop this object; keep what is needed afterwards on the stack.
   const auto widget = util::GObjectRef<GtkWidget>::retain(GTK_WIDGET(window_));

@@ -49,7 +49,6 @@ class GtkNativeWindow final : public NativeWindow {
   Result<bool> is_visible() const override;
   Result<PhysicalSize> inner_size() const override;
   Result<PhysicalPosition> outer_position() const override;
-  Result<double> scale_factor() const override;
 
  private:
   explicit GtkNativeWindow(NativeWindowCallbacks callbacks);

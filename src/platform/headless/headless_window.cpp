@@ -93,8 +93,4 @@ Result<PhysicalPosition> HeadlessWindow::outer_position() const {
                                 [](const WindowState& s) { return s.outer_position; });
 }
 
-Result<double> HeadlessWindow::scale_factor() const {
-  return read<double>("scale_factor", [](const WindowState&) { return 1.0; });
-}
-
 }  // namespace tavelmir::platform::headless

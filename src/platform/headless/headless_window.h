@@ -27,7 +27,6 @@ class HeadlessWindow final : public NativeWindow {
   Result<bool> is_visible() const override;
   Result<PhysicalSize> inner_size() const override;
   Result<PhysicalPosition> outer_position() const override;
-  Result<double> scale_factor() const override;
 
  private:
   // Records the request and, unless it is scripted to fail, applies the change.

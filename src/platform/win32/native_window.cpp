@@ -313,9 +313,4 @@ Result<PhysicalPosition> Win32NativeWindow::outer_position() const {
   return PhysicalPosition{outer.left, outer.top};
 }
 
-Result<double> Win32NativeWindow::scale_factor() const {
-  if (auto alive = require_window(); !alive) return std::unexpected(alive.error());
-  return static_cast<double>(window_dpi(window_.get())) / BASE_DPI;
-}
-
 }  // namespace tavelmir::platform::win32

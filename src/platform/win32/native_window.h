@@ -46,7 +46,6 @@ class Win32NativeWindow final : public NativeWindow {
   Result<bool> is_visible() const override;
   Result<PhysicalSize> inner_size() const override;
   Result<PhysicalPosition> outer_position() const override;
-  Result<double> scale_factor() const override;
 
   // The window procedure of every window class in WindowClasses.
   static LRESULT CALLBACK procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
