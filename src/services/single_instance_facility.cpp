@@ -22,9 +22,8 @@ void run_hand_off_chain(const platform::App& app, const SecondLaunchCallback& ca
 
 Result<platform::SetupOutcome> SingleInstanceFacility::setup(platform::App& app) {
   auto claim = claim_instance(app, on_second_launch_, arguments_);
-  if (!claim) return std::unexpected(claim.error());
-  if (claim->handed_over) return platform::SetupOutcome::HandedOver;
-  channel_ = std::move(claim->channel);
+  if (claim.handed_over) return platform::SetupOutcome::HandedOver;
+  channel_ = std::move(claim.channel);
   return platform::SetupOutcome::Continue;
 }
 

@@ -76,7 +76,7 @@ struct InstanceClaim {
 // Implemented per system (single_instance_win.cpp / single_instance_linux.cpp). The channel
 // keeps only a weak handle on the application, which owns the facility that owns it. A
 // later launch hands over the arguments of `arguments` (the process's own when empty).
-Result<InstanceClaim> claim_instance(const platform::App& app, SecondLaunchCallback callback,
-                                     const ArgumentSource& arguments = nullptr);
+InstanceClaim claim_instance(const platform::App& app, SecondLaunchCallback callback,
+                             const ArgumentSource& arguments = nullptr);
 
 }  // namespace tavelmir::services

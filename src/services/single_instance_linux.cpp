@@ -121,8 +121,8 @@ InstanceClaim become_first(const platform::App& app, SecondLaunchCallback callba
 
 }  // namespace
 
-Result<InstanceClaim> claim_instance(const platform::App& app, SecondLaunchCallback callback,
-                                     const ArgumentSource& arguments) {
+InstanceClaim claim_instance(const platform::App& app, SecondLaunchCallback callback,
+                             const ArgumentSource& arguments) {
   const std::string& identifier = app.context().config.identifier;
   const auto folder = instance_folder(identifier, std::getenv("XDG_RUNTIME_DIR"),
                                       std::getenv("XDG_CACHE_HOME"), std::getenv("HOME"));

@@ -97,8 +97,8 @@ class WindowsInstance final : public InstanceChannel {
 
 }  // namespace
 
-Result<InstanceClaim> claim_instance(const platform::App& app, SecondLaunchCallback callback,
-                                     const ArgumentSource& arguments) {
+InstanceClaim claim_instance(const platform::App& app, SecondLaunchCallback callback,
+                             const ArgumentSource& arguments) {
   const std::string& identifier = app.context().config.identifier;
   const std::wstring mutex_name = util::to_utf16(identifier + "-sim");
   const std::wstring window_title = util::to_utf16(identifier + "-siw");

@@ -27,8 +27,7 @@ TEST(ShellHandOff, ALaterLaunchHandsOverAndEndsWithZeroBeforeAnyWindow) {
   auto first = services::claim_instance(
       *running.app, [&hand_offs](const platform::App&, std::span<const std::string>,
                                  std::string_view, std::string_view) { ++hand_offs; });
-  ASSERT_TRUE(first);
-  ASSERT_TRUE(first->channel);
+  ASSERT_TRUE(first.channel);
 
   HeadlessSetup later;
   auto later_world = later.world;

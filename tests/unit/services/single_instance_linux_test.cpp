@@ -106,9 +106,8 @@ struct Channel : ::testing::Test {
   void claim() {
     ASSERT_TRUE(shell.app);
     auto claimed = services::claim_instance(*shell.app, callback());
-    ASSERT_TRUE(claimed);
-    ASSERT_FALSE(claimed->handed_over) << "no instance runs that could take the launch";
-    channel = std::move(claimed->channel);
+    ASSERT_FALSE(claimed.handed_over) << "no instance runs that could take the launch";
+    channel = std::move(claimed.channel);
   }
 
   // Runs posted tasks on this (the loop) thread until the predicate holds or time is up.
@@ -195,12 +194,12 @@ TEST_F(Channel, ALaterLaunchReportsTheHandOverAsAValueAndTheRunningInstanceGetsI
 
   // The later launch blocks until the running instance has answered, and that instance
   // answers from its loop thread: this thread.
-  Result<services::InstanceClaim> later = fail("not claimed");
+  std::optional<services::InstanceClaim> later;
   std::thread launch([&] { later = services::claim_instance(*shell.app, callback()); });
   EXPECT_TRUE(pump_until([&] { return !hand_offs.empty(); }));
   launch.join();
 
-  ASSERT_TRUE(later) << later.error().message;
+  ASSERT_TRUE(later);
   EXPECT_TRUE(later->handed_over);
   EXPECT_FALSE(later->channel) << "a later launch keeps no channel";
   ASSERT_EQ(hand_offs.size(), 1u);
@@ -353,7 +352,7 @@ TEST_F(Channel, AWorkingDirectoryWithABarArrivesWholeAndTheLinkIsTaken) {
   const services::ArgumentSource arguments = [] {
     return std::vector<std::string>{"tavelmir-desktop", "tavelmir://open/story?id=9"};
   };
-  Result<services::InstanceClaim> later = fail("not claimed");
+  std::optional<services::InstanceClaim> later;
   std::thread launch([&] { later = services::claim_instance(*shell.app, callback(), arguments); });
   EXPECT_TRUE(pump_until([&] { return !hand_offs.empty(); }));
   launch.join();
@@ -415,7 +414,7 @@ TEST_F(Channel, ALaunchWaitsForTheListenerOfAnInstanceThatHasJustTakenTheLock) {
           ? std::optional<std::string>(std::getenv("XDG_ACTIVATION_TOKEN"))
           : std::nullopt;
   ::setenv("XDG_ACTIVATION_TOKEN", "launcher-token-1", 1);
-  Result<services::InstanceClaim> later = fail("not claimed");
+  std::optional<services::InstanceClaim> later;
   std::thread launch([&] { later = services::claim_instance(*shell.app, callback()); });
 
   // The instance binds its socket a moment after taking the lock.
@@ -466,9 +465,8 @@ TEST_F(Channel, ALaunchEndsWithinTheBoundWhenTheInstanceNeverAnswers) {
     const auto before = std::chrono::steady_clock::now();
     const auto later = services::claim_instance(*shell.app, callback());
     const auto took = std::chrono::steady_clock::now() - before;
-    ASSERT_TRUE(later);
-    EXPECT_TRUE(later->handed_over) << "queue full: " << queue_full;
-    EXPECT_FALSE(later->channel);
+    EXPECT_TRUE(later.handed_over) << "queue full: " << queue_full;
+    EXPECT_FALSE(later.channel);
     EXPECT_LT(took, std::chrono::milliseconds(services::HAND_OFF_TIMEOUT_MS) + 1s)
         << "queue full: " << queue_full;
   }
