@@ -27,9 +27,9 @@ std::string decode_component(std::string_view bytes) {
 // Names and values are text: invalid UTF-8 in them is written as U+FFFD.
 void append_encoded_text(std::string& out, std::string_view text) {
   if (util::is_valid_utf8(text)) {
-    detail::append_percent_encoded(out, text, detail::kFormUrlencodedSet, true);
+    detail::append_percent_encoded(out, text, detail::FORM_URLENCODED_SET, true);
   } else {
-    detail::append_percent_encoded(out, util::to_valid_utf8(text), detail::kFormUrlencodedSet,
+    detail::append_percent_encoded(out, util::to_valid_utf8(text), detail::FORM_URLENCODED_SET,
                                    true);
   }
 }

@@ -55,7 +55,7 @@ std::optional<std::uint64_t> parse_ipv4_number(std::string_view input) noexcept 
     input.remove_prefix(1);
     radix = 8;
   }
-  constexpr std::uint64_t kClamp = std::uint64_t{1} << 33;
+  constexpr std::uint64_t CLAMP = std::uint64_t{1} << 33;
   std::uint64_t value = 0;
   for (char c : input) {
     unsigned digit = 0;
@@ -67,7 +67,7 @@ std::optional<std::uint64_t> parse_ipv4_number(std::string_view input) noexcept 
       return std::nullopt;
     }
     value = value * radix + digit;
-    if (value > kClamp) value = kClamp;
+    if (value > CLAMP) value = CLAMP;
   }
   return value;
 }
@@ -216,7 +216,7 @@ void append_ipv6(std::string& out, const std::array<std::uint16_t, 8>& address) 
     }
     i = j;
   }
-  constexpr char kHex[] = "0123456789abcdef";
+  constexpr char HEX[] = "0123456789abcdef";
   out.push_back('[');
   bool ignore0 = false;
   for (std::size_t i = 0; i < 8; ++i) {
@@ -233,7 +233,7 @@ void append_ipv6(std::string& out, const std::array<std::uint16_t, 8>& address) 
       const unsigned digit = (piece >> shift) & 0xF;
       if (digit == 0 && !started && shift != 0) continue;
       started = true;
-      out.push_back(kHex[digit]);
+      out.push_back(HEX[digit]);
     }
     if (i != 7) out.push_back(':');
   }
@@ -244,11 +244,11 @@ std::optional<ParseError> append_opaque_host(std::string& out, std::string_view 
   for (char c : input) {
     if (is_forbidden_host_byte(static_cast<unsigned char>(c))) return ParseError::InvalidHost;
   }
-  append_percent_encoded(out, input, kC0ControlSet);
+  append_percent_encoded(out, input, C0_CONTROL_SET);
   return std::nullopt;
 }
 
-constexpr std::array<bool, 256> kForbiddenDomainByte = [] {
+constexpr std::array<bool, 256> FORBIDDEN_DOMAIN_BYTE = [] {
   std::array<bool, 256> table{};
   for (unsigned c = 0; c < 256; ++c)
     table[c] = is_forbidden_domain_byte(static_cast<unsigned char>(c));
@@ -272,7 +272,7 @@ std::optional<ParseError> append_domain(std::string& out, std::string_view input
       break;
     }
     if (c >= 'A' && c <= 'Z') out[i] = static_cast<char>(c + ('a' - 'A'));
-    forbidden = forbidden || kForbiddenDomainByte[c];
+    forbidden = forbidden || FORBIDDEN_DOMAIN_BYTE[c];
   }
   if (!ascii) {
     const std::string domain = util::to_valid_utf8(std::string_view(out).substr(start));
@@ -282,7 +282,7 @@ std::optional<ParseError> append_domain(std::string& out, std::string_view input
     out.append(*converted);
     forbidden = false;  // only the converted domain counts: "<" + U+0338 becomes U+226E
     for (std::size_t i = start; i < out.size(); ++i) {
-      forbidden = forbidden || kForbiddenDomainByte[static_cast<unsigned char>(out[i])];
+      forbidden = forbidden || FORBIDDEN_DOMAIN_BYTE[static_cast<unsigned char>(out[i])];
     }
   }
   const std::string_view result = std::string_view(out).substr(start);

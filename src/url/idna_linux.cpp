@@ -15,7 +15,7 @@ namespace tavelmir::url::detail {
 namespace {
 
 // ICU always checks hyphens and DNS lengths; the URL Standard turns both checks off.
-constexpr std::uint32_t kIgnoredErrors =
+constexpr std::uint32_t IGNORED_ERRORS =
     UIDNA_ERROR_EMPTY_LABEL | UIDNA_ERROR_LABEL_TOO_LONG | UIDNA_ERROR_DOMAIN_NAME_TOO_LONG |
     UIDNA_ERROR_LEADING_HYPHEN | UIDNA_ERROR_TRAILING_HYPHEN | UIDNA_ERROR_HYPHEN_3_4;
 
@@ -40,7 +40,7 @@ struct Remap {
   char32_t last;
   char32_t to;  // replacement of `first`; the range maps to consecutive code points
 };
-constexpr std::array<Remap, 18> kNewerUts46Data = {{
+constexpr std::array<Remap, 18> NEWER_UTS46_DATA = {{
     {0x04C0, 0x04C0, 0x04CF},     // CYRILLIC LETTER PALOCHKA: now its lower case
     {0x10A0, 0x10C5, 0x2D00},     // GEORGIAN CAPITAL LETTERs: now their lower case
     {0x10C7, 0x10C7, 0x2D27},     //
@@ -60,11 +60,11 @@ constexpr std::array<Remap, 18> kNewerUts46Data = {{
     {0x2F91F, 0x2F91F, 0x243AB},  //
     {0x2F95F, 0x2F95F, 0x7AEE},   //
 }};
-constexpr Remap kLastCompatibilityIdeograph{0x2F9BF, 0x2F9BF, 0x45D7};
+constexpr Remap LAST_COMPATIBILITY_IDEOGRAPH{0x2F9BF, 0x2F9BF, 0x45D7};
 
 std::optional<char32_t> newer_mapping(char32_t c) {
-  if (c == kLastCompatibilityIdeograph.first) return kLastCompatibilityIdeograph.to;
-  for (const Remap& remap : kNewerUts46Data) {
+  if (c == LAST_COMPATIBILITY_IDEOGRAPH.first) return LAST_COMPATIBILITY_IDEOGRAPH.to;
+  for (const Remap& remap : NEWER_UTS46_DATA) {
     if (c >= remap.first && c <= remap.last) {
       return remap.to == 0 ? 0 : remap.to + (c - remap.first);
     }
@@ -72,7 +72,7 @@ std::optional<char32_t> newer_mapping(char32_t c) {
   return std::nullopt;
 }
 
-// `domain` with kNewerUts46Data applied; `domain` is valid UTF-8.
+// `domain` with NEWER_UTS46_DATA applied; `domain` is valid UTF-8.
 std::string apply_newer_data(std::string_view domain) {
   std::string out;
   out.reserve(domain.size());
@@ -121,7 +121,7 @@ std::optional<IcuResult> icu_to_ascii(std::string_view domain) {
 
 std::optional<std::string> convert_whole(std::string_view domain) {
   auto result = icu_to_ascii(domain);
-  if (!result || (result->errors & ~kIgnoredErrors) != 0) return std::nullopt;
+  if (!result || (result->errors & ~IGNORED_ERRORS) != 0) return std::nullopt;
   return std::move(result->ascii);
 }
 
@@ -172,9 +172,9 @@ std::size_t label_count(std::string_view domain) {
 // the Bidi rule: a right-to-left label (HEBREW LETTER ALEF) makes the name one that the
 // rule applies to, and a label that begins with a digit fails the rule exactly when the
 // name is one it applies to.
-constexpr std::string_view kRightToLeftLabel = ".\xD7\x90";
-constexpr std::string_view kRightToLeftLabelAscii = ".xn--4db";
-constexpr std::string_view kDigitLabel = ".0";
+constexpr std::string_view RIGHT_TO_LEFT_LABEL = ".\xD7\x90";
+constexpr std::string_view RIGHT_TO_LEFT_LABEL_ASCII = ".xn--4db";
+constexpr std::string_view DIGIT_LABEL = ".0";
 
 }  // namespace
 
@@ -187,20 +187,20 @@ std::optional<std::string> uts46_to_ascii_in_groups(std::string_view domain,
   bool some_group_fails_bidi = false;
   std::string text;
   for (std::size_t i = 0; i < groups.size(); ++i) {
-    text.assign(groups[i]).append(kRightToLeftLabel);
+    text.assign(groups[i]).append(RIGHT_TO_LEFT_LABEL);
     const auto result = icu_to_ascii(text);
-    if (!result || (result->errors & ~kIgnoredErrors & ~UIDNA_ERROR_BIDI) != 0 ||
-        !result->ascii.ends_with(kRightToLeftLabelAscii)) {
+    if (!result || (result->errors & ~IGNORED_ERRORS & ~UIDNA_ERROR_BIDI) != 0 ||
+        !result->ascii.ends_with(RIGHT_TO_LEFT_LABEL_ASCII)) {
       return std::nullopt;
     }
     some_group_fails_bidi = some_group_fails_bidi || (result->errors & UIDNA_ERROR_BIDI) != 0;
     if (i != 0) out.push_back('.');
-    out.append(result->ascii, 0, result->ascii.size() - kRightToLeftLabelAscii.size());
+    out.append(result->ascii, 0, result->ascii.size() - RIGHT_TO_LEFT_LABEL_ASCII.size());
   }
   // A label fails the Bidi rule: that counts only when some label is right-to-left.
   if (some_group_fails_bidi) {
     for (const std::string_view group : groups) {
-      text.assign(group).append(kDigitLabel);
+      text.assign(group).append(DIGIT_LABEL);
       const auto result = icu_to_ascii(text);
       if (!result || (result->errors & UIDNA_ERROR_BIDI) != 0) return std::nullopt;
     }
@@ -211,8 +211,8 @@ std::optional<std::string> uts46_to_ascii_in_groups(std::string_view domain,
 std::optional<std::string> uts46_to_ascii(std::string_view input) {
   // ICU moves the rest of the name after every label it converts, which makes its time
   // grow with the square of the number of labels; a long name goes in groups of labels.
-  if (label_count(input) > kLabelsPerGroup) {
-    return uts46_to_ascii_in_groups(input, kLabelsPerGroup);
+  if (label_count(input) > LABELS_PER_GROUP) {
+    return uts46_to_ascii_in_groups(input, LABELS_PER_GROUP);
   }
   return convert_whole(apply_newer_data(input));
 }

@@ -9,7 +9,7 @@
 namespace tavelmir::url::detail {
 
 // A name of more labels than this is converted in groups of this many labels.
-inline constexpr std::size_t kLabelsPerGroup = 32;
+inline constexpr std::size_t LABELS_PER_GROUP = 32;
 
 // uts46_to_ascii done in groups of at most `labels_per_group` labels, with the Bidi rule
 // still applied across the whole name: the same result, in time that grows with the

@@ -27,9 +27,9 @@ namespace {
 using detail::EncodeSet;
 using detail::SchemeKind;
 
-// Offsets are 32-bit; kMaxInputLength bounds the memory one parse may take.
-constexpr std::size_t kMaxHrefLength = std::numeric_limits<std::uint32_t>::max() - 1;
-constexpr int kEof = -1;
+// Offsets are 32-bit; MAX_INPUT_LENGTH bounds the memory one parse may take.
+constexpr std::size_t MAX_HREF_LENGTH = std::numeric_limits<std::uint32_t>::max() - 1;
+constexpr int END_OF_INPUT = -1;
 
 enum class State : std::uint8_t {
   SchemeStart,
@@ -99,10 +99,10 @@ constexpr bool is_double_dot(std::string_view s) noexcept {
 }
 
 // Bytes the path state must look at one by one: terminators, "\" and bytes to encode.
-constexpr std::array<bool, 256> kPathAttention = [] {
+constexpr std::array<bool, 256> PATH_ATTENTION = [] {
   std::array<bool, 256> table{};
   for (unsigned c = 0; c < 256; ++c) {
-    table[c] = detail::in_encode_set(static_cast<unsigned char>(c), detail::kPathSet) || c == '/' ||
+    table[c] = detail::in_encode_set(static_cast<unsigned char>(c), detail::PATH_SET) || c == '/' ||
                c == '\\' || c == '?' || c == '#';
   }
   return table;
@@ -136,7 +136,7 @@ class Parser {
 
   bool special() const noexcept { return detail::is_special(kind_); }
   int at(std::size_t i) const noexcept {
-    return i < in_.size() ? static_cast<unsigned char>(in_[i]) : kEof;
+    return i < in_.size() ? static_cast<unsigned char>(in_[i]) : END_OF_INPUT;
   }
   bool ends_authority(char c) const noexcept {
     return c == '/' || c == '?' || c == '#' || (c == '\\' && special());
@@ -377,7 +377,7 @@ void Parser::relative(int c) {
     start_query();
   } else if (c == '#') {
     start_fragment();
-  } else if (c != kEof) {
+  } else if (c != END_OF_INPUT) {
     drop_query();
     shorten_path();
     state_ = State::Path;
@@ -415,11 +415,11 @@ bool Parser::authority() {
   } else {
     const std::string_view userinfo = section.substr(0, at_sign);
     const std::size_t colon = userinfo.find(':');
-    detail::append_percent_encoded(href_, userinfo.substr(0, colon), detail::kUserinfoSet);
+    detail::append_percent_encoded(href_, userinfo.substr(0, colon), detail::USERINFO_SET);
     o_.username_end = static_cast<std::uint32_t>(href_.size());
     if (colon != std::string_view::npos) {
       href_.push_back(':');
-      detail::append_percent_encoded(href_, userinfo.substr(colon + 1), detail::kUserinfoSet);
+      detail::append_percent_encoded(href_, userinfo.substr(colon + 1), detail::USERINFO_SET);
       if (href_.size() == o_.username_end + 1u) href_.pop_back();  // empty password
     }
     o_.password_end = static_cast<std::uint32_t>(href_.size());
@@ -518,7 +518,7 @@ void Parser::file(int c) {
     start_query();
   } else if (c == '#') {
     start_fragment();
-  } else if (c != kEof) {
+  } else if (c != END_OF_INPUT) {
     drop_query();
     if (!starts_with_windows_drive_letter(in_.substr(p_))) {
       shorten_path();
@@ -598,7 +598,7 @@ void Parser::path_start(int c) {
   } else if (c == '#') {
     start_fragment();
     ++p_;
-  } else if (c != kEof) {
+  } else if (c != END_OF_INPUT) {
     if (c == '/') ++p_;
     state_ = State::Path;
   } else {
@@ -647,12 +647,12 @@ void Parser::path() {
   std::size_t i = p_;
   while (true) {
     std::size_t run = i;
-    while (run < in_.size() && !kPathAttention[static_cast<unsigned char>(in_[run])]) ++run;
+    while (run < in_.size() && !PATH_ATTENTION[static_cast<unsigned char>(in_[run])]) ++run;
     href_.append(in_.data() + i, run - i);
     i = run;
     const int c = at(i);
     const bool slash = c == '/' || (is_special && c == '\\');
-    if (c == kEof || slash || c == '?' || c == '#') {
+    if (c == END_OF_INPUT || slash || c == '?' || c == '#') {
       close_segment(slash);
       ++i;
       if (slash) {
@@ -670,7 +670,7 @@ void Parser::path() {
       return;
     }
     // "\" in a non-special URL, or a byte of the path percent-encode set.
-    if (detail::in_encode_set(static_cast<unsigned char>(c), detail::kPathSet)) {
+    if (detail::in_encode_set(static_cast<unsigned char>(c), detail::PATH_SET)) {
       detail::append_percent_byte(href_, static_cast<unsigned char>(c));
     } else {
       href_.push_back(static_cast<char>(c));
@@ -695,7 +695,7 @@ void Parser::opaque_path() {
       } else {
         href_.push_back(' ');
       }
-    } else if (detail::in_encode_set(static_cast<unsigned char>(c), detail::kC0ControlSet)) {
+    } else if (detail::in_encode_set(static_cast<unsigned char>(c), detail::C0_CONTROL_SET)) {
       detail::append_percent_byte(href_, static_cast<unsigned char>(c));
     } else {
       href_.push_back(c);
@@ -729,7 +729,7 @@ void Parser::query() {
   std::size_t end = in_.find('#', p_);
   if (end == std::string_view::npos) end = in_.size();
   detail::append_percent_encoded(href_, in_.substr(p_, end - p_),
-                                 special() ? detail::kSpecialQuerySet : detail::kQuerySet);
+                                 special() ? detail::SPECIAL_QUERY_SET : detail::QUERY_SET);
   if (end < in_.size()) {
     start_fragment();
   } else {
@@ -739,14 +739,14 @@ void Parser::query() {
 }
 
 void Parser::fragment() {
-  detail::append_percent_encoded(href_, in_.substr(p_), detail::kFragmentSet);
+  detail::append_percent_encoded(href_, in_.substr(p_), detail::FRAGMENT_SET);
   state_ = State::Done;
   p_ = in_.size() + 1;
 }
 
 ParseResult Parser::finish() {
   const auto size = [this] { return static_cast<std::uint32_t>(href_.size()); };
-  if (href_.size() + 2 > kMaxHrefLength) return ParseError::InputTooLong;
+  if (href_.size() + 2 > MAX_HREF_LENGTH) return ParseError::InputTooLong;
   if (!o_.has_host) {
     o_.username_start = o_.username_end = o_.password_end = o_.host_start = o_.host_end =
         o_.port_end = o_.scheme_end + 1;
@@ -783,9 +783,9 @@ struct InputTraits {
 
 // Eight bytes at a time: any byte >= 0x80, any tab, LF or CR.
 InputTraits scan(std::string_view input) noexcept {
-  constexpr std::uint64_t kOnes = 0x0101010101010101;
-  constexpr std::uint64_t kHighs = 0x8080808080808080;
-  const auto has_zero_byte = [](std::uint64_t v) { return (v - kOnes) & ~v & kHighs; };
+  constexpr std::uint64_t ONES = 0x0101010101010101;
+  constexpr std::uint64_t HIGHS = 0x8080808080808080;
+  const auto has_zero_byte = [](std::uint64_t v) { return (v - ONES) & ~v & HIGHS; };
   std::uint64_t high = 0;
   std::uint64_t breaks = 0;
   std::size_t i = 0;
@@ -793,8 +793,8 @@ InputTraits scan(std::string_view input) noexcept {
     std::uint64_t word = 0;
     std::memcpy(&word, input.data() + i, 8);
     high |= word;
-    breaks |= has_zero_byte(word ^ (kOnes * '\t')) | has_zero_byte(word ^ (kOnes * '\n')) |
-              has_zero_byte(word ^ (kOnes * '\r'));
+    breaks |= has_zero_byte(word ^ (ONES * '\t')) | has_zero_byte(word ^ (ONES * '\n')) |
+              has_zero_byte(word ^ (ONES * '\r'));
   }
   bool tail_breaks = false;
   for (; i < input.size(); ++i) {
@@ -802,7 +802,7 @@ InputTraits scan(std::string_view input) noexcept {
     high |= static_cast<unsigned char>(c);
     tail_breaks = tail_breaks || c == '\t' || c == '\n' || c == '\r';
   }
-  return {(high & kHighs) == 0, breaks != 0 || tail_breaks};
+  return {(high & HIGHS) == 0, breaks != 0 || tail_breaks};
 }
 
 }  // namespace
@@ -844,7 +844,7 @@ std::optional<std::string> scheme_of(std::string_view input) {
 namespace detail {
 
 ParseResult parse_with_state_machine(std::string_view input, const Url* base) {
-  if (input.size() > kMaxInputLength) return ParseError::InputTooLong;
+  if (input.size() > MAX_INPUT_LENGTH) return ParseError::InputTooLong;
   try {
     // The Standard parses code points: decode first (U+FFFD for invalid bytes), then
     // trim and drop tabs and newlines.
@@ -874,7 +874,7 @@ ParseResult parse_with_state_machine(std::string_view input, const Url* base) {
 }  // namespace detail
 
 ParseResult parse(std::string_view input, const Url* base) {
-  if (input.size() > kMaxInputLength) return ParseError::InputTooLong;
+  if (input.size() > MAX_INPUT_LENGTH) return ParseError::InputTooLong;
   // Trimming looks only at bytes below 0x21, which UTF-8 repair never touches, so the
   // single pass can run on the raw bytes: it refuses anything non-ASCII itself.
   try {

@@ -5,8 +5,8 @@
 namespace tavelmir::url::detail {
 
 void append_percent_byte(std::string& out, unsigned char byte) {
-  constexpr char kHex[] = "0123456789ABCDEF";
-  const char encoded[3] = {'%', kHex[byte >> 4], kHex[byte & 0xF]};
+  constexpr char HEX[] = "0123456789ABCDEF";
+  const char encoded[3] = {'%', HEX[byte >> 4], HEX[byte & 0xF]};
   out.append(encoded, 3);
 }
 

@@ -8,18 +8,18 @@
 
 namespace tavelmir::url::detail {
 
-// Each set is one bit; a byte belongs to a set when its bit is on in kEncodeSets.
+// Each set is one bit; a byte belongs to a set when its bit is on in ENCODE_SETS.
 // Every byte >= 0x80 is in every set, so encoding valid UTF-8 byte by byte equals
 // UTF-8 percent-encoding it code point by code point.
 enum EncodeSet : std::uint8_t {
-  kC0ControlSet = 1 << 0,
-  kFragmentSet = 1 << 1,
-  kQuerySet = 1 << 2,
-  kSpecialQuerySet = 1 << 3,
-  kPathSet = 1 << 4,
-  kUserinfoSet = 1 << 5,
-  kComponentSet = 1 << 6,
-  kFormUrlencodedSet = 1 << 7,
+  C0_CONTROL_SET = 1 << 0,
+  FRAGMENT_SET = 1 << 1,
+  QUERY_SET = 1 << 2,
+  SPECIAL_QUERY_SET = 1 << 3,
+  PATH_SET = 1 << 4,
+  USERINFO_SET = 1 << 5,
+  COMPONENT_SET = 1 << 6,
+  FORM_URLENCODED_SET = 1 << 7,
 };
 
 namespace encode_table {
@@ -28,31 +28,31 @@ constexpr std::array<std::uint8_t, 256> build() {
   auto add = [&table](std::string_view chars, std::uint8_t sets) {
     for (char c : chars) table[static_cast<unsigned char>(c)] |= sets;
   };
-  constexpr std::uint8_t kFromC0 = 0xFF;  // every set contains the C0 control set
-  for (unsigned c = 0; c < 0x20; ++c) table[c] |= kFromC0;
-  for (unsigned c = 0x7F; c < 0x100; ++c) table[c] |= kFromC0;
-  constexpr std::uint8_t kFromFragment =
-      kFragmentSet | kPathSet | kUserinfoSet | kComponentSet | kFormUrlencodedSet;
-  constexpr std::uint8_t kFromQuery =
-      kQuerySet | kSpecialQuerySet | kPathSet | kUserinfoSet | kComponentSet | kFormUrlencodedSet;
-  constexpr std::uint8_t kFromPath = kPathSet | kUserinfoSet | kComponentSet | kFormUrlencodedSet;
-  constexpr std::uint8_t kFromUserinfo = kUserinfoSet | kComponentSet | kFormUrlencodedSet;
-  constexpr std::uint8_t kFromComponent = kComponentSet | kFormUrlencodedSet;
-  add(" \"<>`", kFromFragment);
-  add(" \"#<>", kFromQuery);
-  add("'", kSpecialQuerySet);
-  add("?^`{}", kFromPath);
-  add("/:;=@[\\]^|", kFromUserinfo);
-  add("$%&+,", kFromComponent);
-  add("!'()~", kFormUrlencodedSet);
+  constexpr std::uint8_t FROM_C0 = 0xFF;  // every set contains the C0 control set
+  for (unsigned c = 0; c < 0x20; ++c) table[c] |= FROM_C0;
+  for (unsigned c = 0x7F; c < 0x100; ++c) table[c] |= FROM_C0;
+  constexpr std::uint8_t FROM_FRAGMENT =
+      FRAGMENT_SET | PATH_SET | USERINFO_SET | COMPONENT_SET | FORM_URLENCODED_SET;
+  constexpr std::uint8_t FROM_QUERY =
+      QUERY_SET | SPECIAL_QUERY_SET | PATH_SET | USERINFO_SET | COMPONENT_SET | FORM_URLENCODED_SET;
+  constexpr std::uint8_t FROM_PATH = PATH_SET | USERINFO_SET | COMPONENT_SET | FORM_URLENCODED_SET;
+  constexpr std::uint8_t FROM_USERINFO = USERINFO_SET | COMPONENT_SET | FORM_URLENCODED_SET;
+  constexpr std::uint8_t FROM_COMPONENT = COMPONENT_SET | FORM_URLENCODED_SET;
+  add(" \"<>`", FROM_FRAGMENT);
+  add(" \"#<>", FROM_QUERY);
+  add("'", SPECIAL_QUERY_SET);
+  add("?^`{}", FROM_PATH);
+  add("/:;=@[\\]^|", FROM_USERINFO);
+  add("$%&+,", FROM_COMPONENT);
+  add("!'()~", FORM_URLENCODED_SET);
   return table;
 }
 }  // namespace encode_table
 
-inline constexpr std::array<std::uint8_t, 256> kEncodeSets = encode_table::build();
+inline constexpr std::array<std::uint8_t, 256> ENCODE_SETS = encode_table::build();
 
 constexpr bool in_encode_set(unsigned char byte, EncodeSet set) noexcept {
-  return (kEncodeSets[byte] & set) != 0;
+  return (ENCODE_SETS[byte] & set) != 0;
 }
 
 constexpr bool is_hex_digit(char c) noexcept {

@@ -22,32 +22,32 @@ namespace {
 
 // Byte classes, one bit each.
 enum : std::uint8_t {
-  kLabelStop = 1 << 0,     // ends a label of a plain domain (letters, digits, "-", "_")
-  kPathStop = 1 << 1,      // ends a run of the path: "/", "?", "#", "\" or a byte to encode
-  kQueryStop = 1 << 2,     // ends a run of a special URL's query: "#" or a byte to encode
-  kFragmentStop = 1 << 3,  // a byte the fragment encodes
+  LABEL_STOP = 1 << 0,     // ends a label of a plain domain (letters, digits, "-", "_")
+  PATH_STOP = 1 << 1,      // ends a run of the path: "/", "?", "#", "\" or a byte to encode
+  QUERY_STOP = 1 << 2,     // ends a run of a special URL's query: "#" or a byte to encode
+  FRAGMENT_STOP = 1 << 3,  // a byte the fragment encodes
 };
 
-constexpr std::array<std::uint8_t, 256> kClasses = [] {
+constexpr std::array<std::uint8_t, 256> CLASSES = [] {
   std::array<std::uint8_t, 256> table{};
   for (unsigned c = 0; c < 256; ++c) {
     const bool alpha = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
     const bool digit = c >= '0' && c <= '9';
     std::uint8_t bits = 0;
-    if (!(alpha || digit || c == '-' || c == '_')) bits |= kLabelStop;
+    if (!(alpha || digit || c == '-' || c == '_')) bits |= LABEL_STOP;
     const auto byte = static_cast<unsigned char>(c);
-    if (in_encode_set(byte, kPathSet) || c == '/' || c == '\\' || c == '?' || c == '#') {
-      bits |= kPathStop;
+    if (in_encode_set(byte, PATH_SET) || c == '/' || c == '\\' || c == '?' || c == '#') {
+      bits |= PATH_STOP;
     }
-    if (in_encode_set(byte, kSpecialQuerySet) || c == '#') bits |= kQueryStop;
-    if (in_encode_set(byte, kFragmentSet)) bits |= kFragmentStop;
+    if (in_encode_set(byte, SPECIAL_QUERY_SET) || c == '#') bits |= QUERY_STOP;
+    if (in_encode_set(byte, FRAGMENT_SET)) bits |= FRAGMENT_STOP;
     table[c] = bits;
   }
   return table;
 }();
 
 constexpr bool has(char c, std::uint8_t bits) noexcept {
-  return (kClasses[static_cast<unsigned char>(c)] & bits) != 0;
+  return (CLASSES[static_cast<unsigned char>(c)] & bits) != 0;
 }
 
 constexpr char to_lower(char c) noexcept {
@@ -142,7 +142,7 @@ bool parse_plain_web_url(std::string_view input, std::string& href, Url::Offsets
   std::size_t previous_label_begin = host_begin;
   while (true) {
     if (starts_xn_label(input.substr(i))) return false;
-    i = find_class(in, i, n, kLabelStop);
+    i = find_class(in, i, n, LABEL_STOP);
     if (i == n || in[i] != '.') break;
     previous_label_begin = label_begin;
     label_begin = ++i;
@@ -193,7 +193,7 @@ bool parse_plain_web_url(std::string_view input, std::string& href, Url::Offsets
   if (i < n && in[i] == '/') {
     std::size_t segment_begin = ++i;
     while (true) {
-      i = find_class(in, i, n, kPathStop);
+      i = find_class(in, i, n, PATH_STOP);
       if (is_dot_segment(input.substr(segment_begin, i - segment_begin))) return false;
       if (i == n || in[i] == '?' || in[i] == '#') break;
       if (in[i] != '/') return false;  // "\" or a byte to percent-encode
@@ -206,11 +206,11 @@ bool parse_plain_web_url(std::string_view input, std::string& href, Url::Offsets
   std::size_t query_begin = n;
   if (i < n && in[i] == '?') {
     query_begin = i++;
-    i = find_class(in, i, n, kQueryStop);
+    i = find_class(in, i, n, QUERY_STOP);
     if (i < n && in[i] != '#') return false;
   }
   const std::size_t fragment_begin = i;
-  if (i < n && find_class(in, i + 1, n, kFragmentStop) != n) return false;
+  if (i < n && find_class(in, i + 1, n, FRAGMENT_STOP) != n) return false;
 
   // The href: scheme and host lower-cased, the port normalised, "/" for an empty path.
   const bool empty_path = path_end == path_begin;

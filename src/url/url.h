@@ -106,7 +106,7 @@ class ParseResult {
 };
 
 // Longer inputs are refused with ParseError::InputTooLong before any work.
-inline constexpr std::size_t kMaxInputLength = std::size_t{1} << 28;
+inline constexpr std::size_t MAX_INPUT_LENGTH = std::size_t{1} << 28;
 
 // The basic URL parser with no state override. Never throws for any input bytes
 // (invalid UTF-8 is replaced by U+FFFD as the Standard's UTF-8 decoding does).

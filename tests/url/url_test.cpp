@@ -156,7 +156,7 @@ TEST(ArbitraryBytes, HugeInputs) {
   EXPECT_EQ(encoded->pathname().size(), 1u + 9u * (1u << 20));
 
   // Past the limit the parser refuses before doing any work.
-  const std::string too_long(kMaxInputLength + 1, 'a');
+  const std::string too_long(MAX_INPUT_LENGTH + 1, 'a');
   const ParseResult refused = parse(too_long);
   ASSERT_FALSE(refused);
   EXPECT_EQ(refused.error(), ParseError::InputTooLong);

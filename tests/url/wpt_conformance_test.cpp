@@ -30,10 +30,10 @@ std::string printable(std::string_view text) {
   for (char c : text) {
     const auto byte = static_cast<unsigned char>(c);
     if (byte < 0x20 || byte >= 0x7F) {
-      constexpr char kHex[] = "0123456789ABCDEF";
+      constexpr char HEX[] = "0123456789ABCDEF";
       out += "\\x";
-      out += kHex[byte >> 4];
-      out += kHex[byte & 0xF];
+      out += HEX[byte >> 4];
+      out += HEX[byte & 0xF];
     } else {
       out += c;
     }
