@@ -8,7 +8,7 @@
 #include "config/build_app_context.h"
 #include "navigation/navigation_policy.h"
 #include "platform/app.h"
-#include "platform/headless/headless_backend.h"
+#include "platform/headless/backend.h"
 #include "services/opener_facility.h"
 #include "tavelmir/build_settings.h"
 

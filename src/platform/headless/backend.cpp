@@ -1,8 +1,8 @@
-#include "platform/headless/headless_backend.h"
+#include "platform/headless/backend.h"
 
 #include <utility>
 
-#include "platform/headless/headless_window.h"
+#include "platform/headless/native_window.h"
 
 namespace tavelmir::platform::headless {
 

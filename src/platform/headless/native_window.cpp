@@ -1,4 +1,4 @@
-#include "platform/headless/headless_window.h"
+#include "platform/headless/native_window.h"
 
 #include <string>
 #include <utility>

@@ -1,7 +1,7 @@
 // The back-end contract on the in-memory back end, the model the shell's unit tests use.
 #include "backend_contract.h"
 
-#include "platform/headless/headless_backend.h"
+#include "platform/headless/backend.h"
 #include "support/headless_app.h"
 
 namespace tavelmir::testing {

@@ -7,7 +7,7 @@
 
 #include "config/window_declaration.h"
 #include "platform/app.h"
-#include "platform/headless/headless_backend.h"
+#include "platform/headless/backend.h"
 
 namespace tavelmir::testing {
 
