@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "services/handoff_payload_linux.h"
+#include "services/hand_off_payload_linux.h"
 #include "util/utf8.h"
 
 namespace {
@@ -20,30 +20,30 @@ void require(bool condition) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  using tavelmir::services::decode_linux_handoff_payload;
-  using tavelmir::services::encode_linux_handoff_payload;
+  using tavelmir::services::decode_linux_hand_off_payload;
+  using tavelmir::services::encode_linux_hand_off_payload;
   using tavelmir::services::is_usable_activation_token;
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
-  const auto handoff = decode_linux_handoff_payload(bytes);
-  if (!handoff) return 0;
+  const auto hand_off = decode_linux_hand_off_payload(bytes);
+  if (!hand_off) return 0;
 
-  bool all_valid = tavelmir::util::is_valid_utf8(handoff->working_directory);
-  for (const auto& argument : handoff->arguments) {
+  bool all_valid = tavelmir::util::is_valid_utf8(hand_off->working_directory);
+  for (const auto& argument : hand_off->arguments) {
     all_valid = all_valid && tavelmir::util::is_valid_utf8(argument);
   }
   require(all_valid);
-  require(handoff->activation_token.empty() ||
-          is_usable_activation_token(handoff->activation_token));
+  require(hand_off->activation_token.empty() ||
+          is_usable_activation_token(hand_off->activation_token));
 
-  const std::string encoded = encode_linux_handoff_payload(
-      handoff->working_directory, handoff->arguments, handoff->activation_token);
+  const std::string encoded = encode_linux_hand_off_payload(
+      hand_off->working_directory, hand_off->arguments, hand_off->activation_token);
   // The input itself need not come back byte for byte: a field's length may cut a UTF-8
   // sequence, which the decoder repairs. What is encoded once is canonical, though.
-  const auto again = decode_linux_handoff_payload(encoded);
+  const auto again = decode_linux_hand_off_payload(encoded);
   require(again.has_value());
-  require(encode_linux_handoff_payload(again->working_directory, again->arguments,
-                                       again->activation_token) == encoded);
+  require(encode_linux_hand_off_payload(again->working_directory, again->arguments,
+                                        again->activation_token) == encoded);
   require(encoded.size() <= bytes.size() * 3);  // each invalid byte grows to U+FFFD at most
-  require(decode_linux_handoff_payload(encoded) == handoff);
+  require(decode_linux_hand_off_payload(encoded) == hand_off);
   return 0;
 }

@@ -41,7 +41,7 @@ def seeds():
         ("h\u00e9llo", {"a": [[[{"b": "c"}]]]}), ("", None)]]
     commands += [b'{"command":"a","command":"b"}', b'{"command":42}', b"[]", b"{}",
                  b'{"args":{"command":"x"}}', b'{"command":"x"} y', b'{"command":"\\ud800"}']
-    return {"windows_handoff": windows, "linux_handoff": linux, "new_url_payload": events,
+    return {"windows_hand_off": windows, "linux_hand_off": linux, "new_url_payload": events,
             "command_request": commands}
 
 

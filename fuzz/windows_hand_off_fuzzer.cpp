@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "services/handoff_payload.h"
+#include "services/hand_off_payload.h"
 #include "util/utf8.h"
 
 namespace {
@@ -26,15 +26,15 @@ void require_plain_field(std::string_view field) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
-  const auto handoff = tavelmir::services::decode_handoff_payload(bytes);
+  const auto hand_off = tavelmir::services::decode_hand_off_payload(bytes);
 
-  require_plain_field(handoff.working_directory);
-  for (const auto& argument : handoff.arguments) require_plain_field(argument);
+  require_plain_field(hand_off.working_directory);
+  for (const auto& argument : hand_off.arguments) require_plain_field(argument);
 
   const std::string_view text = bytes.substr(0, bytes.find('\0'));
   const std::string encoded =
-      tavelmir::services::encode_handoff_payload(handoff.working_directory, handoff.arguments);
+      tavelmir::services::encode_hand_off_payload(hand_off.working_directory, hand_off.arguments);
   require(encoded == tavelmir::util::to_valid_utf8(text) + '\0');
-  require(tavelmir::services::decode_handoff_payload(encoded) == handoff);
+  require(tavelmir::services::decode_hand_off_payload(encoded) == hand_off);
   return 0;
 }

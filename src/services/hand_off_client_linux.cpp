@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <optional>
 
-#include "services/handoff_payload_linux.h"
+#include "services/hand_off_payload_linux.h"
 #include "util/handles_linux.h"
 
 namespace tavelmir::services {

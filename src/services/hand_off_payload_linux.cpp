@@ -1,4 +1,4 @@
-#include "services/handoff_payload_linux.h"
+#include "services/hand_off_payload_linux.h"
 
 #include <algorithm>
 #include <limits>
@@ -38,9 +38,9 @@ bool is_usable_activation_token(std::string_view token) {
          std::ranges::all_of(token, [](char c) { return c > ' ' && c < '\x7f'; });
 }
 
-std::string encode_linux_handoff_payload(std::string_view working_directory,
-                                         std::span<const std::string> arguments,
-                                         std::string_view activation_token) {
+std::string encode_linux_hand_off_payload(std::string_view working_directory,
+                                          std::span<const std::string> arguments,
+                                          std::string_view activation_token) {
   if (!is_usable_activation_token(activation_token)) activation_token = {};
   std::size_t size = HEADER_SIZE + 4 + activation_token.size() + 4 + working_directory.size();
   for (const auto& argument : arguments) size += 4 + argument.size();
@@ -55,7 +55,7 @@ std::string encode_linux_handoff_payload(std::string_view working_directory,
   return payload;
 }
 
-std::optional<Handoff> decode_linux_handoff_payload(std::string_view bytes) {
+std::optional<HandOff> decode_linux_hand_off_payload(std::string_view bytes) {
   if (!bytes.starts_with(LINUX_HAND_OFF_MAGIC)) return std::nullopt;
   bytes.remove_prefix(LINUX_HAND_OFF_MAGIC.size());
   if (bytes.empty()) return std::nullopt;
@@ -76,22 +76,22 @@ std::optional<Handoff> decode_linux_handoff_payload(std::string_view bytes) {
   // nothing is reserved for it.
   if (!count || *count == 0 || *count > bytes.size() / 4) return std::nullopt;
 
-  Handoff handoff;
-  if (is_usable_activation_token(token)) handoff.activation_token = token;
-  handoff.arguments.reserve(*count - 1);
+  HandOff hand_off;
+  if (is_usable_activation_token(token)) hand_off.activation_token = token;
+  hand_off.arguments.reserve(*count - 1);
   for (std::uint32_t i = 0; i < *count; ++i) {
     const auto length = take_u32(bytes);
     if (!length || *length > bytes.size()) return std::nullopt;
     std::string field = util::to_valid_utf8(bytes.substr(0, *length));
     bytes.remove_prefix(*length);
     if (i == 0) {
-      handoff.working_directory = std::move(field);
+      hand_off.working_directory = std::move(field);
     } else {
-      handoff.arguments.push_back(std::move(field));
+      hand_off.arguments.push_back(std::move(field));
     }
   }
   if (!bytes.empty()) return std::nullopt;
-  return handoff;
+  return hand_off;
 }
 
 }  // namespace tavelmir::services

@@ -19,7 +19,7 @@
 #include <string>
 #include <string_view>
 
-#include "services/handoff_payload.h"
+#include "services/hand_off_payload.h"
 
 namespace tavelmir::services {
 
@@ -43,9 +43,9 @@ enum class HandOffAnswer : std::uint8_t {
 };
 
 // A token that is not kept (see above) is sent empty.
-std::string encode_linux_handoff_payload(std::string_view working_directory,
-                                         std::span<const std::string> arguments,
-                                         std::string_view activation_token = {});
+std::string encode_linux_hand_off_payload(std::string_view working_directory,
+                                          std::span<const std::string> arguments,
+                                          std::string_view activation_token = {});
 
 // Whether a launcher's activation token is one the payload carries.
 bool is_usable_activation_token(std::string_view token);
@@ -54,6 +54,6 @@ bool is_usable_activation_token(std::string_view token);
 // every invalid sequence, the token only when usable; nullopt for anything else: another
 // magic or version, a token, field count or length that runs past the end, bytes after the
 // last field, no fields at all.
-std::optional<Handoff> decode_linux_handoff_payload(std::string_view bytes);
+std::optional<HandOff> decode_linux_hand_off_payload(std::string_view bytes);
 
 }  // namespace tavelmir::services

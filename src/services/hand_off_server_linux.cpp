@@ -123,8 +123,8 @@ class Serving {
       if (state == ReadState::TooLong) {
         reply->answer(HandOffAnswer::Unreadable);
       } else if (state == ReadState::Complete) {
-        if (auto handoff = decode_linux_handoff_payload(peer->bytes)) {
-          state_.deliver(std::move(*handoff), std::move(reply));
+        if (auto hand_off = decode_linux_hand_off_payload(peer->bytes)) {
+          state_.deliver(std::move(*hand_off), std::move(reply));
         } else {
           reply->answer(HandOffAnswer::Unreadable);
         }

@@ -10,8 +10,8 @@
 #include <thread>
 
 #include "platform/result.h"
-#include "services/handoff_payload.h"
-#include "services/handoff_payload_linux.h"
+#include "services/hand_off_payload.h"
+#include "services/hand_off_payload_linux.h"
 #include "util/handles_linux.h"
 
 namespace tavelmir::services {
@@ -42,7 +42,7 @@ class HandOffReply {
 class HandOffServer {
  public:
   // Called on the server's thread with each complete, readable payload.
-  using Delivery = std::function<void(Handoff handoff, std::shared_ptr<HandOffReply> reply)>;
+  using Delivery = std::function<void(HandOff hand_off, std::shared_ptr<HandOffReply> reply)>;
 
   // Serves `listener` (bound, listening, non-blocking) until destroyed.
   static Result<std::unique_ptr<HandOffServer>> start(util::FileDescriptor listener,

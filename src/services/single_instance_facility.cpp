@@ -1,23 +1,23 @@
 #include "services/single_instance_facility.h"
 
 #include "services/deep_link_facility.h"
-#include "services/handoff_payload.h"
+#include "services/hand_off_payload.h"
 
 namespace tavelmir::services {
 
 void run_hand_off_chain(const platform::App& app, const SecondLaunchCallback& callback,
-                        const Handoff& handoff) {
+                        const HandOff& hand_off) {
   if (const auto deep_links = app.facility<DeepLinkFacility>()) {
-    deep_links->accept_link_arguments(handoff.arguments);
+    deep_links->accept_link_arguments(hand_off.arguments);
   }
   if (callback) {
-    callback(app, handoff.arguments, handoff.working_directory, handoff.activation_token);
+    callback(app, hand_off.arguments, hand_off.working_directory, hand_off.activation_token);
   }
 }
 
 void run_hand_off_chain(const platform::App& app, const SecondLaunchCallback& callback,
                         std::string_view payload) {
-  run_hand_off_chain(app, callback, decode_handoff_payload(payload));
+  run_hand_off_chain(app, callback, decode_hand_off_payload(payload));
 }
 
 Result<platform::SetupOutcome> SingleInstanceFacility::setup(platform::App& app) {

@@ -10,7 +10,7 @@
 
 #include "platform/app.h"
 #include "platform/facility.h"
-#include "services/handoff_payload.h"
+#include "services/hand_off_payload.h"
 #include "services/process_arguments.h"
 
 namespace tavelmir::services {
@@ -27,7 +27,7 @@ inline constexpr int HAND_OFF_TIMEOUT_MS = 5000;
 // Runs the hand-off chain in the running instance: the deep-link facility's link rule
 // over the arguments, then the callback. Event-loop thread.
 void run_hand_off_chain(const platform::App& app, const SecondLaunchCallback& callback,
-                        const Handoff& handoff);
+                        const HandOff& hand_off);
 // The same for a payload of the Windows hand-off message.
 void run_hand_off_chain(const platform::App& app, const SecondLaunchCallback& callback,
                         std::string_view payload);

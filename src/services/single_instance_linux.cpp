@@ -17,8 +17,8 @@
 
 #include "services/activation_token_linux.h"
 #include "services/hand_off_client_linux.h"
+#include "services/hand_off_payload_linux.h"
 #include "services/hand_off_server_linux.h"
-#include "services/handoff_payload_linux.h"
 #include "services/instance_folder_linux.h"
 #include "services/process_arguments.h"
 #include "services/single_instance_facility.h"
@@ -82,17 +82,17 @@ class LinuxInstance final : public InstanceChannel {
 HandOffServer::Delivery deliver_to(platform::WeakApp weak_app, SecondLaunchCallback callback,
                                    std::shared_ptr<std::atomic<bool>> declining) {
   return [weak_app = std::move(weak_app), callback = std::move(callback),
-          declining = std::move(declining)](Handoff handoff, std::shared_ptr<HandOffReply> reply) {
+          declining = std::move(declining)](HandOff hand_off, std::shared_ptr<HandOffReply> reply) {
     if (*declining) return;
     // The strong handle lives only for the posting.
     const auto app = weak_app.lock();
     if (!app) return;
     app->post(
-        [weak_app, callback, declining, handoff = std::move(handoff), reply = std::move(reply)] {
+        [weak_app, callback, declining, hand_off = std::move(hand_off), reply = std::move(reply)] {
           if (*declining) return;
           const auto running = weak_app.lock();
           if (!running) return;
-          run_hand_off_chain(*running, callback, handoff);
+          run_hand_off_chain(*running, callback, hand_off);
           reply->answer(HandOffAnswer::Taken);
         });
   };
@@ -147,8 +147,8 @@ InstanceClaim claim_instance(const platform::App& app, SecondLaunchCallback call
       return become_first(app, std::move(callback), std::move(lock), socket_path, *address);
     }
     if (payload.empty()) {
-      payload = encode_linux_handoff_payload(working_directory(), arguments_from(arguments),
-                                             launch_activation_token());
+      payload = encode_linux_hand_off_payload(working_directory(), arguments_from(arguments),
+                                              launch_activation_token());
     }
     const auto attempt = try_hand_off(*address, payload, deadline);
     const auto now = Clock::now();

@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "services/handoff_payload.h"
+#include "services/hand_off_payload.h"
 #include "services/process_arguments.h"
 #include "services/single_instance_facility.h"
 #include "util/handles_win.h"
@@ -63,7 +63,7 @@ std::string working_directory() {
 }
 
 void hand_over(HWND listener, const std::vector<std::string>& arguments) {
-  const std::string payload = encode_handoff_payload(working_directory(), arguments);
+  const std::string payload = encode_hand_off_payload(working_directory(), arguments);
   COPYDATASTRUCT data{};
   data.dwData = HAND_OFF_TAG;
   data.cbData = static_cast<DWORD>(payload.size());

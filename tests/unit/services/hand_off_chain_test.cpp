@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "navigation/main_window.h"
-#include "services/handoff_payload.h"
+#include "services/hand_off_payload.h"
 #include "services/single_instance_facility.h"
 #include "support/shell_app.h"
 #include "tavelmir/build_settings.h"
@@ -58,7 +58,7 @@ TEST_F(Chain, WithoutALinkOnlyTheWindowComesForward) {
 }
 
 TEST_F(Chain, ALaunchersTokenGoesWithTheWindowsFocusRequest) {
-  const services::Handoff with_token{.working_directory = "/w",
+  const services::HandOff with_token{.working_directory = "/w",
                                      .arguments = {"/usr/bin/tavelmir-desktop"},
                                      .activation_token = "launcher-token-1"};
   services::run_hand_off_chain(*shell.app, callback, with_token);
@@ -68,7 +68,7 @@ TEST_F(Chain, ALaunchersTokenGoesWithTheWindowsFocusRequest) {
   // Without one the window is focused as before, and no token of an earlier hand-off is used.
   shell.world->clear_log();
   services::run_hand_off_chain(*shell.app, callback,
-                               services::Handoff{.working_directory = "/w", .arguments = {"app"}});
+                               services::HandOff{.working_directory = "/w", .arguments = {"app"}});
   EXPECT_THAT(shell.world->log(), ElementsAre("main unminimize", "main show", "main set_focus"));
 }
 

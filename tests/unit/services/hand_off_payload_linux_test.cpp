@@ -1,7 +1,7 @@
 // The Linux hand-off payload: every byte of every field arrives as sent, the launcher's
 // activation token only when it is one, and anything that is not exactly one payload of
 // version 2 (or 1, from before the token) is refused.
-#include "services/handoff_payload_linux.h"
+#include "services/hand_off_payload_linux.h"
 
 #include <gtest/gtest.h>
 
@@ -36,10 +36,10 @@ std::string bytes_of(std::uint8_t version, std::uint32_t count,
   return out;
 }
 
-TEST(LinuxHandoffPayload, IsTheMagicTheVersionTheTokenTheCountAndEachFieldWithItsLength) {
+TEST(LinuxHandOffPayload, IsTheMagicTheVersionTheTokenTheCountAndEachFieldWithItsLength) {
   const std::vector<std::string> arguments = {"/usr/bin/tavelmir-desktop",
                                               "tavelmir://open/story?id=42"};
-  EXPECT_EQ(encode_linux_handoff_payload("/home/u", arguments, "tok-1"),
+  EXPECT_EQ(encode_linux_hand_off_payload("/home/u", arguments, "tok-1"),
             "TVMH\x02"
             "\x05\0\0\0tok-1"
             "\x03\0\0\0"
@@ -47,10 +47,10 @@ TEST(LinuxHandoffPayload, IsTheMagicTheVersionTheTokenTheCountAndEachFieldWithIt
             "\x19\0\0\0/usr/bin/tavelmir-desktop"
             "\x1b\0\0\0tavelmir://open/story?id=42"s);
   // Without a token its length is 0.
-  EXPECT_EQ(encode_linux_handoff_payload("/w", {}), "TVMH\x02\0\0\0\0\x01\0\0\0\x02\0\0\0/w"s);
+  EXPECT_EQ(encode_linux_hand_off_payload("/w", {}), "TVMH\x02\0\0\0\0\x01\0\0\0\x02\0\0\0/w"s);
 }
 
-TEST(LinuxHandoffPayload, CarriesALaunchersTokenAndDropsAnythingElse) {
+TEST(LinuxHandOffPayload, CarriesALaunchersTokenAndDropsAnythingElse) {
   const std::vector<std::string> arguments = {"/bin/app", "tavelmir://open/story?id=1"};
   const std::string longest(MAX_ACTIVATION_TOKEN_SIZE, 'k');
   const struct {
@@ -73,9 +73,9 @@ TEST(LinuxHandoffPayload, CarriesALaunchersTokenAndDropsAnythingElse) {
   };
   for (const auto& c : cases) {
     // However the token was sent (by this encoder or written out by hand), the link counts.
-    for (const auto& bytes : {encode_linux_handoff_payload("/w", arguments, c.sent),
+    for (const auto& bytes : {encode_linux_hand_off_payload("/w", arguments, c.sent),
                               bytes_of(2, 3, {"/w", arguments[0], arguments[1]}, c.sent)}) {
-      const auto decoded = decode_linux_handoff_payload(bytes);
+      const auto decoded = decode_linux_hand_off_payload(bytes);
       ASSERT_TRUE(decoded) << c.name;
       EXPECT_EQ(decoded->activation_token, c.received) << c.name;
       EXPECT_EQ(decoded->working_directory, "/w") << c.name;
@@ -84,9 +84,9 @@ TEST(LinuxHandoffPayload, CarriesALaunchersTokenAndDropsAnythingElse) {
   }
 }
 
-TEST(LinuxHandoffPayload, AVersion1PayloadIsReadWithoutAToken) {
+TEST(LinuxHandOffPayload, AVersion1PayloadIsReadWithoutAToken) {
   // What a launch of the program from before the token sends.
-  const auto decoded = decode_linux_handoff_payload(
+  const auto decoded = decode_linux_hand_off_payload(
       bytes_of(1, 3, {"/w", "/bin/app", "tavelmir://open/story?id=7"}));
   ASSERT_TRUE(decoded);
   EXPECT_EQ(decoded->working_directory, "/w");
@@ -95,7 +95,7 @@ TEST(LinuxHandoffPayload, AVersion1PayloadIsReadWithoutAToken) {
   EXPECT_EQ(decoded->activation_token, "");
 }
 
-TEST(LinuxHandoffPayload, CarriesEveryFieldExactlyWhateverBytesItHolds) {
+TEST(LinuxHandOffPayload, CarriesEveryFieldExactlyWhateverBytesItHolds) {
   const struct {
     std::string name;
     std::string directory;
@@ -111,23 +111,23 @@ TEST(LinuxHandoffPayload, CarriesEveryFieldExactlyWhateverBytesItHolds) {
   };
   for (const auto& c : cases) {
     const auto decoded =
-        decode_linux_handoff_payload(encode_linux_handoff_payload(c.directory, c.arguments));
+        decode_linux_hand_off_payload(encode_linux_hand_off_payload(c.directory, c.arguments));
     ASSERT_TRUE(decoded) << c.name;
     EXPECT_EQ(decoded->working_directory, c.directory) << c.name;
     EXPECT_EQ(decoded->arguments, c.arguments) << c.name;
   }
 }
 
-TEST(LinuxHandoffPayload, InvalidUtf8IsReplacedFieldByField) {
-  const auto decoded = decode_linux_handoff_payload(bytes_of(1, 2, {"/w\xff", "\xc3"}));
+TEST(LinuxHandOffPayload, InvalidUtf8IsReplacedFieldByField) {
+  const auto decoded = decode_linux_hand_off_payload(bytes_of(1, 2, {"/w\xff", "\xc3"}));
   ASSERT_TRUE(decoded);
   EXPECT_EQ(decoded->working_directory, "/w\xEF\xBF\xBD");
   EXPECT_EQ(decoded->arguments, std::vector<std::string>{"\xEF\xBF\xBD"});
 }
 
-TEST(LinuxHandoffPayload, AnythingButOnePayloadOfThisVersionIsRefused) {
+TEST(LinuxHandOffPayload, AnythingButOnePayloadOfThisVersionIsRefused) {
   const std::string good = bytes_of(2, 2, {"/w", "/bin/app"}, "tok");
-  ASSERT_TRUE(decode_linux_handoff_payload(good));
+  ASSERT_TRUE(decode_linux_hand_off_payload(good));
   // Version 2 read as version 1 (the token's length taken for the count) is no payload.
   const std::string relabelled = "TVMH\x01" + good.substr(5);
   const struct {
@@ -154,7 +154,7 @@ TEST(LinuxHandoffPayload, AnythingButOnePayloadOfThisVersionIsRefused) {
       {"a byte after the last field", good + "x"},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(decode_linux_handoff_payload(c.bytes), std::nullopt) << c.name;
+    EXPECT_EQ(decode_linux_hand_off_payload(c.bytes), std::nullopt) << c.name;
   }
 }
 

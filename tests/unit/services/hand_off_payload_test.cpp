@@ -1,4 +1,4 @@
-#include "services/handoff_payload.h"
+#include "services/hand_off_payload.h"
 
 #include <gtest/gtest.h>
 
@@ -10,25 +10,25 @@ namespace {
 
 using namespace std::string_literals;
 
-TEST(HandoffPayload, EncodesDirectoryArgumentsAndOneNul) {
+TEST(HandOffPayload, EncodesDirectoryArgumentsAndOneNul) {
   const std::vector<std::string> arguments = {R"(C:\Apps\tavelmir-desktop.exe)",
                                               "tavelmir://open/story?id=42"};
-  const std::string payload = encode_handoff_payload(R"(C:\Work)", arguments);
+  const std::string payload = encode_hand_off_payload(R"(C:\Work)", arguments);
   EXPECT_EQ(payload, R"(C:\Work|C:\Apps\tavelmir-desktop.exe|tavelmir://open/story?id=42)"s + '\0');
   EXPECT_EQ(payload.size(), 65u);
 }
 
-TEST(HandoffPayload, EncodesEmptyDirectoryAndNoArguments) {
-  EXPECT_EQ(encode_handoff_payload("", {}), "\0"s);
+TEST(HandOffPayload, EncodesEmptyDirectoryAndNoArguments) {
+  EXPECT_EQ(encode_hand_off_payload("", {}), "\0"s);
   const std::vector<std::string> one = {"/usr/bin/tavelmir-desktop"};
-  EXPECT_EQ(encode_handoff_payload("", one), "|/usr/bin/tavelmir-desktop\0"s);
+  EXPECT_EQ(encode_hand_off_payload("", one), "|/usr/bin/tavelmir-desktop\0"s);
 }
 
-TEST(HandoffPayload, DecodesAsTheListenerReadsIt) {
+TEST(HandOffPayload, DecodesAsTheListenerReadsIt) {
   struct Case {
     std::string name;
     std::string bytes;
-    Handoff expected;
+    HandOff expected;
   };
   const Case cases[] = {
       {"round trip",
@@ -51,7 +51,7 @@ TEST(HandoffPayload, DecodesAsTheListenerReadsIt) {
        {"/h\xC3\xA9", {"\xF0\x9F\x98\x80"}}},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(decode_handoff_payload(c.bytes), c.expected) << c.name;
+    EXPECT_EQ(decode_hand_off_payload(c.bytes), c.expected) << c.name;
   }
 }
 

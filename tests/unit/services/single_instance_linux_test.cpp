@@ -23,8 +23,8 @@
 #include <vector>
 
 #include "services/hand_off_client_linux.h"
+#include "services/hand_off_payload_linux.h"
 #include "services/hand_off_server_linux.h"
-#include "services/handoff_payload_linux.h"
 #include "services/single_instance_facility.h"
 #include "support/shell_app.h"
 #include "util/handles_linux.h"
@@ -83,7 +83,7 @@ constexpr int TAKEN = static_cast<int>(services::HandOffAnswer::Taken);
 
 // A later launch's payload: working directory, then the arguments, program path first.
 std::string payload(const std::string& directory, const std::vector<std::string>& arguments) {
-  return services::encode_linux_handoff_payload(directory, arguments);
+  return services::encode_linux_hand_off_payload(directory, arguments);
 }
 
 // Sends a hand-off; returns whether it was answered as taken.
@@ -434,15 +434,15 @@ TEST_F(Channel, ALaunchWaitsForTheListenerOfAnInstanceThatHasJustTakenTheLock) {
 
   ASSERT_TRUE(later);
   EXPECT_TRUE(later->handed_over);
-  const auto handoff = services::decode_linux_handoff_payload(bytes);
+  const auto hand_off = services::decode_linux_hand_off_payload(bytes);
   if (old_token) {
     ::setenv("XDG_ACTIVATION_TOKEN", old_token->c_str(), 1);
   } else {
     ::unsetenv("XDG_ACTIVATION_TOKEN");
   }
-  ASSERT_TRUE(handoff);
-  EXPECT_EQ(handoff->working_directory, std::filesystem::current_path().string());
-  EXPECT_EQ(handoff->activation_token, "launcher-token-1");
+  ASSERT_TRUE(hand_off);
+  EXPECT_EQ(hand_off->working_directory, std::filesystem::current_path().string());
+  EXPECT_EQ(hand_off->activation_token, "launcher-token-1");
 }
 
 TEST_F(Channel, ALaunchEndsWithinTheBoundWhenTheInstanceNeverAnswers) {
