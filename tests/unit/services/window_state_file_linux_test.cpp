@@ -1,8 +1,10 @@
 // The state file's folder on Linux and its replacement in one step, also when the writing
 // process is killed at any moment.
 
+#include <fcntl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <stdlib.h>
@@ -19,6 +21,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "services/window_state_file.h"
@@ -127,19 +130,54 @@ TEST_F(ReplaceFile, AFolderInThePlaceOfTheFileFailsAndLeavesNoTemporaryFile) {
 
 // --- Killed while saving ------------------------------------------------------------------
 
-// Starts the saver on the folder from `first_state` on.
-pid_t start_saver(const std::filesystem::path& folder, long first_state) {
+// A saver running from `first_state` on, with the read end of its standard output.
+struct Saver {
+  Saver() = default;
+  Saver(Saver&& other) noexcept : pid(other.pid), output(std::exchange(other.output, -1)) {}
+  Saver& operator=(Saver&&) = delete;
+  ~Saver() {
+    if (output >= 0) ::close(output);
+  }
+  pid_t pid = -1;
+  int output = -1;
+};
+
+// Starts the saver on the folder and waits until it says it begins saving.
+std::optional<Saver> start_saver(const std::filesystem::path& folder, long first_state) {
+  int pipe_ends[2];
+  if (::pipe2(pipe_ends, O_CLOEXEC) != 0) return std::nullopt;
+  Saver saver;
+  saver.output = pipe_ends[0];
+  const int write_end = pipe_ends[1];
+
   const std::string program = WINDOW_STATE_SAVER;
   const std::string folder_text = folder.string();
   const std::string state_text = std::to_string(first_state);
+  std::string announce = "--announce";
   std::vector<char*> argv = {const_cast<char*>(program.c_str()),
                              const_cast<char*>(folder_text.c_str()),
-                             const_cast<char*>(state_text.c_str()), nullptr};
-  pid_t pid = -1;
-  if (::posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ) != 0) {
-    return -1;
+                             const_cast<char*>(state_text.c_str()), announce.data(), nullptr};
+  posix_spawn_file_actions_t actions;
+  bool spawned = false;
+  if (::posix_spawn_file_actions_init(&actions) == 0) {
+    spawned =
+        ::posix_spawn_file_actions_adddup2(&actions, write_end, STDOUT_FILENO) == 0 &&
+        ::posix_spawn(&saver.pid, program.c_str(), &actions, nullptr, argv.data(), environ) == 0;
+    ::posix_spawn_file_actions_destroy(&actions);
   }
-  return pid;
+  ::close(write_end);  // the saver's copy is the only writer left, so its end is seen
+  if (!spawned) return std::nullopt;
+
+  // "ready\n" in one write; anything else (an end, a timeout) is a saver that did not start.
+  pollfd readable{.fd = saver.output, .events = POLLIN, .revents = 0};
+  char line[6] = {};
+  if (::poll(&readable, 1, 60'000) != 1 ||
+      ::read(saver.output, line, sizeof line) != static_cast<ssize_t>(sizeof line)) {
+    ::kill(saver.pid, SIGKILL);
+    ::waitpid(saver.pid, nullptr, 0);
+    return std::nullopt;
+  }
+  return saver;
 }
 
 // The state the file holds in full, or none when it is not exactly one of the saver's states.
@@ -164,8 +202,9 @@ TEST(ReplaceFileKilled, TheFileIsAlwaysTheOldOrTheNewStateInFull) {
   int advanced = 0;
   constexpr int KILLS = 300;
   for (int kill = 0; kill < KILLS; ++kill) {
-    const pid_t saver = start_saver(folder, last_state + 1);
-    ASSERT_GT(saver, 0);
+    const auto started = start_saver(folder, last_state + 1);
+    ASSERT_TRUE(started) << "the saver did not start";
+    const pid_t saver = started->pid;
     std::this_thread::sleep_for(std::chrono::microseconds(delay_us(random)));
     ASSERT_EQ(::kill(saver, SIGKILL), 0);
     int status = 0;
