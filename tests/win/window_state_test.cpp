@@ -170,8 +170,14 @@ TEST_P(MaximisedWindow, ComesBackMaximisedAndThenReturnsToItsPlace) {
   ASSERT_NE(window, nullptr);
   place(window, 220, 130, 1000, 700);
   const Placement before = placement_of(window);
-  ShowWindow(window, SW_MAXIMIZE);
-  ASSERT_TRUE(eventually([&] { return IsZoomed(window) != FALSE; }, 10s));
+  // Wine's X11 driver may apply the display server's late report of the move just made
+  // after the maximise and so undo it; the user would maximise again, and so does this.
+  ASSERT_TRUE(eventually(
+      [&] {
+        if (IsZoomed(window) == FALSE) ShowWindow(window, SW_MAXIMIZE);
+        return IsZoomed(window) != FALSE;
+      },
+      10s));
   if (late_report) {
     ASSERT_TRUE(SetWindowPos(window, nullptr, before.outer.left, before.outer.top, 0, 0,
                              SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE));
