@@ -37,7 +37,8 @@ add_library(tavelmir_build_settings INTERFACE)
 target_include_directories(tavelmir_build_settings INTERFACE "${CMAKE_BINARY_DIR}/generated")
 
 # A GoogleTest executable run by ctest as one test; its per-case results go to
-# test-results/gtest/NAME.xml for the closing summary of scripts/test.
+# test-results/gtest/NAME.xml for the closing summary of scripts/test. LABELS are ctest's;
+# "decoder" marks the tests of input decoders, which the sanitizer build runs.
 function(tavelmir_add_gtest name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;LABELS;ENVIRONMENT" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
@@ -51,4 +52,8 @@ function(tavelmir_add_gtest name)
   set_tests_properties(${name} PROPERTIES
     ENVIRONMENT "GTEST_OUTPUT=xml:${xml};${ARG_ENVIRONMENT}"
     LABELS "${ARG_LABELS}")
+  # The label "decoder" puts the program in the target decoder-tests (tests/CMakeLists.txt).
+  if("decoder" IN_LIST ARG_LABELS)
+    set_property(GLOBAL APPEND PROPERTY TAVELMIR_DECODER_TESTS ${name})
+  endif()
 endfunction()

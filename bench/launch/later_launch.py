@@ -16,11 +16,14 @@ import sys
 import time
 from pathlib import Path
 
-sys.path.insert(0, str(Path(__file__).resolve().parents[2] / "tests" / "e2e"))
-import harness  # noqa: E402
+sys.path.insert(0, str(Path(__file__).resolve().parents[2] / "tools"))
+import local_session  # noqa: E402
+
+# The page the end-to-end tests serve: it loads nothing from elsewhere.
+PAGE = Path(__file__).resolve().parents[2] / "tests" / "e2e" / "test_page.html"
 
 # Test runs of other build folders may hold the service's fixed port for a while.
-harness.PORT_WAIT = 1800
+local_session.PORT_WAIT = 1800
 
 
 def routed_request_time(log_path, line_prefix, deadline):
@@ -30,7 +33,7 @@ def routed_request_time(log_path, line_prefix, deadline):
                                      for line in log_path.read_text().splitlines()):
             return time.monotonic()
         time.sleep(0.0005)
-    raise harness.Timeout(f"no request {line_prefix!r}")
+    raise local_session.Timeout(f"no request {line_prefix!r}")
 
 
 def summary(name, values):
@@ -47,23 +50,23 @@ def main():
     parser.add_argument("--no-display", action="store_true")
     args = parser.parse_args()
 
-    scratch = harness.Scratch()
+    scratch = local_session.Scratch()
     display = service = first = None
     try:
-        display = harness.XDisplay().start()
+        display = local_session.XDisplay().start()
         log_path = scratch.path / "requests.log"
-        service = harness.TestService(args.cert_dir, log_path).start()
-        home_env = harness.fresh_home(scratch.path / "home")
+        service = local_session.LocalService(args.cert_dir, log_path, PAGE).start()
+        home_env = local_session.fresh_home(scratch.path / "home")
         out = scratch.path / "first"
         out.mkdir()
-        first = harness.Shell(args.shell, display, home_env, out).start()
+        first = local_session.Shell(args.shell, display, home_env, out).start()
         first.wait_for_window(60)
         service.wait_for_request("GET /report?event=load", 60)
         socket_path = Path(home_env["XDG_RUNTIME_DIR"]) / "app.tavelmir.desktop.sock"
-        harness.wait_for(socket_path.exists, 10, "the hand-off socket")
+        local_session.wait_for(socket_path.exists, 10, "the hand-off socket")
         time.sleep(1.0)  # the first instance settles
 
-        env = harness.session_env(None if args.no_display else display, home_env)
+        env = local_session.session_env(None if args.no_display else display, home_env)
         env.pop("WAYLAND_DISPLAY", None)
         exits, routed = [], []
         for run in range(1, args.runs + 1):

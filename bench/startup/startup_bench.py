@@ -17,6 +17,7 @@ Run: startup_bench.py --shell PATH --bare PATH --cert-dir DIR [--chromium PATH] 
 """
 import argparse
 import os
+import shutil
 import signal
 import statistics
 import subprocess
@@ -25,16 +26,16 @@ import tempfile
 import time
 from pathlib import Path
 
-sys.path.insert(0, str(Path(__file__).resolve().parents[2] / "tests" / "e2e"))
-import harness  # noqa: E402
+sys.path.insert(0, str(Path(__file__).resolve().parents[2] / "tools"))
+import local_session  # noqa: E402
 
 HERE = Path(__file__).resolve().parent
-ORIGIN = f"https://localhost:{harness.SERVICE_PORT}"
+ORIGIN = f"https://localhost:{local_session.SERVICE_PORT}"
 IDLE_SECONDS = 3.0
 
 
 class Service:
-    """bench_service.py on the e2e port, taking turns with test runs as the harness does."""
+    """bench_service.py on the e2e port, taking turns with test runs as local_session.LocalService does."""
 
     def __init__(self, cert_dir, log):
         self.cert_dir, self.log = Path(cert_dir), Path(log)
@@ -42,14 +43,14 @@ class Service:
 
     def start(self):
         self.lock = open(Path(tempfile.gettempdir()) /
-                         f"tavelmir-e2e-{harness.SERVICE_PORT}.lock", "w")
-        harness.wait_for(lambda: harness.try_lock(self.lock), harness.PORT_WAIT, "the port lock")
-        harness.wait_for(lambda: not harness.port_in_use(harness.SERVICE_PORT), harness.PORT_WAIT,
+                         f"tavelmir-e2e-{local_session.SERVICE_PORT}.lock", "w")
+        local_session.wait_for(lambda: local_session.try_lock(self.lock), local_session.PORT_WAIT, "the port lock")
+        local_session.wait_for(lambda: not local_session.port_in_use(local_session.SERVICE_PORT), local_session.PORT_WAIT,
                          "the port to be free")
         self.process = subprocess.Popen(
             [sys.executable, str(HERE / "bench_service.py"), "--cert-dir", str(self.cert_dir),
              "--log", str(self.log)], stdout=subprocess.DEVNULL)
-        harness.wait_for(lambda: harness.port_in_use(harness.SERVICE_PORT), 20, "the service")
+        local_session.wait_for(lambda: local_session.port_in_use(local_session.SERVICE_PORT), 20, "the service")
         return self
 
     def entries(self, since):
@@ -64,7 +65,7 @@ class Service:
         return out
 
     def stop(self):
-        harness.stop_process(self.process)
+        local_session.stop_process(self.process)
         if self.lock:
             self.lock.close()
 
@@ -115,9 +116,9 @@ def end_session(process):
             except ProcessLookupError:
                 pass
         try:
-            harness.wait_for(lambda: not session_processes(process.pid), 5, "the program to end")
+            local_session.wait_for(lambda: not session_processes(process.pid), 5, "the program to end")
             break
-        except harness.Timeout:
+        except local_session.Timeout:
             continue
     if process.poll() is None:
         process.wait(timeout=5)
@@ -130,8 +131,8 @@ class Program:
 
 
 def one_run(program, display, service, scratch, run, story):
-    home = harness.fresh_home(scratch / f"{program.name}-{run}")
-    env = harness.session_env(display, home)
+    home = local_session.fresh_home(scratch / f"{program.name}-{run}")
+    env = local_session.session_env(display, home)
     env.update(program.env)
     profile = scratch / f"{program.name}-{run}-profile"
     command = [part.format(profile=profile) for part in program.command]
@@ -151,7 +152,7 @@ def one_run(program, display, service, scratch, run, story):
                 raise AssertionError(f"{program.name} ended ({process.returncode}) before "
                                      "painting; see " + out.name)
             return None
-        paint = harness.wait_for(painted, 60, f"{program.name} to paint")
+        paint = local_session.wait_for(painted, 60, f"{program.name} to paint")
         requests = service.entries(launched)
         result["first request"] = (requests[0][0] - launched) * 1000
         result["first paint"] = (paint - launched) * 1000
@@ -167,7 +168,7 @@ def one_run(program, display, service, scratch, run, story):
             try:
                 later.wait(timeout=60)
                 result["later exit"] = (time.time() - started) * 1000
-                routed = harness.wait_for(
+                routed = local_session.wait_for(
                     lambda: next((s for s, r in service.entries(started) if r.startswith(page)),
                                  None), 30, f"{program.name} to request {page.strip()}")
                 result["later routed"] = (routed - started) * 1000
@@ -212,7 +213,7 @@ def main():
     display = service = None
     results = {p.name: {} for p in programs}
     try:
-        display = harness.XDisplay(1920, 1080).start()
+        display = local_session.XDisplay(1920, 1080).start()
         service = Service(args.cert_dir, scratch / "requests.log").start()
         for run in range(args.runs):
             # Interleaved, so that a change of load on the machine touches every program.
@@ -226,7 +227,7 @@ def main():
             service.stop()
         if display:
             display.stop()
-        harness.shutil.rmtree(scratch, ignore_errors=True)
+        shutil.rmtree(scratch, ignore_errors=True)
 
     print(f"Start-up, median (min .. max) of {args.runs} runs; times in ms from the launch")
     keys = ["first request", "first paint", "PSS MiB", "later exit", "later routed"]

@@ -9,37 +9,44 @@ floods the bridge leaves the window responsive.
 
 Run: bridge_e2e.py --shell PATH --cert-dir DIR [--display wayland] [unittest arguments]
 """
-import time
-import unittest
-import urllib.parse
 from pathlib import Path
 
 import harness
 
-SHELL = None
-CERT_DIR = None
 SERVICE = f"https://localhost:{harness.SERVICE_PORT}"
 APP_IDENTIFIER = "app.tavelmir.desktop"
 
 # Every reply the page gets goes back as a beacon: name, whether it succeeded, its text.
+BARRIER = "https://elsewhere.example/barrier"
+
 SERVICE_PAGE = """<!doctype html>
 <html><head><meta charset="utf-8"><title>Tavelmir bridge</title></head>
 <body>
 <script>
   const ipc = window.__TAVELMIR_IPC__;
   let observed = 0;
-  addEventListener("message", () => { observed++; });
+  let frame = null;
+  addEventListener("message", (e) => {
+    if (frame && e.source === frame.contentWindow) {
+      // The frame has reported, the last of the page's questions: the page's own hand-out
+      // (another host) comes after any the questions could have made.
+      location.href = "%(barrier)s";
+    } else {
+      observed++;
+    }
+  });
   function report(what) {
-    fetch("/report?" + what + "&path=" + encodeURIComponent(location.pathname),
-          { cache: "no-store" });
+    return fetch("/report?" + what + "&path=" + encodeURIComponent(location.pathname),
+                 { cache: "no-store" });
   }
   async function ask(name, command, args) {
     try {
       const value = await ipc.invoke(command, args);
-      report("event=reply&name=" + name + "&ok=1&text=" +
-             encodeURIComponent(JSON.stringify(value)));
+      await report("event=reply&name=" + name + "&ok=1&text=" +
+                   encodeURIComponent(JSON.stringify(value)));
     } catch (error) {
-      report("event=reply&name=" + name + "&ok=0&text=" + encodeURIComponent(String(error)));
+      await report("event=reply&name=" + name + "&ok=0&text=" +
+                   encodeURIComponent(String(error)));
     }
   }
   async function flood() {
@@ -64,7 +71,7 @@ SERVICE_PAGE = """<!doctype html>
     await ask("save", "plugin:window-state|save_window_state", { flags: 127 });
     await ask("nowhere", "plugin:no-such-facility|anything");
     await ask("number", 42);
-    const frame = document.createElement("iframe");
+    frame = document.createElement("iframe");
     frame.src = "%(frames)s/frame";
     document.body.appendChild(frame);
   });
@@ -76,11 +83,15 @@ SERVICE_PAGE = """<!doctype html>
 </body></html>
 """
 
-# The frame's page, of another origin (another port): asks for hello, reports the reply.
+# The frame's page, of another origin (another port): asks for hello, reports the reply, then
+# tells the page it has.
 FRAME_PAGE = """<!doctype html>
 <html><head><meta charset="utf-8"></head><body>frame
 <script>
-  function beacon(what) { new Image().src = "%(service)s/report?" + what; }
+  async function beacon(what) {
+    await fetch("%(service)s/report?" + what, { mode: "no-cors", cache: "no-store" });
+    parent.postMessage("reported", "*");
+  }
   const ipc = window.__TAVELMIR_IPC__;
   if (!ipc) {
     beacon("event=frame-reply&ok=none");
@@ -114,45 +125,24 @@ class FrameServer:
         self.https.stop()
 
 
-class BridgeTest(unittest.TestCase):
+class BridgeTest(harness.ShellTestCase):
+    CTEST_PREFIX = "e2e_bridge_"
+
     def setUp(self):
-        self.frames = FrameServer(CERT_DIR).start()
+        self.frames = FrameServer(self.cert_dir).start()
         self.addCleanup(self.frames.stop)
-        harness.start_session(self, CERT_DIR, page=SERVICE_PAGE % {"frames": self.frames.origin})
-        self.shell = self.launch("shell")
+        self.start_session(page=SERVICE_PAGE % {"frames": self.frames.origin, "barrier": BARRIER})
+        self.shell = self.launch()
         self.shell.wait_for_window()
         self.service.wait_for_request("GET /report?event=load")
-
-    def launch(self, name, args=()):
-        output = self.scratch / name
-        output.mkdir()
-        shell = harness.Shell(SHELL, self.display, self.home_env, output, args)
-        self.addCleanup(shell.stop)
-        shell.start()
-        return shell
-
-    def reports(self, event):
-        found = []
-        for request, _ in self.service.requests():
-            parts = urllib.parse.urlsplit(request.split(" ")[1])
-            query = dict(urllib.parse.parse_qsl(parts.query))
-            if parts.path == "/report" and query.get("event") == event:
-                found.append(query)
-        return found
 
     def replies(self):
         return {r["name"]: (r["ok"], r["text"]) for r in self.reports("reply")}
 
-    def press(self, key):
-        self.display.run("xdotool", "key", "--clearmodifiers", key)
-
-    def key_report(self, key, timeout=20):
-        return harness.wait_for(lambda: [r for r in self.reports("key") if r["key"] == key],
-                                timeout, f"the page to see {key!r}")[-1]
-
     def state_file(self):
         return Path(self.home_env["XDG_CONFIG_HOME"]) / APP_IDENTIFIER / ".window-state.json"
 
+    @harness.on_wayland_too
     def test_every_command_is_refused_with_its_exact_text(self):
         load = self.reports("load")[0]
         self.assertEqual((load["bridge"], load["invoke"]), ("object", "function"))
@@ -167,10 +157,12 @@ class BridgeTest(unittest.TestCase):
             "nowhere": ("0", "Command plugin:no-such-facility|anything not allowed by ACL"),
             "number": ("0", "invalid command request"),
         })
-        time.sleep(1.0)  # room for a stray hand-out to reach the recorder
-        self.assertEqual(harness.recorded_urls(self.opened_log), [])
+        # The page's own hand-out, asked for after the replies, comes after any the commands
+        # made.
+        self.assertEqual(self.handed_out_before(lambda: None, BARRIER), [])
         self.assertFalse(self.state_file().exists(), "the window state was saved")
 
+    @harness.on_wayland_too
     def test_a_frame_of_another_origin_is_a_remote_page(self):
         frame = harness.wait_for(lambda: self.reports("frame-reply"), 30, "the frame's reply")[0]
         self.assertEqual((frame["ok"], frame["text"]), ("0", "Command hello not allowed by ACL"))
@@ -178,10 +170,11 @@ class BridgeTest(unittest.TestCase):
     def test_no_event_reaches_the_page_when_a_link_is_handed_over(self):
         harness.wait_for(lambda: "number" in self.replies(), 30, "the page's last reply")
         # A later launch hands its link over; the link is no route, so the page stays.
-        later = self.launch("later", args=["tavelmir://open/nowhere"])
+        later = self.launch(["tavelmir://open/nowhere"], name="later")
+        # The running instance answers once the link's chain has run on its loop thread; the
+        # key typed after that reaches the page through the same loop, behind anything the
+        # chain sent the page.
         self.assertEqual(later.wait(timeout=30), 0)
-        time.sleep(1.0)
-        self.press("x")
         report = self.key_report("x")
         self.assertEqual((report["observed"], report["path"]), ("0", "/"))
 
@@ -192,12 +185,9 @@ class BridgeTest(unittest.TestCase):
         self.assertEqual(flood["resolved"], "0")
         self.assertEqual(flood["rejected"], "10000")
         # The window still answers the user.
-        self.press("y")
         self.assertEqual(self.key_report("y")["observed"], "0")
         self.assertIsNone(self.shell.process.poll(), "the shell is still running")
 
 
 if __name__ == "__main__":
-    ARGS = harness.read_arguments()
-    SHELL, CERT_DIR = ARGS.shell, ARGS.cert_dir
-    unittest.main(verbosity=2)
+    harness.main()

@@ -10,14 +10,9 @@ certificate.
 import os
 import signal
 import subprocess
-import time
-import unittest
-import urllib.parse
 
 import harness
 
-SHELL = None
-CERT_DIR = None
 CRASH_LIMIT = 3  # crashes within a minute after which the shell shows its own page
 PAGE_WHITE = "FFFFFF"  # the test service's page
 LINK_BLUE = "#3D6CF0"  # the link on the shell's own page
@@ -46,26 +41,19 @@ def web_processes(pid):
     return found
 
 
-class CrashedPageTest(unittest.TestCase):
+class CrashedPageTest(harness.ShellTestCase):
+    CTEST_PREFIX = "e2e_crash_"
+
     def setUp(self):
-        harness.start_session(self, CERT_DIR)
-        output = self.scratch / "shell"
-        output.mkdir()
-        self.shell = harness.Shell(SHELL, self.display, self.home_env, output)
-        self.addCleanup(self.shell.stop)
-        self.shell.start()
+        self.start_session()
+        self.shell = self.launch()
         self.window = self.shell.wait_for_window()
         self.service.wait_for_request("GET /report?event=load")
         if self.display.kind == "wayland":
             self.window = self.geometry()  # where the window settled, its page loaded
 
     def loads(self):
-        count = 0
-        for request, _ in self.service.requests():
-            parts = urllib.parse.urlsplit(request.split(" ")[1])
-            if parts.path == "/report" and "event=load" in parts.query:
-                count += 1
-        return count
+        return len(self.reports("load"))
 
     def root_requests(self):
         return len([r for r in self.service.requests() if r[0].startswith("GET / ")])
@@ -112,6 +100,7 @@ class CrashedPageTest(unittest.TestCase):
                                    check=False).split()
         self.assertEqual(windows, [self.window], "the same window, and only it")
 
+    @harness.on_wayland_too
     def test_a_crashed_page_is_requested_again_and_painted_in_the_same_window(self):
         geometry = self.geometry()
         roots, loads = self.root_requests(), self.loads()
@@ -130,20 +119,20 @@ class CrashedPageTest(unittest.TestCase):
         roots = self.root_requests()
         self.kill_web_process()
         harness.wait_for(lambda: LINK_BLUE in self.client_colours(), 30, "the shell's own page")
-        time.sleep(2.0)  # room for a reload that must not come
         self.assertEqual(self.root_requests(), roots, "no reload after the last crash")
         self.assert_same_window_shown()
 
         # The page's one link, followed from the keyboard, loads the service again.
+        loads = self.loads()
         self.display.run("xdotool", "windowactivate", "--sync", self.window, check=False)
         self.display.run("xdotool", "key", "--clearmodifiers", "Tab")
         self.display.run("xdotool", "key", "--clearmodifiers", "Return")
-        harness.wait_for(lambda: self.root_requests() > roots, 30, "the link to load the service")
+        harness.wait_for(lambda: self.loads() > loads, 30, "the link to load the service")
+        # Any reload the last crash had started would have come before the link's request.
+        self.assertEqual(self.root_requests(), roots + 1, "the link's request, and no reload")
         harness.wait_for(lambda: self.centre_colour() == PAGE_WHITE, 30, "the service page")
         self.assert_same_window_shown()
 
 
 if __name__ == "__main__":
-    ARGS = harness.read_arguments()
-    SHELL, CERT_DIR = ARGS.shell, ARGS.cert_dir
-    unittest.main(verbosity=2)
+    harness.main()

@@ -9,17 +9,14 @@ for the main frame.
 
 Run: frames_e2e.py --shell PATH --cert-dir DIR [unittest arguments]
 """
-import sys
 import threading
-import time
-import unittest
 import urllib.parse
 
 import harness
 
-SHELL = None
-CERT_DIR = None
 SERVICE = f"https://localhost:{harness.SERVICE_PORT}"
+# A link of the main frame to another host: handed out after whatever came before it.
+BARRIER = "https://elsewhere.example/barrier"
 
 # The service page: reports its load and key presses as beacons (as the main test page
 # does), and runs the frame script the test puts in.
@@ -48,6 +45,7 @@ SERVICE_PAGE = """<!doctype html>
   const actions = {
     "m": () => { follow("mailto:main@example.com"); },
     "o": () => { follow(FRAMES + "/outside"); },
+    "z": () => { follow("%(barrier)s"); },
   };
   addEventListener("load", () => {
     report("event=load");
@@ -111,54 +109,27 @@ class FrameServer:
         self.https.stop()
 
 
-class FrameTest(unittest.TestCase):
+class FrameTest(harness.ShellTestCase):
+    CTEST_PREFIX = "e2e_frames_"
+
     def start(self, script):
-        self.frames = FrameServer(CERT_DIR).start()
+        self.frames = FrameServer(self.cert_dir).start()
         self.addCleanup(self.frames.stop)
-        harness.start_session(
-            self, CERT_DIR, page=SERVICE_PAGE % {"frames": self.frames.origin, "script": script})
-        output = self.scratch / "shell"
-        output.mkdir()
-        self.shell = harness.Shell(SHELL, self.display, self.home_env, output)
-        self.addCleanup(self.report_shell_output)
-        self.addCleanup(self.shell.stop)
-        self.shell.start()
+        self.start_session(page=SERVICE_PAGE % {"frames": self.frames.origin, "script": script,
+                                                "barrier": BARRIER})
+        self.shell = self.launch()
         self.shell.wait_for_window()
         self.service.wait_for_request("GET /report?event=load")
-
-    def report_shell_output(self):
-        text = self.shell.error_output().strip()
-        if text:
-            print(f"--- shell stderr ---\n{text}", file=sys.stderr)
-
-    def reports(self, event):
-        found = []
-        for request, _ in self.service.requests():
-            parts = urllib.parse.urlsplit(request.split(" ")[1])
-            query = dict(urllib.parse.parse_qsl(parts.query))
-            if parts.path == "/report" and query.get("event") == event:
-                found.append(query)
-        return found
 
     def frames_loaded(self):
         return sorted(r["name"] for r in self.reports("frame-loaded"))
 
-    def press(self, key):
-        self.display.run("xdotool", "key", "--clearmodifiers", key)
-
-    def opened(self):
-        return harness.recorded_urls(self.opened_log)
-
     def assert_page_stays(self, marker):
         """The service page still answers key presses from its root."""
-        self.press(marker)
-        harness.wait_for(lambda: [r for r in self.reports("key") if r["key"] == marker], 20,
-                         f"the page to see {marker!r}")
-        self.assertEqual([r for r in self.reports("key") if r["key"] == marker][-1]["path"], "/")
+        self.assertEqual(self.key_report(marker)["path"], "/")
 
     def assert_nothing_handed_out(self):
-        time.sleep(1.5)  # room for a stray hand-out to reach the recorder
-        self.assertEqual(self.opened(), [])
+        self.assertEqual(self.handed_out_before(lambda: self.press("z"), BARRIER), [])
 
     def test_a_frame_of_another_host_shows_its_content_and_nothing_is_handed_out(self):
         self.start('frame(FRAMES + "/frame?name=one");')
@@ -205,12 +176,10 @@ class FrameTest(unittest.TestCase):
         self.press("m")
         harness.wait_for(lambda: len(self.opened()) >= 3, 20, "the second mail hand-out")
         self.assert_page_stays("y")
-        time.sleep(1.0)
-        self.assertEqual(self.opened(), [self.frames.origin + "/outside",
-                                         "mailto:main@example.com", "mailto:main@example.com"])
+        self.assertEqual(self.handed_out_before(lambda: self.press("z"), BARRIER),
+                         [self.frames.origin + "/outside", "mailto:main@example.com",
+                          "mailto:main@example.com"])
 
 
 if __name__ == "__main__":
-    ARGS = harness.read_arguments()
-    SHELL, CERT_DIR = ARGS.shell, ARGS.cert_dir
-    unittest.main(verbosity=2)
+    harness.main()

@@ -15,14 +15,10 @@ import struct
 import subprocess
 import sys
 import time
-import unittest
-import urllib.parse
 from pathlib import Path
 
 import harness
 
-SHELL = None
-CERT_DIR = None
 APP_IDENTIFIER = "app.tavelmir.desktop"
 HAND_OFF_BOUND = 5.0  # seconds a later launch waits for the running instance at most
 TAKEN = 1
@@ -59,17 +55,15 @@ def connected_unix_inodes():
                 if len(fields) >= 7 and fields[5] == "03"}
 
 
-class HandOffTest(unittest.TestCase):
+class HandOffTest(harness.ShellTestCase):
+    CTEST_PREFIX = "e2e_hand_off_"
+
     def setUp(self):
-        harness.start_session(self, CERT_DIR)
+        self.start_session()
         self.socket_path = Path(self.home_env["XDG_RUNTIME_DIR"]) / f"{APP_IDENTIFIER}.sock"
 
     def launch(self, *args, name="shell"):
-        output = self.scratch / name
-        output.mkdir(exist_ok=True)
-        shell = harness.Shell(SHELL, self.display, self.home_env, output, args)
-        self.addCleanup(shell.stop)
-        shell.start()
+        shell = super().launch(args, name=name)
         shell.started = time.monotonic()
         return shell
 
@@ -80,18 +74,8 @@ class HandOffTest(unittest.TestCase):
         harness.wait_for(self.socket_path.exists, 10, "the hand-off socket")
         return shell, window
 
-    def visible_windows(self):
-        return self.display.run("xdotool", "search", "--onlyvisible", "--name", "^Tavelmir$",
-                                check=False).split()
-
     def page_loads(self):
-        loads = []
-        for request, _ in self.service.requests():
-            parts = urllib.parse.urlsplit(request.split(" ")[1])
-            query = dict(urllib.parse.parse_qsl(parts.query))
-            if parts.path == "/report" and query.get("event") == "load":
-                loads.append(query["path"])
-        return loads
+        return [r["path"] for r in self.reports("load")]
 
     def story_requests(self):
         return [int(m.group(1)) for m in (re.match(r"GET /story/(\d+) ", r[0])
@@ -108,27 +92,10 @@ class HandOffTest(unittest.TestCase):
         client.connect(str(self.socket_path))
         return client
 
-    def watch_client_list(self):
-        log_path = self.scratch / "client-list.log"
-        log = open(log_path, "w")
-        watcher = subprocess.Popen(["xprop", "-root", "-spy", "_NET_CLIENT_LIST"],
-                                   env=self.display.env(harness.session_env(None, self.home_env)),
-                                   stdout=log, stderr=subprocess.DEVNULL, start_new_session=True)
-        self.addCleanup(log.close)
-        self.addCleanup(harness.stop_process, watcher, True)
-        harness.wait_for(lambda: log_path.read_text(), 10, "the client list watcher")
-
-        def stop():
-            harness.stop_process(watcher, True)
-            log.close()
-            return set().union(*(set(re.findall(r"0x[0-9a-f]+", line))
-                                 for line in log_path.read_text().splitlines()))
-        return stop
-
     # --- launches together ------------------------------------------------------------
 
     def test_two_launches_started_together_open_one_window(self):
-        stop_watching = self.watch_client_list()
+        watch = self.watch_client_list()
         first = self.launch("tavelmir://open/story?id=1", name="a")
         second = self.launch("tavelmir://open/story?id=2", name="b")
         ended = harness.wait_for(
@@ -141,20 +108,28 @@ class HandOffTest(unittest.TestCase):
         # The link handed over comes last, whether it arrived before the running instance
         # opened its own link (it then replaced it) or after: its page is the one shown.
         self.wait_for_page("/story/2" if ended[0] is second else "/story/1")
-        time.sleep(1.0)  # room for a late second window to be mapped
-        mapped = stop_watching()
+        # A third launch's link is taken on the running instance's loop thread after
+        # anything the two launches set going there, and a window mapped after that comes
+        # after any earlier one in the window manager's list.
+        self.assertEqual(self.launch("tavelmir://open/story?id=3", name="c").wait(timeout=30), 0)
+        self.wait_for_page("/story/3")
+        cover = hex(int(self.cover_window()))
+        harness.wait_for(lambda: cover in watch.seen(), 10, "the watcher to see the cover window")
+        watch.stop()
+        mapped = watch.seen() - {cover}
         self.assertEqual({hex(int(w)) for w in self.visible_windows()}, {hex(int(window))})
         self.assertIn(hex(int(window)), mapped, "the watcher sees the window that is mapped")
         self.assertLessEqual(mapped, {hex(int(window))}, "no second window was ever mapped")
 
     # --- a later launch needs no display ----------------------------------------------
 
+    @harness.on_wayland_too
     def test_a_later_launch_without_a_display_hands_its_link_over_loading_no_gui_library(self):
         first, window = self.start_first()
         env = harness.session_env(None, self.home_env)  # no DISPLAY
         env.pop("WAYLAND_DISPLAY", None)
         env["LD_DEBUG"] = "files"  # the dynamic loader names every object it loads
-        later = subprocess.run([str(SHELL), "tavelmir://open/story?id=5"], env=env,
+        later = subprocess.run([str(self.executable), "tavelmir://open/story?id=5"], env=env,
                                capture_output=True, text=True, timeout=HAND_OFF_BOUND + 10)
         self.assertEqual(later.returncode, 0, later.stderr[-4000:])
         loaded = {Path(name).name for name in re.findall(r"\bfile=(\S+) \[0\];", later.stderr)}
@@ -219,7 +194,7 @@ class HandOffTest(unittest.TestCase):
     def test_a_hostile_payload_of_1_mb_is_answered_and_the_window_stays_responsive(self):
         first, window = self.start_first()
         host = "\u00e9a." * 249000 + "x"  # 1 MB of non-ASCII labels
-        payload = linux_payload("/", [str(SHELL), f"https://{host}/"])
+        payload = linux_payload("/", [str(self.executable), f"https://{host}/"])
         self.assertLess(len(payload), 1 << 20)
         client = self.connect()
         sent = time.monotonic()
@@ -240,6 +215,4 @@ class HandOffTest(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    ARGS = harness.read_arguments()
-    SHELL, CERT_DIR = ARGS.shell, ARGS.cert_dir
-    unittest.main(verbosity=2)
+    harness.main()

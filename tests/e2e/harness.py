@@ -1,33 +1,41 @@
 """Pieces of the Linux end-to-end tests: a private display (X with a window manager, or a
-headless Wayland compositor), the local HTTPS test service, and the shell itself with a
-fresh home. Every process started here is bounded by timeouts and stopped again by its own
-id.
+headless Wayland compositor), the local HTTPS service, the shell itself with a fresh home,
+and ShellTestCase, the base of every script's cases. Every process started here is bounded
+by timeouts and stopped again by its own id.
 
-The scripts run on X unless given --display wayland: then the same cases run under weston's
-headless back end, with no X server and DISPLAY unset. A case that needs what only X gives
-(xdotool, wmctrl, xprop, typing keys) skips itself there with its reason; when the
-compositor cannot start, every case is skipped with WAYLAND_UNAVAILABLE in its message.
+A script is a unittest module whose test classes derive from ShellTestCase, each with its
+CTEST_PREFIX, and which ends with harness.main() (see main() for the command line; --list
+gives CMake the script's cases, each a ctest test of its own).
+
+The scripts run on X unless given --display wayland: then the cases marked on_wayland_too
+or on_wayland_only run under weston's headless back end, with no X server and DISPLAY
+unset. A case that needs what only X gives (xdotool, wmctrl, xprop, typing keys) skips
+itself there with its reason; when the compositor cannot start, every case is skipped with
+WAYLAND_UNAVAILABLE in its message.
 """
 import argparse
-import fcntl
 import http.server
 import os
 import re
 import shutil
-import signal
-import socket
 import ssl
 import subprocess
 import sys
-import tempfile
 import threading
-import time
 import unittest
+import urllib.parse
 from pathlib import Path
 
 HERE = Path(__file__).resolve().parent
-SERVICE_PORT = 47443
-PORT_WAIT = 240  # seconds another run may hold the service port
+TOOLS = HERE.parent.parent / "tools"
+sys.path.insert(0, str(TOOLS))
+# What scripts/run shares with the tests lives in tools/; the scripts reach it from here.
+from local_session import (  # noqa: E402,F401
+    SERVICE_PORT, Display, LocalService, Scratch, Shell, Timeout, XDisplay, client_geometry,
+    fresh_home, session_env, stop_process, wait_for)
+
+MAKE_TEST_CERT = TOOLS / "make-test-cert.sh"
+TEST_PAGE = HERE / "test_page.html"  # what the service serves unless a case gives its page
 # What a Wayland case reports when it is skipped because weston could not start; ctest
 # counts such a case as skipped (SKIP_REGULAR_EXPRESSION).
 WAYLAND_UNAVAILABLE = "Wayland compositor unavailable"
@@ -35,136 +43,6 @@ WAYLAND_UNAVAILABLE = "Wayland compositor unavailable"
 WAYLAND_DESKTOP = "00FF00"
 # The display kind the script's cases run on: "x11" or "wayland" (--display).
 DISPLAY_KIND = "x11"
-
-
-class Timeout(AssertionError):
-    pass
-
-
-def wait_for(predicate, timeout, what):
-    """Polls predicate until it returns something true; returns that value."""
-    deadline = time.monotonic() + timeout
-    while True:
-        value = predicate()
-        if value:
-            return value
-        if time.monotonic() >= deadline:
-            raise Timeout(f"timed out after {timeout} s waiting for {what}")
-        time.sleep(0.05)
-
-
-def stop_process(process, group=False, grace=5.0):
-    """Ends a process we started (and, with group, the process group it leads)."""
-    if process is None:
-        return
-    if process.poll() is not None:
-        if group:  # helpers may outlive the leader
-            try:
-                os.killpg(process.pid, signal.SIGKILL)
-            except ProcessLookupError:
-                pass
-        return
-    try:
-        if group:
-            os.killpg(process.pid, signal.SIGTERM)
-        else:
-            process.terminate()
-        process.wait(timeout=grace)
-    except (ProcessLookupError, subprocess.TimeoutExpired):
-        try:
-            if group:
-                os.killpg(process.pid, signal.SIGKILL)
-            else:
-                process.kill()
-        except ProcessLookupError:
-            pass
-        process.wait(timeout=grace)
-
-
-class XDisplay:
-    """Xvfb on the first free display number (-displayfd) with openbox managing it."""
-
-    kind = "x11"
-
-    def __init__(self, width=1920, height=1080):
-        self.width, self.height = width, height
-        self.server = self.window_manager = self.window_manager_log = None
-        self.name = None
-
-    def start(self):
-        try:
-            return self._start()
-        except BaseException:
-            self.stop()
-            raise
-
-    def _start(self):
-        read_end, write_end = os.pipe()
-        self.server = subprocess.Popen(
-            # -noreset: a probe that connects and leaves before openbox does must not make
-            # the server reset under openbox's first connection.
-            ["Xvfb", "-displayfd", str(write_end), "-screen", "0",
-             f"{self.width}x{self.height}x24", "-nolisten", "tcp", "-noreset"],
-            pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        os.close(write_end)
-        number = b""
-        deadline = time.monotonic() + 20
-        with os.fdopen(read_end, "rb", buffering=0) as channel:
-            while not number.endswith(b"\n"):
-                if time.monotonic() > deadline or self.server.poll() is not None:
-                    raise Timeout("Xvfb did not report a display number")
-                chunk = channel.read(1)
-                if not chunk:
-                    raise Timeout("Xvfb closed the display channel")
-                number += chunk
-        self.name = ":" + number.decode().strip()
-        self.window_manager_log = tempfile.TemporaryFile(mode="w+")
-        self.window_manager = subprocess.Popen(
-            ["openbox", "--sm-disable"], env=self.env(os.environ),
-            stdout=self.window_manager_log, stderr=subprocess.STDOUT)
-
-        def ready():
-            if self.window_manager.poll() is not None:
-                self.window_manager_log.seek(0)
-                log = os.read(self.window_manager_log.fileno(), 4096).decode(errors="replace")
-                raise AssertionError(f"openbox ended ({self.window_manager.returncode}) on "
-                                     f"{self.name}: {log}")
-            return self.window_manager_ready()
-        wait_for(ready, 20, "openbox")
-        return self
-
-    def env(self, base):
-        env = dict(base)
-        env["DISPLAY"] = self.name
-        env.pop("WAYLAND_DISPLAY", None)
-        return env
-
-    def run(self, *args, check=True, timeout=20):
-        result = subprocess.run(list(args), env=self.env(os.environ), capture_output=True,
-                                text=True, timeout=timeout)
-        if check and result.returncode != 0:
-            raise AssertionError(f"{args[0]} failed ({result.returncode}): {result.stderr}")
-        return result.stdout
-
-    def window_manager_ready(self):
-        out = self.run("xprop", "-root", "_NET_SUPPORTING_WM_CHECK", check=False)
-        return "window id #" in out
-
-    def screenshot(self, path):
-        self.run("import", "-window", "root", str(path), timeout=30)
-        return path
-
-    def pixel(self, image, x, y):
-        """The pixel's colour as upper-case hex RRGGBB."""
-        out = subprocess.run(["convert", str(image), "-format", f"%[hex:p{{{x},{y}}}]", "info:"],
-                             capture_output=True, text=True, timeout=30, check=True).stdout
-        return out.strip().upper()[:6]
-
-    def stop(self):
-        stop_process(self.window_manager)
-        stop_process(self.server)
-        if self.window_manager_log:
-            self.window_manager_log.close()
 
 
 WESTON_CONFIG = f"""[core]
@@ -180,7 +58,7 @@ focus-animation=none
 """
 
 
-class WaylandDisplay:
+class WaylandDisplay(Display):
     """weston's headless back end with its desktop shell on a socket of its own, drawn in
     memory (pixman) so that screenshots show what clients painted. The desktop is one plain
     colour, so a window is what differs from it. There is no seat: nothing can be typed.
@@ -192,13 +70,6 @@ class WaylandDisplay:
         self.folder, self.width, self.height = Path(folder), width, height
         self.server = self.log = None
         self.name = None
-
-    def start(self):
-        try:
-            return self._start()
-        except BaseException:
-            self.stop()
-            raise
 
     def _start(self):
         weston = shutil.which("weston")
@@ -231,7 +102,6 @@ class WaylandDisplay:
             wait_for(ready, 20, "weston's socket")
         except Timeout as error:
             raise unittest.SkipTest(f"{WAYLAND_UNAVAILABLE}: {error}: {self.log_text()}")
-        return self
 
     def log_text(self):
         self.log.flush()
@@ -264,9 +134,6 @@ class WaylandDisplay:
         shutil.move(str(taken[0]), str(path))
         return path
 
-    def pixel(self, image, x, y):
-        return XDisplay.pixel(self, image, x, y)
-
     def run(self, *args, **_):
         """The X tools have nothing to work on here: the case that calls one is skipped."""
         raise unittest.SkipTest(f"needs X: {args[0]} works on an X display only")
@@ -297,82 +164,6 @@ def open_display(folder):
     if DISPLAY_KIND == "wayland":
         return WaylandDisplay(folder).start()
     return XDisplay().start()
-
-
-class TestService:
-    """tests/e2e/test_service.py on port 47443 with the build's test certificate."""
-
-    def __init__(self, cert_dir, log_path, root_delay=0.0, page=None):
-        self.cert_dir, self.log_path = Path(cert_dir), Path(log_path)
-        self.handshake_log_path = self.log_path.with_name(self.log_path.name + ".handshakes")
-        self.root_delay, self.page = root_delay, page
-        self.process = self.errors = self.port_lock = None
-
-    def start(self):
-        try:
-            return self._start()
-        except BaseException:
-            self.stop()
-            raise
-
-    def _start(self):
-        # The port is fixed, so test runs of other build folders on this machine take turns.
-        self.port_lock = open(Path(tempfile.gettempdir()) / f"tavelmir-e2e-{SERVICE_PORT}.lock",
-                              "w")
-        wait_for(lambda: try_lock(self.port_lock), PORT_WAIT, f"our turn on port {SERVICE_PORT}")
-        wait_for(lambda: not port_in_use(SERVICE_PORT), PORT_WAIT,
-                 f"port {SERVICE_PORT} to be free")
-        command = [sys.executable, str(HERE / "test_service.py"), "--port", str(SERVICE_PORT),
-                   "--cert-dir", str(self.cert_dir), "--log", str(self.log_path),
-                   "--handshake-log", str(self.handshake_log_path),
-                   "--root-delay", str(self.root_delay)]
-        if self.page:
-            command += ["--page", str(self.page)]
-        self.errors = tempfile.TemporaryFile(mode="w+")
-        self.process = subprocess.Popen(command, stdout=subprocess.DEVNULL, stderr=self.errors)
-        wait_for(lambda: self.process.poll() is not None or self.answers_tls(), 20,
-                 "the test service")
-        if self.process.poll() is not None:
-            self.errors.seek(0)
-            raise AssertionError("the test service ended: " + self.errors.read())
-        return self
-
-    def answers_tls(self):
-        context = ssl.create_default_context(cafile=str(self.cert_dir / "cert.pem"))
-        try:
-            with socket.create_connection(("localhost", SERVICE_PORT), timeout=1) as raw:
-                with context.wrap_socket(raw, server_hostname="localhost"):
-                    return True
-        except OSError:
-            return False
-
-    def requests(self):
-        """Every request so far as (request line, cookie header)."""
-        if not self.log_path.exists():
-            return []
-        entries = []
-        for line in self.log_path.read_text(encoding="utf-8").splitlines():
-            request, _, cookie = line.partition("\tcookie=")
-            entries.append((request, cookie))
-        return entries
-
-    def failed_handshakes(self):
-        """The error of every connection whose TLS handshake failed so far."""
-        if not self.handshake_log_path.exists():
-            return []
-        return self.handshake_log_path.read_text(encoding="utf-8").splitlines()
-
-    def wait_for_request(self, prefix, timeout=30):
-        return wait_for(lambda: next((r for r in self.requests() if r[0].startswith(prefix)), None),
-                        timeout, f"a request starting with {prefix!r}")
-
-    def stop(self):
-        stop_process(self.process)
-        if self.errors:
-            self.errors.close()
-        if self.port_lock:
-            self.port_lock.close()  # releases the lock
-            self.port_lock = None
 
 
 class QuietPageHandler(http.server.BaseHTTPRequestHandler):
@@ -414,33 +205,6 @@ class LocalHttpsServer:
         self.server.server_close()
 
 
-def try_lock(file):
-    try:
-        fcntl.flock(file, fcntl.LOCK_EX | fcntl.LOCK_NB)
-        return True
-    except BlockingIOError:
-        return False
-
-
-def port_in_use(port):
-    with socket.socket(socket.AF_INET, socket.SOCK_STREAM) as probe:
-        return probe.connect_ex(("127.0.0.1", port)) == 0
-
-
-def fresh_home(root):
-    """A home with its own XDG folders, as a first run for a new user would see it."""
-    home = Path(root)
-    folders = {"XDG_DATA_HOME": "data", "XDG_CONFIG_HOME": "config", "XDG_CACHE_HOME": "cache",
-               "XDG_STATE_HOME": "state", "XDG_RUNTIME_DIR": "runtime"}
-    env = {"HOME": str(home)}
-    for name, folder in folders.items():
-        path = home / folder
-        path.mkdir(parents=True, exist_ok=True, mode=0o700)
-        path.chmod(0o700)  # whatever the umask: the runtime folder must be private
-        env[name] = str(path)
-    return env
-
-
 def install_url_recorder(home_env, log_path):
     """Makes a recorder the user's default handler for web, e-mail and telephone links:
     every URL handed to it is appended to log_path."""
@@ -462,18 +226,6 @@ def install_url_recorder(home_env, log_path):
 def recorded_urls(log_path):
     path = Path(log_path)
     return path.read_text().splitlines() if path.exists() else []
-
-
-def session_env(display, home_env):
-    """The environment of a program in the test's session: its home, its display (or none)."""
-    # Neither the session's folders nor a launcher's token of the session running the tests.
-    env = {key: value for key, value in os.environ.items()
-           if not key.startswith("XDG_") and key != "DESKTOP_STARTUP_ID"}
-    env.update(home_env)
-    if display:
-        return display.env(env)
-    env.pop("DISPLAY", None)
-    return env
 
 
 def run_in_session(display, home_env, *args, timeout=20):
@@ -516,126 +268,215 @@ def gio_default_handler(display, home_env, scheme):
     return found.group(1) if found else None
 
 
-class Shell:
-    """The tavelmir-desktop executable in its own process group."""
+def on_wayland_too(case):
+    """Marks a case that also runs under the headless compositor, as e2e_wayland_NAME."""
+    case.displays = ("x11", "wayland")
+    return case
 
-    def __init__(self, executable, display, home_env, output_dir, args=(), env=None):
-        self.executable, self.display = executable, display
-        self.home_env, self.output_dir, self.args = home_env, Path(output_dir), list(args)
-        self.extra_env = dict(env or {})
-        self.process = None
-        self.window = None
 
-    def start(self):
-        env = session_env(self.display, self.home_env)
-        env.update(self.extra_env)
-        self.stdout = open(self.output_dir / "shell.stdout", "w")
-        self.stderr = open(self.output_dir / "shell.stderr", "w")
-        self.process = subprocess.Popen([str(self.executable), *self.args], env=env,
-                                        stdout=self.stdout, stderr=self.stderr,
+def on_wayland_only(case):
+    """Marks a case that runs only under the headless compositor, as e2e_wayland_NAME."""
+    case.displays = ("wayland",)
+    return case
+
+
+class ShellTestCase(unittest.TestCase):
+    """The base of every end-to-end case. main() sets `executable` (the shell to test),
+    `cert_dir` (the test certificate's folder) and `options` (the script's own options);
+    start_session() gives a case its display, service and home, launch() starts the shell
+    in them. A subclass names CTEST_PREFIX: its case test_NAME is the ctest test
+    CTEST_PREFIX + NAME."""
+
+    CTEST_PREFIX = None
+    executable = None
+    cert_dir = None
+    options = None
+
+    def start_session(self, page=None, root_delay=0.0, home=None, record_urls=True,
+                      cert_dir=None):
+        """Gives the case what it runs in, each piece stopped or removed at its cleanup: a
+        scratch folder (self.scratch), a private display of the script's kind
+        (self.display), the local HTTPS service (self.service, with the build's test
+        certificate or `cert_dir`, its request log in the scratch folder; `page`, a text,
+        as its page when given, else test_page.html) and a fresh home (self.home_env, or
+        `home`), whose default handler records what it is handed in self.opened_log unless
+        `record_urls` is false."""
+        scratch = Scratch()
+        self.addCleanup(scratch.remove)
+        self.scratch = scratch.path
+        page_file = TEST_PAGE
+        if page is not None:
+            page_file = self.scratch / "page.html"
+            page_file.write_text(page)
+        self.display = open_display(self.scratch / "display")
+        self.addCleanup(self.display.stop)
+        self.service = LocalService(cert_dir or self.cert_dir, self.scratch / "requests.log",
+                                    page_file, root_delay=root_delay)
+        self.addCleanup(self.service.stop)
+        self.service.start()
+        self.home_env = home or fresh_home(self.scratch / "home")
+        self.opened_log = self.scratch / "opened.log"
+        if record_urls:
+            install_url_recorder(self.home_env, self.opened_log)
+
+    def launch(self, args=(), name="shell", display=True, env=None):
+        """Starts the shell in the case's session (without a display when `display` is
+        false), its output kept in the scratch folder's `name`; it is stopped at cleanup
+        and what it wrote to stderr printed."""
+        output = self.scratch / name
+        output.mkdir(exist_ok=True)
+        shell = Shell(self.executable, self.display if display else None, self.home_env,
+                      output, args, env=env)
+        self.addCleanup(self.report_shell_output, shell)
+        self.addCleanup(shell.stop)
+        shell.start()
+        return shell
+
+    def report_shell_output(self, shell):
+        text = shell.error_output().strip()
+        if text:
+            print(f"--- shell stderr ({shell.output_dir.name}) ---\n{text}", file=sys.stderr)
+
+    # --- what the page and the system saw -------------------------------------------
+
+    def reports(self, event):
+        """The query of every /report beacon of the event so far, in order; a page's beacons
+        carry its path."""
+        found = []
+        for request, _ in self.service.requests():
+            parts = urllib.parse.urlsplit(request.split(" ")[1])
+            query = dict(urllib.parse.parse_qsl(parts.query))
+            if parts.path == "/report" and query.get("event") == event:
+                found.append(query)
+        return found
+
+    def opened(self):
+        """What the default handler was handed so far, in order."""
+        return recorded_urls(self.opened_log)
+
+    def press(self, key):
+        self.display.run("xdotool", "key", "--clearmodifiers", key)
+
+    def key_report(self, key, timeout=20):
+        """Types the key and returns the page's report of it (the page reports each key)."""
+        self.press(key)
+        return wait_for(lambda: [r for r in self.reports("key") if r["key"] == key], timeout,
+                        f"the page to see {key!r}")[-1]
+
+    def handed_out_before(self, cause, barrier_url):
+        """What the default handler was handed before `barrier_url`. `cause` makes the shell
+        hand barrier_url out, after whatever it handed out before; once it has arrived, a
+        stray hand-out would have come first, so a negative check needs no waiting."""
+        cause()
+        opened = wait_for(lambda: barrier_url in self.opened() and self.opened(), 20,
+                          f"the hand-out of {barrier_url} (so far: {self.opened()})")
+        self.assertEqual(opened.count(barrier_url), 1, opened)
+        return opened[:opened.index(barrier_url)]
+
+    def visible_windows(self, name="^Tavelmir$"):
+        return self.display.run("xdotool", "search", "--onlyvisible", "--name", name,
+                                check=False).split()
+
+    def watch_client_list(self):
+        """Records every change of the window manager's client list from now on."""
+        watch = ClientListWatch(self.scratch / "client-list.log", self.display, self.home_env)
+        self.addCleanup(watch.stop)
+        return watch
+
+    def cover_window(self, title="Cover"):
+        """Another program's window, mapped and put in front of the shell's; returns its id."""
+        cover = subprocess.Popen(["xmessage", "-title", title, title.lower()],
+                                 env=self.display.env(session_env(None, self.home_env)),
+                                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                                 start_new_session=True)
+        self.addCleanup(stop_process, cover, True)
+        window = wait_for(lambda: self.visible_windows(f"^{title}$"), 15,
+                          f"the {title.lower()} window")[0]
+        self.display.run("xdotool", "windowactivate", "--sync", window)
+        wait_for(lambda: self.active_window() == window, 15,
+                 f"the {title.lower()} window to be active (active: {self.active_window()})")
+        return window
+
+    def active_window(self):
+        out = self.display.run("xdotool", "getactivewindow", check=False).strip()
+        return out or None
+
+
+class ClientListWatch:
+    """xprop following the root window's _NET_CLIENT_LIST into a log, until stopped."""
+
+    def __init__(self, log_path, display, home_env):
+        self.log_path = log_path
+        self.log = open(log_path, "w")
+        self.watcher = subprocess.Popen(["xprop", "-root", "-spy", "_NET_CLIENT_LIST"],
+                                        env=display.env(session_env(None, home_env)),
+                                        stdout=self.log, stderr=subprocess.DEVNULL,
                                         start_new_session=True)
-        return self
+        wait_for(lambda: log_path.read_text(), 10, "the client list watcher")
 
-    def wait_for_window(self, timeout=30):
-        """On X the window's id; on Wayland, where a window has none that others can see,
-        the box it takes in a screenshot, once something besides the desktop shows."""
-        shot = self.output_dir / "window.png"
+    def changes(self):
+        """The windows of each change so far, as sets of hex ids."""
+        return [set(re.findall(r"0x[0-9a-f]+", line))
+                for line in self.log_path.read_text().splitlines()]
 
-        def find():
-            if self.process.poll() is not None:
-                raise AssertionError(f"the shell ended early ({self.process.returncode}): "
-                                     + self.error_output())
-            if self.display.kind == "wayland":
-                return self.display.window_box(self.display.screenshot(shot))
-            out = self.display.run("xdotool", "search", "--onlyvisible", "--name", "^Tavelmir$",
-                                   check=False)
-            ids = out.split()
-            return ids[0] if ids else None
-        self.window = wait_for(find, timeout, "the Tavelmir window")
-        return self.window
-
-    def terminate(self, timeout=30):
-        """Sends SIGTERM to the shell alone, as a session ending does; returns its status."""
-        self.process.send_signal(signal.SIGTERM)
-        return self.wait(timeout=timeout)
-
-    def wait(self, timeout=30):
-        try:
-            return self.process.wait(timeout=timeout)
-        except subprocess.TimeoutExpired:
-            raise Timeout(f"the shell did not end within {timeout} s")
-
-    def error_output(self):
-        if not self.stderr.closed:
-            self.stderr.flush()
-        return (self.output_dir / "shell.stderr").read_text(errors="replace")
+    def seen(self):
+        """Every window that was in the list at some point so far."""
+        return set().union(*self.changes())
 
     def stop(self):
-        stop_process(self.process, group=True)
-        for stream in (getattr(self, "stdout", None), getattr(self, "stderr", None)):
-            if stream:
-                stream.close()
+        stop_process(self.watcher, True)
+        self.log.close()
+        return self.changes()
 
 
-def client_geometry(display, window):
-    """Absolute x, y, width and height of a client window (without the frame)."""
-    out = display.run("xwininfo", "-id", window)
-    values = {}
-    for line in out.splitlines():
-        key, _, value = line.strip().partition(":")
-        values[key] = value.strip()
-    return (int(values["Absolute upper-left X"]), int(values["Absolute upper-left Y"]),
-            int(values["Width"]), int(values["Height"]))
+def script_cases(module, display_kind):
+    """(ctest name, CLASS.METHOD) of every case of the module that runs on the display kind."""
+    found = []
+    pending = [unittest.defaultTestLoader.loadTestsFromModule(module)]
+    while pending:
+        for test in pending.pop(0):
+            if isinstance(test, unittest.TestSuite):
+                pending.append(test)
+                continue
+            case_class, method = type(test), test._testMethodName
+            displays = getattr(getattr(case_class, method), "displays", ("x11",))
+            if display_kind not in displays:
+                continue
+            if display_kind == "wayland":
+                prefix = "e2e_wayland_"
+            elif case_class.CTEST_PREFIX:
+                prefix = case_class.CTEST_PREFIX
+            else:
+                raise SystemExit(f"{case_class.__name__} names no CTEST_PREFIX")
+            found.append((prefix + method.removeprefix("test_"),
+                          f"{case_class.__name__}.{method}"))
+    return found
 
 
-class Scratch:
-    """A temporary folder that is removed again, unless the test asks to keep it."""
-
-    def __init__(self):
-        self.path = Path(tempfile.mkdtemp(prefix="tavelmir-e2e-"))
-
-    def remove(self):
-        shutil.rmtree(self.path, ignore_errors=True)
-
-
-def start_session(case, cert_dir, page=None, root_delay=0.0, home=None, record_urls=True):
-    """Gives a test case what it runs in, each piece stopped or removed at the case's cleanup:
-    a scratch folder (case.scratch), a private display of the script's kind (case.display),
-    the local HTTPS
-    test service (case.service, its request log in the scratch folder; `page`, a text, as
-    its start page when given) and a fresh home (case.home_env, or `home`), whose default
-    handler records what it is handed in case.opened_log unless `record_urls` is false."""
-    scratch = Scratch()
-    case.addCleanup(scratch.remove)
-    case.scratch = scratch.path
-    page_file = None
-    if page is not None:
-        page_file = case.scratch / "page.html"
-        page_file.write_text(page)
-    case.display = open_display(case.scratch / "display")
-    case.addCleanup(case.display.stop)
-    case.service = TestService(cert_dir, case.scratch / "requests.log", root_delay=root_delay,
-                               page=page_file)
-    case.addCleanup(case.service.stop)
-    case.service.start()
-    case.home_env = home or fresh_home(case.scratch / "home")
-    case.opened_log = case.scratch / "opened.log"
-    if record_urls:
-        install_url_recorder(case.home_env, case.opened_log)
-
-
-def read_arguments(*options):
-    """The options of an end-to-end script: --shell and --cert-dir, which every script
-    takes, --display (x11 or wayland; sets DISPLAY_KIND), and its own `options` (None when
-    not given). What is left of the command line stays in sys.argv for unittest."""
+def main(*options):
+    """Runs an end-to-end script: --shell PATH and --cert-dir DIR (the shell to test and its
+    test certificate's folder), --display x11|wayland, the script's own `options` (each
+    "--name VALUE", read as ShellTestCase.options.name) and then unittest's arguments
+    (e.g. CLASS.test_NAME). With --list it prints, for the chosen display, one line
+    "CTEST-NAME CLASS.test_NAME" per case and runs nothing."""
     global DISPLAY_KIND
     parser = argparse.ArgumentParser(add_help=False)
-    parser.add_argument("--shell", required=True)
-    parser.add_argument("--cert-dir", required=True)
+    parser.add_argument("--list", action="store_true")
+    parser.add_argument("--shell")
+    parser.add_argument("--cert-dir")
     parser.add_argument("--display", choices=("x11", "wayland"), default="x11")
     for option in options:
         parser.add_argument(option)
     args, rest = parser.parse_known_args()
-    sys.argv[1:] = rest
     DISPLAY_KIND = args.display
-    return args
+    module = sys.modules["__main__"]
+    if args.list:
+        for name, case in script_cases(module, args.display):
+            print(name, case)
+        return
+    if not args.shell or not args.cert_dir:
+        parser.error("--shell and --cert-dir are required")
+    ShellTestCase.executable, ShellTestCase.cert_dir = args.shell, Path(args.cert_dir)
+    ShellTestCase.options = args
+    sys.argv[1:] = rest
+    unittest.main(module=module, verbosity=2)

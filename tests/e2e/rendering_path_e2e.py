@@ -9,32 +9,25 @@ certificate.
 """
 import os
 import signal
-import unittest
 
 import harness
 from crashed_page_e2e import web_processes
 
-SHELL = None
-CERT_DIR = None
 ROOT_DELAY = 4.0  # seconds before the service answers /: the page cannot paint before that
 SWITCHED = "ended before the first paint; rendering on the accelerated path"
 PAGE_WHITE = "FFFFFF"
 
 
-class RenderingPathTest(unittest.TestCase):
+class RenderingPathTest(harness.ShellTestCase):
+    CTEST_PREFIX = "e2e_rendering_"
+
     def start(self, rendering, root_delay=0.0):
-        harness.start_session(self, CERT_DIR, root_delay=root_delay, record_urls=False)
-        env = self.home_env
-        env["TAVELMIR_RENDERING"] = rendering
-        output = self.scratch / "shell"
-        output.mkdir()
-        self.shell = harness.Shell(SHELL, self.display, env, output)
-        self.addCleanup(self.shell.stop)
-        self.shell.start()
+        self.start_session(root_delay=root_delay, record_urls=False)
+        self.shell = self.launch(env={"TAVELMIR_RENDERING": rendering})
         self.window = self.shell.wait_for_window()
 
     def loads(self):
-        return len([r for r, _ in self.service.requests() if r.startswith("GET /report?event=load")])
+        return len(self.reports("load"))
 
     def kill_web_process(self):
         pids = harness.wait_for(lambda: web_processes(self.shell.process.pid), 30,
@@ -78,6 +71,4 @@ class RenderingPathTest(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    ARGS = harness.read_arguments()
-    SHELL, CERT_DIR = ARGS.shell, ARGS.cert_dir
-    unittest.main(verbosity=2)
+    harness.main()

@@ -10,23 +10,19 @@ certificate.
 import re
 import secrets
 import subprocess
-import sys
 import time
-import unittest
-import urllib.parse
 
 import harness
 
-SHELL = None
-CERT_DIR = None
-DESKTOP_ENTRY = None
 BACKGROUND = "0D0E16"
 APP_IDENTIFIER = "app.tavelmir.desktop"
 
 # A start page that navigates by itself, a step every half second: another host (handed out
 # once its response is due), then links the user never followed: mailto, a file and the
 # shell's own scheme (none handed out, none loaded), then, still on "/", a page of the
-# service (loaded in the window).
+# service (loaded in the window), which goes to another host once more (handed out after
+# everything before it).
+BARRIER = "https://elsewhere.example/barrier"
 SELF_NAVIGATING_PAGE = """<!doctype html>
 <html><head><meta charset="utf-8"><title>steps</title></head><body>
 <script>
@@ -43,7 +39,10 @@ SELF_NAVIGATING_PAGE = """<!doctype html>
   }
   addEventListener("load", () => {
     report("event=load");
-    if (location.pathname !== "/") return;
+    if (location.pathname !== "/") {
+      location.href = "%(barrier)s";
+      return;
+    }
     const steps = [
       () => { location.href = "https://elsewhere.example/page"; },
       () => { follow("mailto:someone@example.com"); },
@@ -56,31 +55,17 @@ SELF_NAVIGATING_PAGE = """<!doctype html>
     next();
   });
 </script></body></html>
-"""
+""" % {"barrier": BARRIER}
 
 
-class ShellTest(unittest.TestCase):
+class ShellTest(harness.ShellTestCase):
+    CTEST_PREFIX = "e2e_"
+
     def start(self, root_delay=0.0, home=None, with_shell=True, shell_args=(), cert_dir=None,
               page=None):
-        harness.start_session(self, cert_dir or CERT_DIR, root_delay=root_delay, home=home,
-                              page=page)
+        self.start_session(root_delay=root_delay, home=home, page=page, cert_dir=cert_dir)
         if with_shell:
             self.shell = self.launch(args=shell_args)
-
-    def launch(self, display=True, args=(), name="shell", env=None):
-        output = self.scratch / name
-        output.mkdir(exist_ok=True)
-        shell = harness.Shell(SHELL, self.display if display else None, self.home_env, output,
-                              args, env=env)
-        self.addCleanup(self.report_shell_output, shell)
-        self.addCleanup(shell.stop)
-        shell.start()
-        return shell
-
-    def report_shell_output(self, shell):
-        text = shell.error_output().strip()
-        if text:
-            print(f"--- shell stderr ---\n{text}", file=sys.stderr)
 
     def client(self):
         return harness.client_geometry(self.display, self.shell.window)
@@ -90,20 +75,9 @@ class ShellTest(unittest.TestCase):
         self.display.run("wmctrl", "-i", "-c", hex(int(shell.window)))
         return shell.wait(timeout=30)
 
-    def page_reports(self, event):
-        reports = []
-        for request, _ in self.service.requests():
-            target = request.split(" ")[1]
-            parts = urllib.parse.urlsplit(target)
-            if parts.path != "/report":
-                continue
-            query = dict(urllib.parse.parse_qsl(parts.query))
-            if query.get("event") == event:
-                reports.append(query)
-        return reports
-
     # --- start-up -------------------------------------------------------------------
 
+    @harness.on_wayland_too
     def test_first_run_loads_the_service_root_and_makes_the_profile(self):
         self.start()
         self.service.wait_for_request("GET / ")
@@ -125,17 +99,22 @@ class ShellTest(unittest.TestCase):
         # Another self-signed certificate for the same host: the web view must refuse it.
         other = harness.Scratch()
         self.addCleanup(other.remove)
-        subprocess.run([str(harness.HERE / "make-test-cert.sh"), str(other.path)], check=True,
-                       timeout=60)
+        subprocess.run([str(harness.MAKE_TEST_CERT), str(other.path)], check=True, timeout=60)
         self.start(cert_dir=other.path)
         self.shell.wait_for_window()
         # The web view does reach the service, and the handshake is where it stops.
         harness.wait_for(self.service.failed_handshakes, 30, "a TLS handshake from the web view")
-        time.sleep(5)  # time enough for the page to load had the certificate been accepted
+        # A link handed over now is loaded after the start page: once its handshake has
+        # failed too, a start page the web view had accepted after all would have come.
+        self.assertEqual(self.hand_off("tavelmir://open/story?id=1"), 0)
+        failed = len(self.service.failed_handshakes())
+        harness.wait_for(lambda: len(self.service.failed_handshakes()) > failed, 30,
+                         "the handed-over link's TLS handshake")
         self.assertEqual(self.service.requests(), [], "no request passes the TLS handshake")
 
     # --- the window ------------------------------------------------------------------
 
+    @harness.on_wayland_too
     def test_window_is_titled_tavelmir_with_a_1280_by_800_client_area(self):
         self.start()
         window = self.shell.wait_for_window()
@@ -146,7 +125,7 @@ class ShellTest(unittest.TestCase):
             self.assertEqual((width, height), (1280, 800))
         # The page sees the same client area.
         self.service.wait_for_request("GET /report?event=load")
-        load = self.page_reports("load")[0]
+        load = self.reports("load")[0]
         self.assertEqual((load["innerWidth"], load["innerHeight"]), ("1280", "800"))
 
     def test_window_cannot_be_shrunk_below_900_by_600(self):
@@ -187,6 +166,7 @@ class ShellTest(unittest.TestCase):
         return [(x + width // 2, y + height // 2), (x + 20, y + 20),
                 (x + width - 20, y + height - 20)]
 
+    @harness.on_wayland_too
     def test_background_colour_shows_until_the_slow_page_paints(self):
         self.start(root_delay=8)
         self.shell.wait_for_window()
@@ -212,32 +192,22 @@ class ShellTest(unittest.TestCase):
                          "ctrl+equal", "ctrl+KP_Add", "x")
         self.display.run("xdotool", "key", "--clearmodifiers", "ctrl+minus", "ctrl+KP_Subtract",
                          "y")
-        harness.wait_for(lambda: any(r["key"] == "y" for r in self.page_reports("key")), 20,
+        harness.wait_for(lambda: any(r["key"] == "y" for r in self.reports("key")), 20,
                          "the page to see the keys")
-        keys = self.page_reports("key")
+        keys = self.reports("key")
         self.assertIn("C-+", [r["key"] for r in keys], "the shortcuts reached the page")
         self.assertIn("C--", [r["key"] for r in keys])
         self.assertEqual({r["innerWidth"] for r in keys}, {"1280"}, keys)
-        self.assertEqual(self.page_reports("resize"), [])
+        self.assertEqual(self.reports("resize"), [])
 
     # --- navigation policy -------------------------------------------------------------
-
-    def press(self, key):
-        self.display.run("xdotool", "key", "--clearmodifiers", key)
-
-    def opened(self):
-        return harness.recorded_urls(self.opened_log)
 
     def wait_until_opened(self, count):
         return harness.wait_for(lambda: len(self.opened()) >= count and self.opened(), 20,
                                 f"{count} URL(s) handed to the default handler")
 
     def assert_still_on_root(self, marker):
-        self.press(marker)
-        harness.wait_for(lambda: [r for r in self.page_reports("key") if r["key"] == marker],
-                         20, f"the page to see {marker!r}")
-        report = [r for r in self.page_reports("key") if r["key"] == marker][-1]
-        self.assertEqual(report["path"], "/", "the web view stayed on its page")
+        self.assertEqual(self.key_report(marker)["path"], "/", "the web view stayed on its page")
 
     def test_foreign_links_open_outside_and_the_page_stays(self):
         self.start()
@@ -257,7 +227,7 @@ class ShellTest(unittest.TestCase):
         # A page of the service itself loads in the window.
         self.press("7")
         self.service.wait_for_request("GET /story/9 ")
-        harness.wait_for(lambda: [r for r in self.page_reports("load") if r["path"] == "/story/9"],
+        harness.wait_for(lambda: [r for r in self.reports("load") if r["path"] == "/story/9"],
                          20, "the service page to load in the window")
         self.assertEqual(len(self.opened()), 3)
 
@@ -292,33 +262,37 @@ class ShellTest(unittest.TestCase):
         self.press("9")  # http on the service host itself
         self.wait_until_opened(2)
         self.assert_still_on_root("y")
-        time.sleep(1.0)  # room for a stray hand-out to be recorded
-        self.assertEqual(self.opened(), ["tel:+15550100", "http://localhost:47443/plain"])
+        self.assertEqual(self.handed_out_before(lambda: self.press("1"),
+                                                "https://elsewhere.example/page"),
+                         ["tel:+15550100", "http://localhost:47443/plain"])
         self.assertFalse([r for r in self.service.requests() if r[0].startswith("GET /plain")])
 
+    @harness.on_wayland_too
     def test_page_navigations_without_a_key_follow_the_policy(self):
         # Script navigations need no user gesture, so this runs where nothing can be typed.
         self.start(page=SELF_NAVIGATING_PAGE)
         self.shell.wait_for_window()
-        harness.wait_for(lambda: [r for r in self.page_reports("load") if r["path"] == "/story/9"],
+        harness.wait_for(lambda: [r for r in self.reports("load") if r["path"] == "/story/9"],
                          30, f"the service page to load in the window ({self.opened()})")
-        time.sleep(1.0)  # room for a stray hand-out to be recorded
         # Without the user's gesture only what a web server could have answered leaves.
-        self.assertEqual(self.opened(), ["https://elsewhere.example/page"])
-        stayed = self.page_reports("stayed")
+        self.assertEqual(self.handed_out_before(lambda: None, BARRIER),
+                         ["https://elsewhere.example/page"])
+        stayed = self.reports("stayed")
         self.assertEqual([r["path"] for r in stayed], ["/"], "the page stayed through each step")
         self.assertFalse([r for r in self.service.requests() if r[0].startswith("GET /story/1 ")])
 
     # --- deep links -------------------------------------------------------------------
 
+    @harness.on_wayland_too
     def test_a_launch_with_a_deep_link_opens_its_service_page(self):
         self.start(shell_args=["tavelmir://open/story?id=42"])
         self.shell.wait_for_window()
         self.service.wait_for_request("GET /story/42 ")
         # The start page's load may still be on its way when the link's page replaces it.
-        harness.wait_for(lambda: [r for r in self.page_reports("load") if r["path"] == "/story/42"],
+        harness.wait_for(lambda: [r for r in self.reports("load") if r["path"] == "/story/42"],
                          20, "the story page to load in the window")
 
+    @harness.on_wayland_too
     def test_a_second_launch_hands_its_link_over_and_ends_with_0(self):
         self.start()
         self.shell.wait_for_window()
@@ -332,6 +306,7 @@ class ShellTest(unittest.TestCase):
             self.assertEqual(windows, [self.shell.window], "the running window, and only it")
         self.assertIsNone(self.shell.process.poll(), "the first instance keeps running")
 
+    @harness.on_wayland_too
     def test_a_later_launch_passes_its_launchers_activation_token_to_the_window(self):
         self.start(with_shell=False)
         # The trace names the token the running instance brings its window forward with.
@@ -355,31 +330,44 @@ class ShellTest(unittest.TestCase):
         # A launch without a token brings the window forward without one.
         self.assertEqual(self.hand_off("tavelmir://open/story?id=43", name="later-2"), 0)
         self.service.wait_for_request("GET /story/43 ")
-        time.sleep(1.0)
-        self.assertEqual(activations(), [token])
+        # A third launch, with a token again, is taken after the second.
+        token_3 = "e2e-" + secrets.token_hex(8)
+        later = self.launch(args=["tavelmir://open/story?id=44"], name="later-3",
+                            env={"XDG_ACTIVATION_TOKEN": token_3})
+        self.assertEqual(later.wait(timeout=30), 0)
+        harness.wait_for(lambda: token_3 in activations(), 15, "the third launch's token")
+        self.assertEqual(activations(), [token, token_3])
 
     def test_launch_links_that_are_not_routes_leave_the_window_on_its_start_page(self):
         self.start(with_shell=False)
         # Not a route (id 0), and not even a link of the shell's scheme's form.
         for number, link in enumerate(["tavelmir://open/story?id=0", "tavelmir:open"]):
             with self.subTest(link=link):
-                loads_before = len(self.page_reports("load"))
+                loads_before = len(self.reports("load"))
                 shell = self.launch(args=[link], name=f"shell-{number}")
                 window = shell.wait_for_window()
-                harness.wait_for(lambda: len(self.page_reports("load")) > loads_before, 30,
+                harness.wait_for(lambda: len(self.reports("load")) > loads_before, 30,
                                  "the start page to load")
                 self.assertEqual(self.last_load_path(), "/")
                 self.wait_until_active(window)
-                time.sleep(1.0)  # room for a wrongly routed link's request to arrive
-                self.assertEqual(self.story_requests(), [])
-                self.assertEqual(self.last_load_path(), "/")
+                # A link handed over now is routed after the launch's own was dealt with.
+                barrier = f"/story/{100 + number}"
+                self.assertEqual(self.hand_off(f"tavelmir://open/story?id={100 + number}",
+                                               name=f"later-{number}"), 0)
+                harness.wait_for(lambda: self.last_load_path() == barrier, 20,
+                                 "the handed-over link's page")
+                self.assertEqual([r.split()[1] for r in self.story_requests()],
+                                 [f"/story/{100 + n}" for n in range(number + 1)])
+                self.assertEqual([r["path"] for r in self.reports("load")[loads_before:]],
+                                 ["/", barrier])
                 self.assertEqual(self.close_through_window_manager(shell), 0)
 
     def test_xdg_open_of_a_story_link_starts_the_shell_through_its_desktop_entry(self):
-        if not DESKTOP_ENTRY:
+        if not self.options.desktop_entry:
             self.skipTest("needs --desktop-entry")
         self.start(with_shell=False)
-        entry = harness.install_shell_entry(self.display, self.home_env, DESKTOP_ENTRY, SHELL)
+        entry = harness.install_shell_entry(self.display, self.home_env,
+                                            self.options.desktop_entry, self.executable)
         self.assertEqual(harness.default_handler(self.display, self.home_env, "tavelmir"), entry)
         output = self.scratch / "xdg-open"
         output.mkdir()
@@ -389,7 +377,7 @@ class ShellTest(unittest.TestCase):
                                       stdout=subprocess.DEVNULL, stderr=errors,
                                       start_new_session=True)
         self.addCleanup(harness.stop_process, opener, True)
-        window = harness.wait_for(lambda: self.visible_tavelmir_windows(), 30,
+        window = harness.wait_for(lambda: self.visible_windows(), 30,
                                   "the shell's window")[0]
         self.service.wait_for_request("GET /story/42 ")
         harness.wait_for(lambda: self.last_load_path() == "/story/42", 20,
@@ -406,7 +394,7 @@ class ShellTest(unittest.TestCase):
         self.start()
         window = self.shell.wait_for_window()
         self.service.wait_for_request("GET /report?event=load")
-        stop_watching = self.watch_client_list()
+        watch = self.watch_client_list()
         covers = set()
         for run in range(5):
             cover = self.cover_window()
@@ -415,14 +403,14 @@ class ShellTest(unittest.TestCase):
                              f"run {run}")
             self.wait_until_active(window)
             self.display.run("xdotool", "windowclose", cover, check=False)
-        client_lists = stop_watching()
+        client_lists = watch.stop()
         self.service.wait_for_request("GET /story/42 ")
         seen = set().union(*client_lists)
         expected = {hex(int(w)) for w in covers | {window}}
         self.assertLessEqual({hex(int(c)) for c in covers}, seen,
                              "the watcher sees every window that is mapped")
         self.assertLessEqual(seen, expected, "no later launch mapped a window of its own")
-        self.assertEqual(self.visible_tavelmir_windows(), [window])
+        self.assertEqual(self.visible_windows(), [window])
         self.assertIsNone(self.shell.process.poll(), "the first instance keeps running")
 
     def test_a_hand_off_restores_a_minimised_window_and_the_last_link_wins(self):
@@ -432,7 +420,7 @@ class ShellTest(unittest.TestCase):
         self.minimise(window)
         self.assertEqual(self.hand_off("tavelmir://open/story?id=42"), 0)
         self.service.wait_for_request("GET /story/42 ")
-        harness.wait_for(lambda: window in self.visible_tavelmir_windows(), 15,
+        harness.wait_for(lambda: window in self.visible_windows(), 15,
                          "the window to be mapped again")
         self.wait_until_active(window)
         # Two hand-offs in a row: the page of the second stays.
@@ -440,19 +428,23 @@ class ShellTest(unittest.TestCase):
         self.assertEqual(self.hand_off("tavelmir://open/story?id=44", name="later-3"), 0)
         harness.wait_for(lambda: self.last_load_path() == "/story/44", 20,
                          f"the second link's page to load (last: {self.last_load_path()})")
-        time.sleep(1.0)
-        self.assertEqual(self.last_load_path(), "/story/44")
+        loads_before = len(self.reports("load"))
         # Two arguments are no link: the window only comes forward.
         requests_before = self.story_requests()
         self.minimise(window)
         self.assertEqual(self.hand_off("tavelmir://open/story?id=5", "tavelmir://open/story?id=6",
                                        name="later-4"), 0)
-        harness.wait_for(lambda: window in self.visible_tavelmir_windows(), 15,
+        harness.wait_for(lambda: window in self.visible_windows(), 15,
                          "the window to be mapped again")
         self.wait_until_active(window)
-        time.sleep(1.0)
-        self.assertEqual(self.story_requests(), requests_before)
-        self.assertEqual(self.last_load_path(), "/story/44")
+        # A link handed over last is loaded after anything the hand-offs before it caused:
+        # neither the first of the two links nor the two arguments load a page.
+        self.assertEqual(self.hand_off("tavelmir://open/story?id=45", name="later-5"), 0)
+        harness.wait_for(lambda: self.last_load_path() == "/story/45", 20,
+                         f"the last link's page to load (last: {self.last_load_path()})")
+        self.assertEqual([r.split()[1] for r in self.story_requests()[len(requests_before):]],
+                         ["/story/45"])
+        self.assertEqual([r["path"] for r in self.reports("load")[loads_before:]], ["/story/45"])
 
     def test_after_the_first_instance_ends_the_next_launch_is_the_first(self):
         self.start()
@@ -462,66 +454,26 @@ class ShellTest(unittest.TestCase):
         self.shell = self.launch(name="next")
         window = self.shell.wait_for_window()
         self.wait_until_active(window)
-        harness.wait_for(lambda: len(self.page_reports("load")) >= 2, 30,
+        harness.wait_for(lambda: len(self.reports("load")) >= 2, 30,
                          "the next instance's page")
         self.assertEqual(self.close_through_window_manager(self.shell), 0)
 
     # --- windows in front ---------------------------------------------------------------
 
-    def active_window(self):
-        out = self.display.run("xdotool", "getactivewindow", check=False).strip()
-        return out or None
-
     def wait_until_active(self, window, what="the shell's window to be active"):
         harness.wait_for(lambda: self.active_window() == window, 15,
                          f"{what} (active: {self.active_window()})")
 
-    def visible_tavelmir_windows(self):
-        return self.display.run("xdotool", "search", "--onlyvisible", "--name", "^Tavelmir$",
-                                check=False).split()
-
-    def cover_window(self):
-        """Another program's window, put in front of the shell's."""
-        cover = subprocess.Popen(["xmessage", "-title", "Cover", "cover"],
-                                 env=self.display.env(harness.session_env(None, self.home_env)),
-                                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
-                                 start_new_session=True)
-        self.addCleanup(harness.stop_process, cover, True)
-        window = harness.wait_for(
-            lambda: self.display.run("xdotool", "search", "--onlyvisible", "--name", "^Cover$",
-                                     check=False).split(), 15, "the cover window")[0]
-        self.display.run("xdotool", "windowactivate", "--sync", window)
-        self.wait_until_active(window, "the cover window to be active")
-        return window
-
     def minimise(self, window):
         self.display.run("xdotool", "windowminimize", "--sync", window)
-        harness.wait_for(lambda: window not in self.visible_tavelmir_windows(), 15,
+        harness.wait_for(lambda: window not in self.visible_windows(), 15,
                          "the window to be minimised")
-
-    def watch_client_list(self):
-        """Records every change of the window manager's client list until stopped."""
-        log = open(self.scratch / "client-list.log", "w")
-        watcher = subprocess.Popen(["xprop", "-root", "-spy", "_NET_CLIENT_LIST"],
-                                   env=self.display.env(harness.session_env(None, self.home_env)),
-                                   stdout=log, stderr=subprocess.DEVNULL, start_new_session=True)
-        self.addCleanup(log.close)
-        self.addCleanup(harness.stop_process, watcher, True)
-        harness.wait_for(lambda: (self.scratch / "client-list.log").read_text(), 10,
-                         "the client list watcher")
-
-        def stop():
-            harness.stop_process(watcher, True)
-            log.close()
-            return [set(re.findall(r"0x[0-9a-f]+", line)) for line in
-                    (self.scratch / "client-list.log").read_text().splitlines()]
-        return stop
 
     def story_requests(self):
         return [r[0] for r in self.service.requests() if r[0].startswith("GET /story")]
 
     def last_load_path(self):
-        loads = self.page_reports("load")
+        loads = self.reports("load")
         return loads[-1]["path"] if loads else None
 
     def hand_off(self, *args, name="later"):
@@ -556,6 +508,4 @@ class ShellTest(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    ARGS = harness.read_arguments("--desktop-entry")  # the build's configured .desktop entry
-    SHELL, CERT_DIR, DESKTOP_ENTRY = ARGS.shell, ARGS.cert_dir, ARGS.desktop_entry
-    unittest.main(verbosity=2)
+    harness.main("--desktop-entry")  # the build's configured .desktop entry

@@ -6,14 +6,9 @@ Run: window_icon_e2e.py --shell PATH --cert-dir DIR --icons DIR [unittest argume
 """
 import re
 import subprocess
-import unittest
 from pathlib import Path
 
 import harness
-
-SHELL = None
-CERT_DIR = None
-ICONS = None
 
 
 def png_as_argb(path):
@@ -24,25 +19,18 @@ def png_as_argb(path):
             for i in range(0, len(rgba), 4)]
 
 
-class WindowIconTest(unittest.TestCase):
-    def test_net_wm_icon_holds_the_32_by_32_png_and_nothing_else(self):
-        scratch = harness.Scratch()
-        self.addCleanup(scratch.remove)
-        display = harness.XDisplay().start()
-        self.addCleanup(display.stop)
-        service = harness.TestService(CERT_DIR, scratch.path / "requests.log")
-        self.addCleanup(service.stop)
-        service.start()
-        home = harness.fresh_home(scratch.path / "home")
-        shell = harness.Shell(SHELL, display, home, scratch.path)
-        self.addCleanup(shell.stop)
-        shell.start()
-        window = shell.wait_for_window()
+class WindowIconTest(harness.ShellTestCase):
+    CTEST_PREFIX = "e2e_window_icon_"
 
-        out = display.run("xprop", "-id", window, "-f", "_NET_WM_ICON", "32c", "_NET_WM_ICON")
+    def test_is_the_32_by_32_png(self):
+        """_NET_WM_ICON holds the kept 32 x 32 PNG and nothing else."""
+        self.start_session(record_urls=False)
+        window = self.launch().wait_for_window()
+
+        out = self.display.run("xprop", "-id", window, "-f", "_NET_WM_ICON", "32c", "_NET_WM_ICON")
         self.assertIn("=", out, "the window has an icon")
         values = [int(v) for v in re.findall(r"\d+", out.partition("=")[2])]
-        expected = png_as_argb(ICONS / "32x32.png")
+        expected = png_as_argb(Path(self.options.icons) / "32x32.png")
         self.assertEqual(len(expected), 32 * 32)
         self.assertEqual(values[:2], [32, 32])
         self.assertEqual(len(values), 2 + len(expected), "exactly one image, of 32 x 32")
@@ -53,6 +41,4 @@ class WindowIconTest(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    ARGS = harness.read_arguments("--icons")
-    SHELL, CERT_DIR, ICONS = ARGS.shell, ARGS.cert_dir, Path(ARGS.icons)
-    unittest.main()
+    harness.main("--icons")

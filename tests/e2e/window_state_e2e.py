@@ -10,16 +10,11 @@ certificate (the local test service keeps the shell's page loads away from other
 import json
 import os
 import signal
-import sys
 import time
-import unittest
-import urllib.parse
 from pathlib import Path
 
 import harness
 
-SHELL = None
-CERT_DIR = None
 APP_IDENTIFIER = "app.tavelmir.desktop"
 TERMINATION_STATUS_BASE = 128  # the status after signal N is 128 + N, as the README says
 STATE_KEYS = ["width", "height", "x", "y", "prev_x", "prev_y", "maximized", "visible",
@@ -39,9 +34,11 @@ def written_form(records):
     return "{\n" + ",\n".join(blocks) + "\n}"
 
 
-class WindowStateTest(unittest.TestCase):
+class WindowStateCase(harness.ShellTestCase):
+    """A session whose shell keeps its window state; what the cases below share."""
+
     def setUp(self):
-        harness.start_session(self, CERT_DIR, record_urls=False)
+        self.start_session(record_urls=False)
         self.state_file = (Path(self.home_env["XDG_CONFIG_HOME"]) / "app.tavelmir.desktop"
                            / ".window-state.json")
         self.runs = 0
@@ -58,26 +55,17 @@ class WindowStateTest(unittest.TestCase):
         """Starts the shell and waits for its window; `ignoring`, a signal the shell then
         inherits as ignored, as under nohup."""
         self.runs += 1
-        output = self.scratch / f"run-{self.runs}"
-        output.mkdir()
-        shell = harness.Shell(SHELL, self.display, self.home_env, output)
-        self.addCleanup(self.report_output, shell)
-        self.addCleanup(shell.stop)
+        name = f"run-{self.runs}"
         if ignoring is None:
-            shell.start()
+            shell = super().launch(name=name)
         else:
             before = signal.signal(ignoring, signal.SIG_IGN)
             try:
-                shell.start()
+                shell = super().launch(name=name)
             finally:
                 signal.signal(ignoring, before)
         shell.wait_for_window()
         return shell
-
-    def report_output(self, shell):
-        text = shell.error_output().strip()
-        if text:
-            print(f"--- shell stderr ---\n{text}", file=sys.stderr)
 
     def close(self, shell):
         self.display.run("wmctrl", "-i", "-c", hex(int(shell.window)))
@@ -147,7 +135,10 @@ class WindowStateTest(unittest.TestCase):
         self.assertIs(record["decorated"], True)
         self.assertIs(record["fullscreen"], False)
 
-    # --- cases -------------------------------------------------------------------------
+
+class WindowStateTest(WindowStateCase):
+    CTEST_PREFIX = "e2e_window_"
+
 
     def test_state_the_window_comes_back_where_and_as_large_as_it_was_left(self):
         self.assertFalse(self.state_file.exists())
@@ -230,14 +221,9 @@ class WindowStateTest(unittest.TestCase):
 
     def page_sizes(self):
         """innerWidth x innerHeight of every load of the test page, in order."""
-        sizes = []
-        for request, _ in self.service.requests():
-            parts = urllib.parse.urlsplit(request.split(" ")[1])
-            query = dict(urllib.parse.parse_qsl(parts.query))
-            if parts.path == "/report" and query.get("event") == "load":
-                sizes.append((int(query["innerWidth"]), int(query["innerHeight"])))
-        return sizes
+        return [(int(r["innerWidth"]), int(r["innerHeight"])) for r in self.reports("load")]
 
+    @harness.on_wayland_only
     def test_the_size_is_kept_and_the_saved_place_left_as_it_was(self):
         if self.display.kind != "wayland":
             self.skipTest("the Wayland case; on X the place is followed (the cases above)")
@@ -248,13 +234,7 @@ class WindowStateTest(unittest.TestCase):
         self.state_file.write_text(written_form({"main": record}), encoding="utf-8")
         for run in (1, 2):
             with self.subTest(run=run):
-                output = self.scratch / f"run-{run}"
-                output.mkdir()
-                shell = harness.Shell(SHELL, self.display, self.home_env, output)
-                self.addCleanup(self.report_output, shell)
-                self.addCleanup(shell.stop)
-                shell.start()
-                shell.wait_for_window()
+                shell = self.launch()
                 # The page sees the saved size: the window took it.
                 harness.wait_for(lambda: len(self.page_sizes()) == run, 30,
                                  f"load {run} of the page")
@@ -282,7 +262,12 @@ class WindowStateTest(unittest.TestCase):
         self.assertTrue(0 <= y and y + height <= self.display.height, (y, height))
         self.close(shell)
 
-    # --- the session's end: termination signals ------------------------------------------
+
+class SessionEndTest(WindowStateCase):
+    """The session's end: termination signals."""
+
+    CTEST_PREFIX = "e2e_"
+
 
     def end_by_signal(self, shell, *numbers):
         """Sends the signals one right after the other; returns the shell's exit status."""
@@ -329,15 +314,13 @@ class WindowStateTest(unittest.TestCase):
         shell = self.launch(ignoring=signal.SIGHUP)
         self.place(shell, 200, 160, 960, 640)
         outer, size = self.outer_and_size(shell)
-        os.kill(shell.process.pid, signal.SIGHUP)
-        time.sleep(1.0)
-        self.assertIsNone(shell.process.poll(), "a SIGHUP ignored under nohup ended the shell")
-        self.assertEqual(self.end_by_signal(shell, signal.SIGTERM),
-                         TERMINATION_STATUS_BASE + signal.SIGTERM)
+        # The SIGTERM sent right after is the barrier: had the SIGHUP ended the shell, its
+        # status would be SIGHUP's.
+        self.assertEqual(self.end_by_signal(shell, signal.SIGHUP, signal.SIGTERM),
+                         TERMINATION_STATUS_BASE + signal.SIGTERM,
+                         "a SIGHUP ignored under nohup ended the shell")
         self.assert_saved(self.saved()["main"], outer, size)
 
 
 if __name__ == "__main__":
-    ARGS = harness.read_arguments()
-    SHELL, CERT_DIR = ARGS.shell, ARGS.cert_dir
-    unittest.main(verbosity=2)
+    harness.main()

@@ -195,7 +195,8 @@ class DebPackageTest(unittest.TestCase):
         extracted = self.extract()
         display = harness.XDisplay().start()
         self.addCleanup(display.stop)
-        service = harness.TestService(CERT_DIR, extracted.scratch.path / "requests.log")
+        service = harness.LocalService(CERT_DIR, extracted.scratch.path / "requests.log",
+                                       harness.TEST_PAGE)
         self.addCleanup(service.stop)
         service.start()
         home = harness.fresh_home(extracted.scratch.path / "home")

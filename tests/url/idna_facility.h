@@ -8,7 +8,7 @@ namespace tavelmir::url::test {
 struct IdnaFacility {
   std::string description;  // name and Unicode version, for the printed figures
   // Whether every result that needs non-ASCII IDNA processing must match the data.
-  // The Windows facility differs from UTS #46 in known ways (see README.md), so there
+  // The Windows facility differs from UTS #46 in known ways (see docs/url.md), so there
   // those cases are counted and printed, not asserted.
   bool conforms_to_uts46 = false;
 };

@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """A local HTTPS stand-in for the hosted service, for the end-to-end tests and the demo.
 
-Serves one HTML page at every path (the test page, or --page FILE), answers /report?...
+Serves one HTML page (--page FILE) at every path, answers /report?...
 beacons with 204 and /redirect?to=URL with a 302 to URL, and appends every request line to the
 log file, with the request's Cookie header after a tab. A first visit without a cookie gets a
 persistent one, so a test can see the web view profile keep it across runs. With
@@ -19,7 +19,6 @@ import urllib.parse
 from pathlib import Path
 
 COOKIE_NAME = "tavelmir_e2e"
-TEST_PAGE = Path(__file__).with_name("test_page.html")
 
 
 class Handler(http.server.BaseHTTPRequestHandler):
@@ -93,7 +92,7 @@ def main():
     parser.add_argument("--log", required=True, help="file that receives every request line")
     parser.add_argument("--root-delay", type=float, default=0.0,
                         help="seconds to wait before answering /")
-    parser.add_argument("--page", type=Path, default=TEST_PAGE, help="HTML file to serve")
+    parser.add_argument("--page", type=Path, required=True, help="HTML file to serve")
     parser.add_argument("--handshake-log", help="file that receives every failed TLS handshake")
     args = parser.parse_args()
 

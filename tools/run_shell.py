@@ -14,14 +14,14 @@ import sys
 import time
 from pathlib import Path
 
-import harness
+import local_session
 
-ROOT = harness.HERE.parent.parent
+ROOT = local_session.HERE.parent
 
 
 def crop_to_frame(display, window, shot):
     """Cuts the window with its frame out of a screenshot of the whole screen."""
-    x, y, width, height = harness.client_geometry(display, window)
+    x, y, width, height = local_session.client_geometry(display, window)
     extents = display.run("xprop", "-id", window, "_NET_FRAME_EXTENTS", check=False)
     left = right = top = bottom = 0
     if "=" in extents:
@@ -33,7 +33,7 @@ def crop_to_frame(display, window, shot):
 
 def client_spread(display, window, shot):
     """How much the client area's pixels vary: 0 while only the background shows."""
-    x, y, width, height = harness.client_geometry(display, window)
+    x, y, width, height = local_session.client_geometry(display, window)
     out = subprocess.run(["convert", str(shot), "-crop", f"{width}x{height}+{x}+{y}",
                           "-format", "%[fx:standard_deviation]", "info:"],
                          capture_output=True, text=True, timeout=60, check=True).stdout
@@ -56,14 +56,14 @@ def wait_for_paint(display, window, shot, limit):
 
 
 def run_headless(args, scratch):
-    display = harness.XDisplay(1920, 1080).start()
+    display = local_session.XDisplay(1920, 1080).start()
     shell = None
     try:
         home_env = {key: value for key, value in os.environ.items()
                     if key == "HOME" or key.startswith("XDG_")}
         if args.fresh_profile:
-            home_env = harness.fresh_home(scratch / "home")
-        shell = harness.Shell(args.shell, display, home_env, scratch, args.shell_args).start()
+            home_env = local_session.fresh_home(scratch / "home")
+        shell = local_session.Shell(args.shell, display, home_env, scratch, args.shell_args).start()
         window = shell.wait_for_window(timeout=60)
         shot = Path(args.screenshot or args.screenshot_default).resolve()
         shot.parent.mkdir(parents=True, exist_ok=True)
@@ -101,13 +101,13 @@ def main():
     # A terminated runner still stops the service and the shell it started.
     signal.signal(signal.SIGTERM, lambda *_: sys.exit(128 + signal.SIGTERM))
 
-    scratch = harness.Scratch()
+    scratch = local_session.Scratch()
     service = None
     try:
         if args.demo_cert_dir:
-            service = harness.TestService(args.demo_cert_dir, scratch.path / "requests.log",
-                                          page=ROOT / "demo" / "index.html").start()
-            print(f"run: demo service at https://localhost:{harness.SERVICE_PORT}/")
+            service = local_session.LocalService(args.demo_cert_dir, scratch.path / "requests.log",
+                                                ROOT / "demo" / "index.html").start()
+            print(f"run: demo service at https://localhost:{local_session.SERVICE_PORT}/")
         if os.environ.get("DISPLAY"):
             return run_on_display(args)
         return run_headless(args, scratch.path)
