@@ -30,12 +30,10 @@ OfflineRecovery::~OfflineRecovery() {
   timer_->stop();
 }
 
-void OfflineRecovery::load_started(std::string_view url) {
+void OfflineRecovery::load_started() {
   loading_ = true;
   timer_->stop();
   timer_pending_ = false;
-  // A page asked for while offline (a deep link, a hand-off) is the one to come back to.
-  if (failed_) failed_->url = std::string(url);
 }
 
 void OfflineRecovery::load_committed() {
@@ -47,6 +45,7 @@ void OfflineRecovery::load_committed() {
 
 void OfflineRecovery::load_failed(std::string_view url, LoadFailure failure) {
   loading_ = false;
+  // A page asked for while offline (a deep link, a hand-off) is the one to come back to.
   if (failed_) {
     failed_->url = std::string(url);
     failed_->failure = failure;
@@ -57,7 +56,7 @@ void OfflineRecovery::load_failed(std::string_view url, LoadFailure failure) {
   schedule();
 }
 
-void OfflineRecovery::load_abandoned() {
+void OfflineRecovery::load_finished() {
   loading_ = false;
   if (failed_ && !timer_pending_) schedule();
 }

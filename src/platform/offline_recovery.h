@@ -62,13 +62,15 @@ class OfflineRecovery {
 
   // The engine reports on main-frame loads of web pages (not the own page's):
   // one starts (a retry, a deep link, the Retry link);
-  void load_started(std::string_view url);
-  // one got its response, whatever its status: the service answers again;
+  void load_started();
+  // it got its response, whatever its status: the service answers again;
   void load_committed();
-  // one of a page the policy allows failed before a response: shows the own page;
+  // it failed before a response, for a page the navigation policy allows: shows the own
+  // page, and `url` is what a recovery loads (a deep link's page, say, in place of the
+  // page that failed first);
   void load_failed(std::string_view url, LoadFailure failure);
-  // one ended without either (cancelled, refused by the policy).
-  void load_abandoned();
+  // it ended, after one of the above or without (cancelled, refused by the policy).
+  void load_finished();
 
   // The system says the network changed, or it resumed from suspend.
   void network_changed();

@@ -44,7 +44,7 @@ class OfflineRecoveryTest : public ::testing::Test {
                  OfflineActions{[this](const std::string& html) { pages.push_back(html); },
                                 [this](const std::string& url) {
                                   loads.push_back(url);
-                                  recovery.load_started(url);  // as the engine reports it
+                                  recovery.load_started();  // as the engine reports it
                                 }},
                  std::make_unique<FakeTimer>(timer), std::make_unique<FakeMonitor>(network)) {}
 
@@ -71,7 +71,7 @@ TEST(RetryDelay, BacksOffToThirtySeconds) {
 }
 
 TEST_F(OfflineRecoveryTest, AFailureShowsTheOwnPageAndRemembersTheUrl) {
-  recovery.load_started(STORY);
+  recovery.load_started();
   recovery.load_failed(STORY, LoadFailure::NotAnswering);
   ASSERT_EQ(pages.size(), 1u);
   EXPECT_EQ(pages[0], offline_page_html("Tavelmir", LoadFailure::NotAnswering, STORY));
@@ -88,6 +88,7 @@ TEST_F(OfflineRecoveryTest, TheTimerRetriesTheRememberedUrlWithGrowingDelays) {
     EXPECT_EQ(loads.back(), STORY);
     EXPECT_FALSE(timer_pending()) << "no second retry while one loads";
     recovery.load_failed(STORY, LoadFailure::NoNetwork);
+    recovery.load_finished();  // the failed load's end schedules nothing more
   }
   const std::vector<std::chrono::milliseconds> expected{1s, 2s, 4s, 8s, 15s, 30s, 30s, 30s};
   EXPECT_EQ(timer.started, expected);
@@ -133,7 +134,7 @@ TEST_F(OfflineRecoveryTest, ANetworkChangeWhileTheServiceAnswersLoadsNothing) {
   recovery.resumed();
   EXPECT_FALSE(recovery.retry_now());
   recovery.load_failed(STORY, LoadFailure::NoNetwork);
-  recovery.load_started(STORY);
+  recovery.load_started();
   recovery.load_committed();  // a response, a 503 as well as a 200
   EXPECT_FALSE(recovery.offline());
   EXPECT_FALSE(timer_pending());
@@ -144,7 +145,7 @@ TEST_F(OfflineRecoveryTest, ANetworkChangeWhileTheServiceAnswersLoadsNothing) {
 
 TEST_F(OfflineRecoveryTest, APageAskedForWhileOfflineReplacesTheRememberedUrl) {
   recovery.load_failed(HOME, LoadFailure::NoNetwork);
-  recovery.load_started(STORY);  // a deep link handed over
+  recovery.load_started();  // a deep link handed over
   EXPECT_FALSE(timer_pending()) << "the link's load decides";
   recovery.load_failed(STORY, LoadFailure::NoNetwork);
   EXPECT_EQ(recovery.remembered_url(), STORY);
@@ -155,13 +156,13 @@ TEST_F(OfflineRecoveryTest, APageAskedForWhileOfflineReplacesTheRememberedUrl) {
 TEST_F(OfflineRecoveryTest, TheTimerFiringDuringAnotherLoadLeavesItToThatLoad) {
   recovery.load_failed(HOME, LoadFailure::NotAnswering);
   auto fire = timer.fire;
-  recovery.load_started(STORY);
+  recovery.load_started();
   fire();  // a timer already due when the link's load began
   EXPECT_TRUE(loads.empty()) << "the link's load is not replaced";
-  recovery.load_abandoned();  // cancelled, say: the timer takes over again
+  recovery.load_finished();  // cancelled, say: the timer takes over again
   ASSERT_TRUE(timer_pending());
   fire_timer();
-  EXPECT_EQ(loads, std::vector<std::string>{STORY});
+  EXPECT_EQ(loads, std::vector<std::string>{HOME}) << "only a failed page replaces the URL";
 }
 
 TEST_F(OfflineRecoveryTest, RetryNowLoadsTheRememberedUrlEvenForACertificate) {
