@@ -27,7 +27,7 @@ OfflineRecovery::OfflineRecovery(std::string service_name, OfflineActions action
 OfflineRecovery::~OfflineRecovery() {
   // The monitor's and the timer's calls capture this object: end them first.
   monitor_.reset();
-  timer_->stop();
+  if (timer_) timer_->stop();
 }
 
 void OfflineRecovery::load_started() {
