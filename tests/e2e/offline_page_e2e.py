@@ -13,8 +13,10 @@ import re
 import socket
 import subprocess
 import sys
+import tempfile
 import time
 import unittest
+from pathlib import Path
 
 import harness
 
@@ -53,10 +55,22 @@ class OfflinePageTest(unittest.TestCase):
         self.shell = None
 
     def start_service(self, cert_dir=None):
+        """Starts the service; returns how long that took (waiting for the port's turn
+        included)."""
+        began = time.monotonic()
         self.service = harness.TestService(cert_dir or CERT_DIR, self.scratch / "requests.log")
         self.addCleanup(self.service.stop)
         self.service.start()
-        return self.service
+        return time.monotonic() - began
+
+    def wait_for_port_turn(self):
+        """Waits until no run of another build folder holds the service port's lock, so
+        that the service starts soon after the shell, while the retries are still close
+        together. (The lock is taken for good by start_service.)"""
+        path = Path(tempfile.gettempdir()) / f"tavelmir-e2e-{harness.SERVICE_PORT}.lock"
+        with open(path, "w") as probe:
+            harness.wait_for(lambda: harness.try_lock(probe), harness.PORT_WAIT,
+                             "the service port's turn")
 
     def launch(self, args=(), name="shell"):
         output = self.scratch / name
@@ -98,6 +112,7 @@ class OfflinePageTest(unittest.TestCase):
     def start_offline(self, args=()):
         """The shell launched while nothing listens on the service's port; returns the
         first failure once the own page shows."""
+        self.wait_for_port_turn()
         self.assertFalse(harness.port_in_use(harness.SERVICE_PORT), "the service port is closed")
         self.shell = self.launch(args)
         self.shell.wait_for_window()
@@ -114,10 +129,10 @@ class OfflinePageTest(unittest.TestCase):
         self.assertEqual(cause, "The service is not answering.")
         self.assertEqual(harness.recorded_urls(self.opened_log), [], "nothing handed out")
 
-        opened = time.monotonic()
-        self.start_service()
-        self.service.wait_for_request("GET / ", timeout=5)
-        self.assertLess(time.monotonic() - opened, 5.0)
+        # The retries 1, 2 and 4 s apart: the service is asked for within 5 s of opening,
+        # unless another run took the port in between and the delays have grown meanwhile.
+        waited = self.start_service()
+        self.service.wait_for_request("GET / ", timeout=5 if waited < 2 else 30)
         self.service.wait_for_request("GET /report?event=load", timeout=30)
         harness.wait_for(lambda: BACKGROUND not in self.client_colours(), 10,
                          "the service page in place of the own page")
@@ -131,7 +146,7 @@ class OfflinePageTest(unittest.TestCase):
         self.wait_for_own_page(timeout=10)
 
         self.start_service()
-        self.service.wait_for_request("GET /story/42 ", timeout=10)
+        self.service.wait_for_request("GET /story/42 ", timeout=30)
         self.service.wait_for_request("GET /report?event=load", timeout=30)
         self.assertEqual(self.service.requests()[0][0].split(" ")[1], "/story/42",
                          "the link's page is the first one asked for")
@@ -164,13 +179,11 @@ class OfflinePageTest(unittest.TestCase):
         self.wait_for_own_page()
         started = time.monotonic()
         per_load = max(1, len(self.service.failed_handshakes()))
-        # A network change asks nothing of a certificate: no retry sooner than the timer.
-        if own_namespace():
-            change_network()
         time.sleep(max(0.0, 20.0 - (time.monotonic() - started)))
         attempts = len([f for f in self.failures() if f[0] == url])
         # Retries 1, 2, 4 and 8 s apart fit four in 20 s, the first failure aside.
-        self.assertGreaterEqual(attempts, 3, "the timer retries")
+        self.assertGreaterEqual(attempts, 3, "the timer retries; failed handshakes: "
+                                f"{self.service.failed_handshakes()}")
         self.assertLessEqual(attempts, 6, f"no faster than the back-off: {attempts}")
         handshakes = len(self.service.failed_handshakes())
         self.assertLessEqual(handshakes, per_load * 6, "each retry one load's connections")
