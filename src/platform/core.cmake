@@ -7,7 +7,10 @@ add_library(tavelmir_platform STATIC
   app_core.cpp
   command_bridge.cpp
   fatal.cpp
+  html_text.cpp
   listener_table.cpp
+  offline_page.cpp
+  offline_recovery.cpp
   page_crashes.cpp
   pending_call.cpp
   window.cpp

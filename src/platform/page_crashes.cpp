@@ -1,35 +1,9 @@
 #include "platform/page_crashes.h"
 
+#include "platform/html_text.h"
 #include "url/url.h"
 
 namespace tavelmir::platform {
-namespace {
-
-// `text` with the characters that mean something in HTML written as references.
-std::string html_escaped(std::string_view text) {
-  std::string out;
-  for (const char c : text) {
-    switch (c) {
-      case '&':
-        out += "&amp;";
-        break;
-      case '<':
-        out += "&lt;";
-        break;
-      case '>':
-        out += "&gt;";
-        break;
-      case '"':
-        out += "&quot;";
-        break;
-      default:
-        out += c;
-    }
-  }
-  return out;
-}
-
-}  // namespace
 
 PageCrashes PageCrashes::of_window(const config::AppContext& context,
                                    const config::WindowDeclaration& declaration) {

@@ -31,8 +31,8 @@ TOOLS = HERE.parent.parent / "tools"
 sys.path.insert(0, str(TOOLS))
 # What scripts/run shares with the tests lives in tools/; the scripts reach it from here.
 from local_session import (  # noqa: E402,F401
-    SERVICE_PORT, Display, LocalService, Scratch, Shell, Timeout, XDisplay, client_geometry,
-    fresh_home, session_env, stop_process, wait_for)
+    PORT_WAIT, SERVICE_PORT, Display, LocalService, Scratch, Shell, Timeout, XDisplay,
+    client_geometry, fresh_home, port_in_use, session_env, stop_process, try_lock, wait_for)
 
 MAKE_TEST_CERT = TOOLS / "make-test-cert.sh"
 TEST_PAGE = HERE / "test_page.html"  # what the service serves unless a case gives its page
@@ -293,14 +293,15 @@ class ShellTestCase(unittest.TestCase):
     options = None
 
     def start_session(self, page=None, root_delay=0.0, home=None, record_urls=True,
-                      cert_dir=None):
+                      cert_dir=None, with_service=True):
         """Gives the case what it runs in, each piece stopped or removed at its cleanup: a
         scratch folder (self.scratch), a private display of the script's kind
         (self.display), the local HTTPS service (self.service, with the build's test
         certificate or `cert_dir`, its request log in the scratch folder; `page`, a text,
         as its page when given, else test_page.html) and a fresh home (self.home_env, or
         `home`), whose default handler records what it is handed in self.opened_log unless
-        `record_urls` is false."""
+        `record_urls` is false. Without `with_service` the service is made but not started
+        (self.service.start() does that later)."""
         scratch = Scratch()
         self.addCleanup(scratch.remove)
         self.scratch = scratch.path
@@ -313,7 +314,8 @@ class ShellTestCase(unittest.TestCase):
         self.service = LocalService(cert_dir or self.cert_dir, self.scratch / "requests.log",
                                     page_file, root_delay=root_delay)
         self.addCleanup(self.service.stop)
-        self.service.start()
+        if with_service:
+            self.service.start()
         self.home_env = home or fresh_home(self.scratch / "home")
         self.opened_log = self.scratch / "opened.log"
         if record_urls:

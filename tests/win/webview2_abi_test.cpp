@@ -208,6 +208,33 @@ INSTANTIATE_TEST_SUITE_P(
         SlotCase{"ICoreWebView2Settings::put_IsZoomControlEnabled",
                  [] { return probe<ICoreWebView2Settings>()->put_IsZoomControlEnabled(FALSE); },
                  18},
+        SlotCase{"ICoreWebView2::add_NavigationCompleted",
+                 [] { return probe<ICoreWebView2>()->add_NavigationCompleted(nullptr, nullptr); },
+                 15},
+        SlotCase{"ICoreWebView2NavigationCompletedEventArgs::get_IsSuccess",
+                 [] {
+                   return probe<ICoreWebView2NavigationCompletedEventArgs>()->get_IsSuccess(
+                       nullptr);
+                 },
+                 3},
+        SlotCase{"ICoreWebView2NavigationCompletedEventArgs::get_WebErrorStatus",
+                 [] {
+                   return probe<ICoreWebView2NavigationCompletedEventArgs>()->get_WebErrorStatus(
+                       nullptr);
+                 },
+                 4},
+        SlotCase{"ICoreWebView2NavigationCompletedEventArgs::get_NavigationId",
+                 [] {
+                   return probe<ICoreWebView2NavigationCompletedEventArgs>()->get_NavigationId(
+                       nullptr);
+                 },
+                 5},
+        SlotCase{"ICoreWebView2NavigationCompletedEventHandler::Invoke",
+                 [] {
+                   return probe<ICoreWebView2NavigationCompletedEventHandler>()->Invoke(nullptr,
+                                                                                        nullptr);
+                 },
+                 3},
         SlotCase{"ICoreWebView2NavigationStartingEventArgs::get_Uri",
                  [] { return probe<ICoreWebView2NavigationStartingEventArgs>()->get_Uri(nullptr); },
                  3},
@@ -325,6 +352,12 @@ INSTANTIATE_TEST_SUITE_P(
                 L"{2fde08a8-1e9a-4766-8c05-95a9ceb9d1c5}"},
         IidCase{"ICoreWebView2Settings", &IID_ICoreWebView2Settings,
                 L"{e562e4f0-d7fa-43ac-8d71-c05150499f00}"},
+        IidCase{"ICoreWebView2NavigationCompletedEventArgs",
+                &IID_ICoreWebView2NavigationCompletedEventArgs,
+                L"{30d68b7d-20d9-4752-a9ca-ec8448fbb5c1}"},
+        IidCase{"ICoreWebView2NavigationCompletedEventHandler",
+                &IID_ICoreWebView2NavigationCompletedEventHandler,
+                L"{d33a35bf-1c49-4f98-93ab-006e0533fe1c}"},
         IidCase{"ICoreWebView2NavigationStartingEventArgs",
                 &IID_ICoreWebView2NavigationStartingEventArgs,
                 L"{5b495469-e119-438a-9b18-7604f25f2e49}"},

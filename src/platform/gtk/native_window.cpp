@@ -42,6 +42,7 @@ std::unique_ptr<GtkNativeWindow> GtkNativeWindow::create(
   self->web_view_ = make_web_view(web_context, declaration);
   self->crashed_page_ =
       std::make_unique<CrashedPage>(PageCrashes::of_window(app, declaration), self->start_watch_);
+  self->offline_page_ = std::make_unique<OfflinePage>(app.config.display_name);
   gtk_container_add(GTK_CONTAINER(self->window_), GTK_WIDGET(self->web_view_));
   self->connect_signals();
   if (!declaration.start_url.href().empty()) {
@@ -73,11 +74,13 @@ void GtkNativeWindow::connect_signals() {
   hooks_->connect(web_view_);
   start_watch_.connect(web_view_);
   crashed_page_->connect(web_view_);
+  offline_page_->connect(web_view_);
 }
 
 void GtkNativeWindow::disconnect_signals() {
   hooks_->disconnect();
   crashed_page_->disconnect();
+  offline_page_->disconnect();
   start_watch_.disconnect();
   g_signal_handlers_disconnect_by_data(window_, this);
 }

@@ -12,6 +12,7 @@
 #include "platform/backend.h"
 #include "platform/gtk/crashed_page.h"
 #include "platform/gtk/navigation_hooks.h"
+#include "platform/gtk/offline_page.h"
 #include "platform/gtk/page_start_watch.h"
 
 namespace tavelmir::platform::gtk {
@@ -72,7 +73,8 @@ class GtkNativeWindow final : public NativeWindow {
   std::unique_ptr<NavigationHooks> hooks_;
   PageStartWatch start_watch_;  // before the crashed page, which asks it
   std::unique_ptr<CrashedPage> crashed_page_;
-  GtkWindow* window_ = nullptr;  // null once GTK has destroyed the window
+  std::unique_ptr<OfflinePage> offline_page_;  // connected after the hooks (offline_page.h)
+  GtkWindow* window_ = nullptr;                // null once GTK has destroyed the window
   WebKitWebView* web_view_ = nullptr;
   bool minimized_ = false;
   bool compositor_places_ = false;  // Wayland: see above

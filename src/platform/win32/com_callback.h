@@ -59,6 +59,10 @@ using NavigationStartingHandler =
     ComCallback<wv2::ICoreWebView2NavigationStartingEventHandler,
                 wv2::IID_ICoreWebView2NavigationStartingEventHandler, wv2::ICoreWebView2*,
                 wv2::ICoreWebView2NavigationStartingEventArgs*>;
+using NavigationCompletedHandler =
+    ComCallback<wv2::ICoreWebView2NavigationCompletedEventHandler,
+                wv2::IID_ICoreWebView2NavigationCompletedEventHandler, wv2::ICoreWebView2*,
+                wv2::ICoreWebView2NavigationCompletedEventArgs*>;
 using WebMessageReceivedHandler =
     ComCallback<wv2::ICoreWebView2WebMessageReceivedEventHandler,
                 wv2::IID_ICoreWebView2WebMessageReceivedEventHandler, wv2::ICoreWebView2*,

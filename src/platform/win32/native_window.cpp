@@ -70,8 +70,10 @@ Result<std::unique_ptr<Win32NativeWindow>> Win32NativeWindow::create(
   }
 
   window->environment_ = ComPtr<wv2::ICoreWebView2Environment>::share(&environment);
+  window->offline_page_ = window->make_offline_page(context.config.display_name);
   auto web_view = WebView::create(environment, handle, declaration, window->callbacks_.navigation,
-                                  window->callbacks_.new_window, window->callbacks_.command);
+                                  window->callbacks_.new_window, window->callbacks_.command,
+                                  &window->offline_page_->recovery());
   if (!web_view) return std::unexpected(std::move(web_view.error()));
   window->web_view_ = std::move(*web_view);
   if (auto started = window->web_view_->navigate(declaration.start_url.href()); !started) {
@@ -108,6 +110,9 @@ LRESULT CALLBACK Win32NativeWindow::procedure(HWND window, UINT message, WPARAM 
 }
 
 LRESULT Win32NativeWindow::handle(UINT message, WPARAM wparam, LPARAM lparam) {
+  if (offline_page_ && offline_page_->handle(message, wparam)) {
+    return message == WM_POWERBROADCAST ? TRUE : 0;
+  }
   switch (message) {
     case WM_GETMINMAXINFO:
       apply_track_sizes(window_.get(), min_size_, max_size_,
@@ -183,8 +188,9 @@ void Win32NativeWindow::recover_page(PageFailure failure) {
     // The controller is closed with its browser process: a new one takes its place, in the
     // same window, with the same hooks. Should that fail, the window stays as it is.
     web_view_.reset();
-    auto made = WebView::create(*environment_, window_.get(), declaration_, callbacks_.navigation,
-                                callbacks_.new_window, callbacks_.command);
+    auto made =
+        WebView::create(*environment_, window_.get(), declaration_, callbacks_.navigation,
+                        callbacks_.new_window, callbacks_.command, &offline_page_->recovery());
     if (!made) return;
     web_view_ = std::move(*made);
     web_view_->set_visible(!IsIconic(window_.get()));
@@ -195,6 +201,20 @@ void Win32NativeWindow::recover_page(PageFailure failure) {
   } else {
     (void)web_view_->show_html(std::get<ShowCrashPage>(recovery).html);
   }
+}
+
+std::unique_ptr<OfflinePage> Win32NativeWindow::make_offline_page(std::string service_name) {
+  return std::make_unique<OfflinePage>(
+      window_.get(), std::move(service_name),
+      OfflineActions{[this](const std::string& html) {
+                       if (web_view_) (void)web_view_->show_html(html);
+                     },
+                     [this](const std::string& url) {
+                       // A navigation that cannot start is a load that ended at once.
+                       if (!web_view_ || !web_view_->navigate(url)) {
+                         offline_page_->recovery().load_finished();
+                       }
+                     }});
 }
 
 void Win32NativeWindow::emit(const WindowEvent& event) {

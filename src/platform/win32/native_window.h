@@ -12,6 +12,7 @@
 #include "platform/backend.h"
 #include "platform/page_crashes.h"
 #include "platform/win32/crashed_page.h"
+#include "platform/win32/offline_page.h"
 #include "platform/win32/web_view.h"
 #include "platform/win32/webview2.h"
 #include "util/handles_win.h"
@@ -56,6 +57,8 @@ class Win32NativeWindow final : public NativeWindow {
   LRESULT handle(UINT message, WPARAM wparam, LPARAM lparam);
   // The page's process failed: the page, or the whole web view, comes back.
   void recover_page(PageFailure failure);
+  // The own page for an unreachable service, showing in and loading this window's web view.
+  std::unique_ptr<OfflinePage> make_offline_page(std::string service_name);
   void emit(const WindowEvent& event);
   Status require_window() const;
 
@@ -68,6 +71,8 @@ class Win32NativeWindow final : public NativeWindow {
   // What the web view was made of, to make it again when its browser process has ended.
   ComPtr<wv2::ICoreWebView2Environment> environment_;
   config::WindowDeclaration declaration_;
+  // Before the web view, which reports to it, so that it goes after.
+  std::unique_ptr<OfflinePage> offline_page_;
   std::unique_ptr<WebView> web_view_;
   PageCrashes crashes_;
   util::UniqueIcon icon_;

@@ -8,6 +8,7 @@
 #include "platform/win32/hresult_status.h"
 #include "platform/win32/message_pump.h"
 #include "platform/win32/navigation_hooks.h"
+#include "platform/win32/offline_page.h"
 #include "util/handles_win.h"
 #include "util/text_win.h"
 
@@ -63,7 +64,8 @@ Result<std::unique_ptr<WebView>> WebView::create(
     wv2::ICoreWebView2Environment& environment, HWND parent,
     const config::WindowDeclaration& declaration, NavigationHook navigation,
     NewWindowHook new_window,
-    std::function<CommandReply(const url::Url&, std::string_view)> command) {
+    std::function<CommandReply(const url::Url&, std::string_view)> command,
+    OfflineRecovery* offline) {
   auto pending = std::make_shared<PendingController>();
   auto handler = ControllerCompletedHandler::create(
       [pending](HRESULT result, wv2::ICoreWebView2Controller* controller) {
@@ -102,6 +104,12 @@ Result<std::unique_ptr<WebView>> WebView::create(
                                                 std::move(new_window), web_view->own_page_);
       !installed) {
     return std::unexpected(installed.error());
+  }
+  // After the hooks: a navigation they cancel is no load.
+  if (offline != nullptr) {
+    if (auto reported = connect_load_reports(*web_view->view_, *offline); !reported) {
+      return std::unexpected(reported.error());
+    }
   }
   if (auto watched = connect_crash_recovery(*web_view->view_, parent); !watched) {
     return std::unexpected(watched.error());

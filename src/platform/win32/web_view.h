@@ -10,6 +10,7 @@
 
 #include "config/window_declaration.h"
 #include "platform/command_bridge.h"
+#include "platform/offline_recovery.h"
 #include "platform/result.h"
 #include "platform/types.h"
 #include "platform/win32/com_ptr.h"
@@ -23,12 +24,14 @@ class WebView {
   // Creates the controller in `parent`, dispatching window messages while WebView2 works,
   // applies the declaration's settings and colour, and connects the navigation hooks
   // (navigation_hooks.h), the command bridge (command_bridge.h) and the report of failed
-  // processes to `parent` (crashed_page.h).
+  // processes to `parent` (crashed_page.h), and reports its loads to `offline` when given
+  // (offline_page.h), which must outlive it.
   static Result<std::unique_ptr<WebView>> create(
       wv2::ICoreWebView2Environment& environment, HWND parent,
       const config::WindowDeclaration& declaration, NavigationHook navigation,
       NewWindowHook new_window,
-      std::function<CommandReply(const url::Url&, std::string_view)> command);
+      std::function<CommandReply(const url::Url&, std::string_view)> command,
+      OfflineRecovery* offline = nullptr);
   ~WebView();
   WebView(const WebView&) = delete;
   WebView& operator=(const WebView&) = delete;

@@ -98,6 +98,13 @@ std::vector<BridgeCase> bridge_cases() {
        not_allowed("plugin:no-such-facility|anything")},
       {"FacilityCommandFromAnotherOrigin", other, "plugin:opener|open_url",
        not_allowed("plugin:opener|open_url")},
+      // The shell's own pages (a crash, the service unreachable) load as about:blank, or on
+      // Windows as NavigateToString's data: URL: they reach no facility either.
+      {"FacilityCommandFromTheOwnPage", "about:blank", "plugin:deep-link|get_current",
+       not_allowed("plugin:deep-link|get_current")},
+      {"FacilityCommandFromANavigateToStringPage",
+       "data:text/html;charset=utf-8;base64,PCFET0NUWVBFPg==", "plugin:opener|open_url",
+       not_allowed("plugin:opener|open_url")},
       {"FacilityCommandFromTheInternalScheme", "tavelmir-asset://localhost/", "plugin:event|emit",
        not_allowed("plugin:event|emit")},
       {"EmptyFacilityName", service("/"), "|", not_allowed("|")},

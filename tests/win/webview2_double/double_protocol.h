@@ -46,6 +46,10 @@ enum Request : std::uintptr_t {
   // the source URI, a line feed, then the message. Answers how many messages the shell
   // posted back to that frame while it handled this one (NO_HANDLER: nobody listens there).
   RAISE_FRAME_WEB_MESSAGE_RECEIVED = 9,
+  // The main frame's navigation ends: the payload is "ok" for a success, else the
+  // COREWEBVIEW2_WEB_ERROR_STATUS of its failure in decimal. Answers 1 once the handlers
+  // have heard of it.
+  RAISE_NAVIGATION_COMPLETED = 10,
 };
 // The answer when no web view or no handler is there to ask.
 inline constexpr std::intptr_t NO_HANDLER = 2;
@@ -65,6 +69,7 @@ inline constexpr const char* LOG_FRAME_POST_WEB_MESSAGE_AS_JSON = "frame-post-we
 // NavigateToString, with the HTML text on the line (line breaks written as spaces).
 inline constexpr const char* LOG_NAVIGATE_TO_STRING = "navigate-to-string ";
 inline constexpr const char* LOG_PROCESS_FAILED = "process-failed ";
+inline constexpr const char* LOG_NAVIGATION_COMPLETED = "navigation-completed ";
 inline constexpr const char* LOG_LAUNCHING_EXTERNAL_URI_SCHEME = "launching-external-uri-scheme ";
 inline constexpr const char* LOG_CREATE_CONTROLLER = "CreateCoreWebView2Controller";
 

@@ -192,6 +192,35 @@ class NavigationStartingArgs final
   BOOL cancel_ = FALSE;
 };
 
+class NavigationCompletedArgs final
+    : public ComObject<NavigationCompletedArgs, wv2::ICoreWebView2NavigationCompletedEventArgs> {
+ public:
+  // A negative status: the navigation succeeded.
+  explicit NavigationCompletedArgs(int status) : status_(status) {}
+  bool implements(REFIID iid) const {
+    return IsEqualIID(iid, wv2::IID_ICoreWebView2NavigationCompletedEventArgs);
+  }
+
+  HRESULT STDMETHODCALLTYPE get_IsSuccess(BOOL* value) override {
+    if (value == nullptr) return E_POINTER;
+    *value = status_ < 0 ? TRUE : FALSE;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE get_WebErrorStatus(wv2::COREWEBVIEW2_WEB_ERROR_STATUS* value) override {
+    if (value == nullptr) return E_POINTER;
+    *value = static_cast<wv2::COREWEBVIEW2_WEB_ERROR_STATUS>(status_ < 0 ? 0 : status_);
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE get_NavigationId(UINT64* value) override {
+    if (value == nullptr) return E_POINTER;
+    *value = 1;
+    return S_OK;
+  }
+
+ private:
+  int status_;
+};
+
 class NewWindowArgs final
     : public ComObject<NewWindowArgs, wv2::ICoreWebView2NewWindowRequestedEventArgs> {
  public:
@@ -531,6 +560,7 @@ class WebView final : public ComObject<WebView, wv2::ICoreWebView2> {
     frame_created_handlers_.clear();
     frames_.clear();
     navigation_handlers_.clear();
+    navigation_completed_handlers_.clear();
     frame_navigation_handlers_.clear();
     new_window_handlers_.clear();
     web_message_handlers_.clear();
@@ -570,6 +600,17 @@ class WebView final : public ComObject<WebView, wv2::ICoreWebView2> {
     // A main-frame navigation that goes ahead becomes the page shown.
     if (!args->cancelled()) source_ = uri;
     return args->cancelled() ? 1 : 0;
+  }
+
+  // The main frame's navigation ends: "ok", or the status of its failure.
+  std::intptr_t raise_navigation_completed(const std::wstring& outcome) {
+    if (closed_ || navigation_completed_handlers_.empty()) return protocol::NO_HANDLER;
+    const int status =
+        outcome == L"ok" ? -1 : static_cast<int>(std::wcstol(outcome.c_str(), nullptr, 10));
+    log_line(protocol::LOG_NAVIGATION_COMPLETED + to_utf8(outcome));
+    auto args = ComPtr<NavigationCompletedArgs>::adopt(new NavigationCompletedArgs(status));
+    invoke_all(navigation_completed_handlers_, this, args.get());
+    return 1;
   }
 
   // A frame's navigation: the same arguments, through the frame handlers.
@@ -659,9 +700,10 @@ class WebView final : public ComObject<WebView, wv2::ICoreWebView2> {
   HRESULT STDMETHODCALLTYPE remove_HistoryChanged(wv2::EventRegistrationToken) override {
     return E_NOTIMPL;
   }
-  HRESULT STDMETHODCALLTYPE add_NavigationCompleted(
-      wv2::ICoreWebView2NavigationCompletedEventHandler*, wv2::EventRegistrationToken*) override {
-    return E_NOTIMPL;
+  HRESULT STDMETHODCALLTYPE
+  add_NavigationCompleted(wv2::ICoreWebView2NavigationCompletedEventHandler* handler,
+                          wv2::EventRegistrationToken* token) override {
+    return keep_handler(navigation_completed_handlers_, handler, token);
   }
   HRESULT STDMETHODCALLTYPE remove_NavigationCompleted(wv2::EventRegistrationToken) override {
     return E_NOTIMPL;
@@ -769,6 +811,8 @@ class WebView final : public ComObject<WebView, wv2::ICoreWebView2> {
   ComPtr<Settings> settings_ = ComPtr<Settings>::adopt(new Settings());
   std::wstring source_ = L"about:blank";
   std::vector<ComPtr<wv2::ICoreWebView2NavigationStartingEventHandler>> navigation_handlers_;
+  std::vector<ComPtr<wv2::ICoreWebView2NavigationCompletedEventHandler>>
+      navigation_completed_handlers_;
   std::vector<ComPtr<wv2::ICoreWebView2NavigationStartingEventHandler>> frame_navigation_handlers_;
   std::vector<ComPtr<wv2::ICoreWebView2NewWindowRequestedEventHandler>> new_window_handlers_;
   std::vector<ComPtr<wv2::ICoreWebView2WebMessageReceivedEventHandler>> web_message_handlers_;
@@ -1012,6 +1056,8 @@ LRESULT CALLBACK control_procedure(HWND window, UINT message, WPARAM wparam, LPA
     switch (data->dwData) {
       case protocol::RAISE_NAVIGATION_STARTING:
         return keep->raise_navigation_starting(uri);
+      case protocol::RAISE_NAVIGATION_COMPLETED:
+        return keep->raise_navigation_completed(uri);
       case protocol::RAISE_FRAME_NAVIGATION_STARTING:
         return keep->raise_frame_navigation_starting(uri);
       case protocol::RAISE_NEW_WINDOW_REQUESTED:
