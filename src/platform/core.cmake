@@ -9,7 +9,10 @@ add_library(tavelmir_platform STATIC
   fatal.cpp
   listener_table.cpp
   page_crashes.cpp
+  page_reload.cpp
   pending_call.cpp
+  shell_keys.cpp
+  spelling_languages.cpp
   window.cpp
   window_builder.cpp)
 target_include_directories(tavelmir_platform PUBLIC "${PROJECT_SOURCE_DIR}/src")
