@@ -10,6 +10,7 @@
 #include "platform/gtk/frame_corner.h"
 #include "platform/gtk/navigation_hooks.h"
 #include "platform/gtk/pixel_scale.h"
+#include "platform/gtk/spelling.h"
 #include "platform/gtk/web_view.h"
 #include "platform/gtk/window_setup.h"
 #include "platform/startup_trace.h"
@@ -42,7 +43,12 @@ std::unique_ptr<GtkNativeWindow> GtkNativeWindow::create(
   self->web_view_ = make_web_view(web_context, declaration);
   self->crashed_page_ =
       std::make_unique<CrashedPage>(PageCrashes::of_window(app, declaration), self->start_watch_);
-  gtk_container_add(GTK_CONTAINER(self->window_), GTK_WIDGET(self->web_view_));
+  const UiTrace trace = UiTrace::from_environment();
+  trace_spelling_guesses(self->web_view_, trace);
+  self->find_bar_ = std::make_unique<FindBar>(self->web_view_, trace);
+  self->shell_keys_ = std::make_unique<ShellKeys>(*self->find_bar_,
+                                                  std::string(declaration.start_url.href()), trace);
+  gtk_container_add(GTK_CONTAINER(self->window_), self->find_bar_->widget());
   self->connect_signals();
   if (!declaration.start_url.href().empty()) {
     webkit_web_view_load_uri(self->web_view_, std::string(declaration.start_url.href()).c_str());
@@ -73,11 +79,14 @@ void GtkNativeWindow::connect_signals() {
   hooks_->connect(web_view_);
   start_watch_.connect(web_view_);
   crashed_page_->connect(web_view_);
+  shell_keys_->connect(window_, web_view_);
 }
 
 void GtkNativeWindow::disconnect_signals() {
   hooks_->disconnect();
   crashed_page_->disconnect();
+  shell_keys_->disconnect();
+  find_bar_->disconnect();
   start_watch_.disconnect();
   g_signal_handlers_disconnect_by_data(window_, this);
 }
