@@ -11,6 +11,7 @@
 #include "config/window_declaration.h"
 #include "platform/backend.h"
 #include "platform/page_crashes.h"
+#include "platform/page_reload.h"
 #include "platform/win32/crashed_page.h"
 #include "platform/win32/web_view.h"
 #include "platform/win32/webview2.h"
@@ -56,6 +57,13 @@ class Win32NativeWindow final : public NativeWindow {
   LRESULT handle(UINT message, WPARAM wparam, LPARAM lparam);
   // The page's process failed: the page, or the whole web view, comes back.
   void recover_page(PageFailure failure);
+  // Whether the window takes a reload key from the page: only from a stuck page.
+  bool takes_reload_key(bool bypass_cache);
+  // Every reload the user asks for goes through here.
+  void reload(bool bypass_cache);
+  // A new web view in place of the current one, with the same hooks; false if none could be
+  // made.
+  bool renew_web_view();
   void emit(const WindowEvent& event);
   Status require_window() const;
 
@@ -70,6 +78,7 @@ class Win32NativeWindow final : public NativeWindow {
   config::WindowDeclaration declaration_;
   std::unique_ptr<WebView> web_view_;
   PageCrashes crashes_;
+  UnresponsiveReports unresponsive_;
   util::UniqueIcon icon_;
   // Events go out only once creation has finished.
   bool reporting_ = false;

@@ -46,6 +46,10 @@ enum Request : std::uintptr_t {
   // the source URI, a line feed, then the message. Answers how many messages the shell
   // posted back to that frame while it handled this one (NO_HANDLER: nobody listens there).
   RAISE_FRAME_WEB_MESSAGE_RECEIVED = 9,
+  // A key goes down in the page: the payload is the virtual key in decimal, then the held
+  // modifiers after a space ("82 ctrl shift"). The controller's AcceleratorKeyPressed
+  // handlers hear of it; answers 1 when one of them took the key, 0 when none did.
+  RAISE_ACCELERATOR_KEY_PRESSED = 10,
 };
 // The answer when no web view or no handler is there to ask.
 inline constexpr std::intptr_t NO_HANDLER = 2;
@@ -67,5 +71,8 @@ inline constexpr const char* LOG_NAVIGATE_TO_STRING = "navigate-to-string ";
 inline constexpr const char* LOG_PROCESS_FAILED = "process-failed ";
 inline constexpr const char* LOG_LAUNCHING_EXTERNAL_URI_SCHEME = "launching-external-uri-scheme ";
 inline constexpr const char* LOG_CREATE_CONTROLLER = "CreateCoreWebView2Controller";
+// A raised key, with "handled=1" or "handled=0" after it, and ICoreWebView2::Reload.
+inline constexpr const char* LOG_ACCELERATOR_KEY_PRESSED = "accelerator-key-pressed ";
+inline constexpr const char* LOG_RELOAD = "reload";
 
 }  // namespace tavelmir::test::webview2_double
