@@ -46,6 +46,17 @@ addEventListener("keydown", (e) => fetch("/report?event=key&key=" +
 </script></body></html>
 """
 
+# Every page shown, also from the back/forward cache, reports its path; "n" goes on.
+HISTORY_PAGE = """<!doctype html>
+<html><body style="background:#ffffff"><p>history</p>
+<script>
+addEventListener("load", () => fetch("/report?event=load", { cache: "no-store" }));
+addEventListener("pageshow", () => fetch("/report?event=show&path=" +
+  encodeURIComponent(location.pathname), { cache: "no-store" }));
+addEventListener("keydown", (e) => { if (e.key === "n") location.href = "/story/9"; });
+</script></body></html>
+"""
+
 # An editor with a find of its own: it takes Ctrl+F.
 OWN_FIND_PAGE = """<!doctype html>
 <html><body style="background:#ffffff"><p>lantern lantern</p>
@@ -146,6 +157,26 @@ class ShellKeysTest(unittest.TestCase):
                              f"the page to load after {keys}")
         self.assertIsNone(self.shell.process.poll(), "the shell keeps running")
 
+    def test_alt_arrows_and_the_mouse_side_buttons_go_back_and_forward(self):
+        self.start(page=HISTORY_PAGE)
+        self.key("n")  # the page goes to /story/9
+        harness.wait_for(lambda: self.shown() == ["/", "/story/9"], 30, "the second page")
+        x, y, width, height = harness.client_geometry(self.display, self.window)
+        self.display.run("xdotool", "mousemove", str(x + width // 2), str(y + height // 2))
+        for back, forward in (("alt+Left", "alt+Right"), ("click 8", "click 9")):
+            for step, path in ((back, "/"), (forward, "/story/9")):
+                shown = len(self.shown())
+                if step.startswith("click"):
+                    self.display.run("xdotool", *step.split())
+                else:
+                    self.key(step)
+                harness.wait_for(lambda: len(self.shown()) > shown, 30, f"a page after {step}")
+                self.assertEqual(self.shown()[-1], path, step)
+
+    def shown(self):
+        """The path of every page shown so far, from history too, in order."""
+        return [report["path"] for report in self.reports("show")]
+
     def test_a_page_stuck_in_an_endless_script_is_loaded_again_and_not_counted_a_crash(self):
         self.start(page=SPINNING_PAGE)
         for reload in range(1, CRASH_LIMIT + 1):
@@ -206,7 +237,8 @@ class ShellKeysTest(unittest.TestCase):
 
     def test_a_misspelt_word_gets_the_checkers_suggestions(self):
         self.start(page=TEXTAREA_PAGE, env={**NO_LOCALE, "LANGUAGE": "en_US"})
-        self.assertIn("spell checking in en_US", self.ui_lines())
+        harness.wait_for(lambda: "spell checking in en_US" in self.ui_lines(), 30,
+                         "spell checking in en_US")
         self.type("helo wrld ")
         time.sleep(1.0)
         x, y, _, _ = harness.client_geometry(self.display, self.window)
@@ -224,7 +256,9 @@ class ShellKeysTest(unittest.TestCase):
 
     def test_without_a_dictionary_for_the_locale_spell_checking_is_off(self):
         self.start(page=TEXTAREA_PAGE, env={**NO_LOCALE, "LANGUAGE": "de_AT:xx"})
-        self.assertIn("spell checking off", self.ui_lines())
+        harness.wait_for(lambda: "spell checking off" in self.ui_lines(), 30,
+                         "spell checking off")
+        self.assertFalse([line for line in self.ui_lines() if line.startswith("spell checking in")])
         errors = [line for line in self.shell.error_output().splitlines()
                   if "CRITICAL" in line or "enchant" in line.lower()]
         self.assertEqual(errors, [])

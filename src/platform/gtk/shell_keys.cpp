@@ -110,10 +110,12 @@ void ShellKeys::act(ShellAction action) {
       reload(action == ShellAction::ReloadBypassingCache);
       return;
     case ShellAction::Back:
-      if (webkit_web_view_can_go_back(web_view_)) webkit_web_view_go_back(web_view_);
+      trace_.note(webkit_web_view_can_go_back(web_view_) ? "back" : "back: nothing before");
+      webkit_web_view_go_back(web_view_);
       return;
     case ShellAction::Forward:
-      if (webkit_web_view_can_go_forward(web_view_)) webkit_web_view_go_forward(web_view_);
+      trace_.note(webkit_web_view_can_go_forward(web_view_) ? "forward" : "forward: nothing after");
+      webkit_web_view_go_forward(web_view_);
       return;
     case ShellAction::Find:
       find_bar_.open();
@@ -134,6 +136,11 @@ gboolean ShellKeys::on_key_before_page(GtkWidget*, GdkEventKey* event, gpointer 
   auto* self = static_cast<ShellKeys*>(data);
   if (gtk_window_get_focus(self->window_) != GTK_WIDGET(self->web_view_)) return FALSE;
   const auto action = shell_action(key_press_of(*event), KeyScope::Page);
+  // WebKit's arrow-key handling takes Alt+Left and Alt+Right: they never come back.
+  if (action == ShellAction::Back || action == ShellAction::Forward) {
+    self->act(*action);
+    return TRUE;
+  }
   if (!is_reload(action)) return FALSE;
   const bool bypass = action == ShellAction::ReloadBypassingCache;
   if (!webkit_web_view_get_is_web_process_responsive(self->web_view_)) {

@@ -3,10 +3,12 @@
 // a key to the page first and passes it back to the window when the page left it, so the
 // handler runs after the window's own. An editor with its own Ctrl+F keeps it.
 //
-// A page whose web process has stopped answering never passes a key back. Reload keys are
-// therefore looked at before the page too: when WebKit reports the process unresponsive,
-// the shell ends it and loads the page again; a reload key that went to a page which then
-// turned unresponsive does the same at that moment.
+// Two kinds of keys are looked at before the page. Alt+Left and Alt+Right, which WebKit
+// reports as handled by the page (its arrow-key handling) even when no script took them.
+// And reload keys, since a page whose web process has stopped answering never passes a key
+// back: when WebKit reports the process unresponsive, the shell ends it and loads the page
+// again; a reload key that went to a page which then turned unresponsive does the same at
+// that moment.
 #pragma once
 
 #include <gtk/gtk.h>

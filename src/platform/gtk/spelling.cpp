@@ -62,6 +62,16 @@ std::vector<std::string> apply_spelling(WebKitWebContext* context, const UiTrace
   return loaded;
 }
 
+void apply_spelling_when_idle(WebKitWebContext* context) {
+  g_idle_add_full(
+      G_PRIORITY_LOW,
+      +[](gpointer data) -> gboolean {
+        apply_spelling(WEBKIT_WEB_CONTEXT(data), UiTrace::from_environment());
+        return G_SOURCE_REMOVE;
+      },
+      g_object_ref(context), g_object_unref);
+}
+
 void trace_spelling_guesses(WebKitWebView* web_view, const UiTrace& trace) {
   if (!trace.enabled()) return;
   g_signal_connect(

@@ -19,6 +19,10 @@ std::vector<std::string> installed_dictionaries();
 // Returns the languages WebKit loaded, and notes them on `trace`.
 std::vector<std::string> apply_spelling(WebKitWebContext* context, const UiTrace& trace);
 
+// The same once the event loop is idle: loading the dictionaries takes tens of milliseconds
+// that start-up need not wait for.
+void apply_spelling_when_idle(WebKitWebContext* context);
+
 // With the trace on, notes how many of the checker's suggestions each context menu of
 // `web_view` offers.
 void trace_spelling_guesses(WebKitWebView* web_view, const UiTrace& trace);

@@ -93,7 +93,7 @@ Result<GObjectRef<WebKitWebContext>> make_web_context(const WebProfile& profile,
     return std::unexpected(trusted.error());
   }
   register_asset_scheme(context.get(), app.asset_table);
-  apply_spelling(context.get(), UiTrace::from_environment());
+  apply_spelling_when_idle(context.get());
   return context;
 }
 
