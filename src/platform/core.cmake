@@ -12,7 +12,10 @@ add_library(tavelmir_platform STATIC
   offline_page.cpp
   offline_recovery.cpp
   page_crashes.cpp
+  page_reload.cpp
   pending_call.cpp
+  shell_keys.cpp
+  spelling_languages.cpp
   window.cpp
   window_builder.cpp)
 target_include_directories(tavelmir_platform PUBLIC "${PROJECT_SOURCE_DIR}/src")

@@ -82,12 +82,18 @@ url::Url parse_url(const char* text) {
   return parsed.has_value() ? parsed.value() : url::Url{};
 }
 
+// A window's web view: its child, under the overlay that holds the find bar; null if none.
+WebKitWebView* web_view_of(GtkWidget* window) {
+  GtkWidget* child = gtk_bin_get_child(GTK_BIN(window));
+  if (child != nullptr && GTK_IS_OVERLAY(child)) child = gtk_bin_get_child(GTK_BIN(child));
+  return child != nullptr && WEBKIT_IS_WEB_VIEW(child) ? WEBKIT_WEB_VIEW(child) : nullptr;
+}
+
 std::vector<GtkWindow*> toplevels_with_web_view() {
   std::vector<GtkWindow*> found;
   const std::unique_ptr<GList, util::FreeWith<g_list_free>> list(gtk_window_list_toplevels());
   for (GList* item = list.get(); item != nullptr; item = item->next) {
-    GtkWidget* child = gtk_bin_get_child(GTK_BIN(item->data));
-    if (child != nullptr && WEBKIT_IS_WEB_VIEW(child)) found.push_back(GTK_WINDOW(item->data));
+    if (web_view_of(GTK_WIDGET(item->data)) != nullptr) found.push_back(GTK_WINDOW(item->data));
   }
   return found;
 }
@@ -166,7 +172,7 @@ class GtkBackendTest : public ::testing::Test {
     const auto windows = toplevels_with_web_view();
     ASSERT_EQ(windows.size(), 1u);
     gtk_window_ = windows.front();
-    web_view_ = WEBKIT_WEB_VIEW(gtk_bin_get_child(GTK_BIN(gtk_window_)));
+    web_view_ = web_view_of(GTK_WIDGET(gtk_window_));
     g_signal_connect(web_view_, "load-changed",
                      G_CALLBACK(+[](WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
                        auto* self = static_cast<GtkBackendTest*>(data);

@@ -158,9 +158,23 @@ TEST_F(Win32Backend, PaintsTheDeclaredBackgroundInWindowAndWebView) {
 
 TEST_F(Win32Backend, AppliesTheDeclaredWebViewSettings) {
   create_main_window();
-  EXPECT_TRUE(test::has_line(log_, "setting IsScriptEnabled=1"));
-  EXPECT_TRUE(test::has_line(log_, "setting AreDevToolsEnabled=0"));
-  EXPECT_TRUE(test::has_line(log_, "setting IsZoomControlEnabled=0"));
+  // Each setting the shell states, with its value and never the other. WebView2's own
+  // reload, find and spell checking need its browser accelerator keys on; zoom by keyboard
+  // and the developer tools stay off.
+  const struct {
+    std::string setting;
+    bool on;
+  } settings[] = {
+      {"IsScriptEnabled", true},
+      {"AreDevToolsEnabled", false},
+      {"IsZoomControlEnabled", false},
+      {"AreBrowserAcceleratorKeysEnabled", true},
+  };
+  for (const auto& expected : settings) {
+    const std::string line = "setting " + expected.setting + "=";
+    EXPECT_TRUE(test::has_line(log_, line + (expected.on ? "1" : "0"))) << expected.setting;
+    EXPECT_FALSE(test::has_line(log_, line + (expected.on ? "0" : "1"))) << expected.setting;
+  }
   const auto lines = test::read_lines(log_);
   ASSERT_FALSE(lines.empty());
   const std::string& environment = lines.front();

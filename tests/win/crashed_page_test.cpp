@@ -1,7 +1,8 @@
 // A failed WebView2 process under the running program, raised through the loader double:
 // the page's render process brings the page back, the browser process a new web view in the
 // same window, and repeated failures the shell's own page with its link back. Failures
-// WebView2 recovers from by itself change nothing.
+// WebView2 recovers from by itself change nothing. A reload key on a page that stopped
+// answering loads it again in a new web view, and that is no crash.
 #include <algorithm>
 #include <thread>
 
@@ -59,6 +60,13 @@ class CrashedPage : public ShellTest {
   // Waits until the log holds `line` `times` times.
   bool logged(const std::string& line, std::size_t times = 1) const {
     return eventually([&] { return count(line) >= times; }, 30s);
+  }
+
+  // A key goes down in the page with `modifiers` ("ctrl shift") held: whether the shell took
+  // it from WebView2.
+  LRESULT press(UINT key, const std::string& modifiers = "") {
+    return send_to_double(control_, protocol::RAISE_ACCELERATOR_KEY_PRESSED,
+                          std::to_string(key) + " " + modifiers);
   }
 
   void assert_window_stays() {
@@ -133,6 +141,51 @@ TEST_F(CrashedPage, RepeatedFailuresShowTheOwnPageWhoseLinkLeadsBack) {
   EXPECT_EQ(count(protocol::LOG_NAVIGATE + start_url()), 3u) << "no reload after the third";
   // Following the link is a navigation to the service, which the policy lets through.
   EXPECT_EQ(send_to_double(control_, protocol::RAISE_NAVIGATION_STARTING, start_url()), 0);
+  assert_window_stays();
+}
+
+TEST_F(CrashedPage, AReloadKeyOnAStuckPageLoadsItInANewWebViewAndIsNoCrash) {
+  start_shell();
+  const std::string page = service("/story/5?from=stuck");
+  page_goes_to(page);
+  // More reloads than the crashed page's limit, each key of the table once.
+  const struct {
+    UINT key;
+    std::string modifiers;
+  } keys[] = {{VK_F5, ""}, {'R', "ctrl"}, {VK_F5, "shift"}, {'R', "ctrl shift"}};
+  std::size_t controllers = 1;
+  for (const auto& key : keys) {
+    fail(RENDER_PROCESS_UNRESPONSIVE);
+    ASSERT_EQ(press(key.key, key.modifiers), 1) << key.key << " " << key.modifiers;
+    ++controllers;
+    ASSERT_TRUE(eventually(
+        [&] { return lines_starting(protocol::LOG_CREATE_CONTROLLER) == controllers; }, 30s))
+        << "no new web view for " << key.key << " " << key.modifiers;
+    EXPECT_TRUE(logged(protocol::LOG_NAVIGATE + page, controllers - 1)) << "the page again";
+  }
+  EXPECT_EQ(lines_starting(protocol::LOG_NAVIGATE_TO_STRING), 0u) << "the own page shows";
+  // A crash after them is still the first: the page comes back.
+  fail(RENDER_PROCESS_EXITED);
+  EXPECT_TRUE(logged(protocol::LOG_NAVIGATE + page, controllers));
+  EXPECT_EQ(lines_starting(protocol::LOG_NAVIGATE_TO_STRING), 0u);
+  EXPECT_EQ(wait_for_window(shell_->id(), L"Tavelmir", 1s), window_) << "the same window";
+  assert_window_stays();
+}
+
+TEST_F(CrashedPage, KeysOnAnsweringPagesAndOtherKeysAreLeftToWebView2) {
+  start_shell();
+  // An answering page: WebView2 reloads it itself.
+  EXPECT_EQ(press(VK_F5), 0);
+  EXPECT_EQ(press('R', "ctrl"), 0);
+  // A stuck page: only the reload keys are the shell's.
+  fail(RENDER_PROCESS_UNRESPONSIVE);
+  EXPECT_EQ(press('F', "ctrl"), 0);
+  EXPECT_EQ(press(VK_LEFT, "alt"), 0);
+  EXPECT_EQ(press('R', "ctrl alt"), 0);
+  EXPECT_EQ(press('R'), 0);
+  std::this_thread::sleep_for(1s);
+  EXPECT_EQ(lines_starting(protocol::LOG_CREATE_CONTROLLER), 1u);
+  EXPECT_EQ(count(protocol::LOG_NAVIGATE + start_url()), 1u);
   assert_window_stays();
 }
 

@@ -79,6 +79,12 @@ INSTANTIATE_TEST_SUITE_P(
             "ICoreWebView2Controller::NotifyParentWindowPositionChanged",
             [] { return probe<ICoreWebView2Controller>()->NotifyParentWindowPositionChanged(); },
             23},
+        SlotCase{"ICoreWebView2Controller::add_AcceleratorKeyPressed",
+                 [] {
+                   return probe<ICoreWebView2Controller>()->add_AcceleratorKeyPressed(nullptr,
+                                                                                      nullptr);
+                 },
+                 19},
         SlotCase{"ICoreWebView2Controller::Close",
                  [] { return probe<ICoreWebView2Controller>()->Close(); }, 24},
         SlotCase{"ICoreWebView2Controller::get_CoreWebView2",
@@ -193,6 +199,7 @@ INSTANTIATE_TEST_SUITE_P(
         SlotCase{"ICoreWebView2::add_WebMessageReceived",
                  [] { return probe<ICoreWebView2>()->add_WebMessageReceived(nullptr, nullptr); },
                  34},
+        SlotCase{"ICoreWebView2::Reload", [] { return probe<ICoreWebView2>()->Reload(); }, 31},
         SlotCase{"ICoreWebView2::Stop", [] { return probe<ICoreWebView2>()->Stop(); }, 43},
         SlotCase{"ICoreWebView2::add_NewWindowRequested",
                  [] { return probe<ICoreWebView2>()->add_NewWindowRequested(nullptr, nullptr); },
@@ -235,6 +242,28 @@ INSTANTIATE_TEST_SUITE_P(
                                                                                         nullptr);
                  },
                  3},
+        SlotCase{"ICoreWebView2Settings3::put_AreBrowserAcceleratorKeysEnabled",
+                 [] {
+                   return probe<ICoreWebView2Settings3>()->put_AreBrowserAcceleratorKeysEnabled(
+                       TRUE);
+                 },
+                 24},
+        SlotCase{"ICoreWebView2AcceleratorKeyPressedEventArgs::get_KeyEventKind",
+                 [] {
+                   return probe<ICoreWebView2AcceleratorKeyPressedEventArgs>()->get_KeyEventKind(
+                       nullptr);
+                 },
+                 3},
+        SlotCase{"ICoreWebView2AcceleratorKeyPressedEventArgs::get_VirtualKey",
+                 [] {
+                   return probe<ICoreWebView2AcceleratorKeyPressedEventArgs>()->get_VirtualKey(
+                       nullptr);
+                 },
+                 4},
+        SlotCase{
+            "ICoreWebView2AcceleratorKeyPressedEventArgs::put_Handled",
+            [] { return probe<ICoreWebView2AcceleratorKeyPressedEventArgs>()->put_Handled(TRUE); },
+            8},
         SlotCase{"ICoreWebView2NavigationStartingEventArgs::get_Uri",
                  [] { return probe<ICoreWebView2NavigationStartingEventArgs>()->get_Uri(nullptr); },
                  3},
@@ -407,6 +436,16 @@ INSTANTIATE_TEST_SUITE_P(
         IidCase{"ICoreWebView2LaunchingExternalUriSchemeEventArgs",
                 &IID_ICoreWebView2LaunchingExternalUriSchemeEventArgs,
                 L"{07d1a6c3-7175-4ba1-9306-e593ca07e46c}"},
+        IidCase{"ICoreWebView2Settings2", &IID_ICoreWebView2Settings2,
+                L"{ee9a0f68-f46c-4e32-ac23-ef8cac224d2a}"},
+        IidCase{"ICoreWebView2Settings3", &IID_ICoreWebView2Settings3,
+                L"{fdb5ab74-af33-4854-84f0-0a631deb5eba}"},
+        IidCase{"ICoreWebView2AcceleratorKeyPressedEventHandler",
+                &IID_ICoreWebView2AcceleratorKeyPressedEventHandler,
+                L"{b29c7e28-fa79-41a8-8e44-65811c76dcb2}"},
+        IidCase{"ICoreWebView2AcceleratorKeyPressedEventArgs",
+                &IID_ICoreWebView2AcceleratorKeyPressedEventArgs,
+                L"{9f760f8a-fb79-42be-9990-7b56900fa9c7}"},
         IidCase{"ICoreWebView2ProcessFailedEventHandler",
                 &IID_ICoreWebView2ProcessFailedEventHandler,
                 L"{79e0aea4-990b-42d9-aa1d-0fcc2e5bc7f1}"},

@@ -22,7 +22,8 @@ void CrashedPage::disconnect() {
 
 void CrashedPage::on_terminated(WebKitWebView* web_view, WebKitWebProcessTerminationReason reason,
                                 gpointer data) {
-  // Only webkit_web_view_terminate_web_process ends it on purpose; the shell never calls it.
+  // Only webkit_web_view_terminate_web_process ends it on purpose: the shell calls it for a
+  // reload of a stuck page (shell_keys.h), the user's choice and no crash.
   if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API) return;
   auto* self = static_cast<CrashedPage*>(data);
   if (!self->start_.painted() && !self->path_switched_) {

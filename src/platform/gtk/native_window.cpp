@@ -10,6 +10,7 @@
 #include "platform/gtk/frame_corner.h"
 #include "platform/gtk/navigation_hooks.h"
 #include "platform/gtk/pixel_scale.h"
+#include "platform/gtk/spelling.h"
 #include "platform/gtk/web_view.h"
 #include "platform/gtk/window_setup.h"
 #include "platform/startup_trace.h"
@@ -43,7 +44,15 @@ std::unique_ptr<GtkNativeWindow> GtkNativeWindow::create(
   self->crashed_page_ =
       std::make_unique<CrashedPage>(PageCrashes::of_window(app, declaration), self->start_watch_);
   self->offline_page_ = std::make_unique<OfflinePage>(app.config.display_name);
-  gtk_container_add(GTK_CONTAINER(self->window_), GTK_WIDGET(self->web_view_));
+  const UiTrace trace = UiTrace::from_environment();
+  trace_spelling_guesses(self->web_view_, trace);
+  self->find_bar_ = std::make_unique<FindBar>(self->web_view_, trace);
+  // On the shell's own page for an unreachable service, a reload is a retry at once.
+  OfflinePage& offline_page = *self->offline_page_;
+  self->shell_keys_ = std::make_unique<ShellKeys>(
+      *self->find_bar_, std::string(declaration.start_url.href()), trace,
+      [&offline_page] { return offline_page.retry_now(); });
+  gtk_container_add(GTK_CONTAINER(self->window_), self->find_bar_->widget());
   self->connect_signals();
   if (!declaration.start_url.href().empty()) {
     webkit_web_view_load_uri(self->web_view_, std::string(declaration.start_url.href()).c_str());
@@ -75,12 +84,15 @@ void GtkNativeWindow::connect_signals() {
   start_watch_.connect(web_view_);
   crashed_page_->connect(web_view_);
   offline_page_->connect(web_view_);
+  shell_keys_->connect(window_, web_view_);
 }
 
 void GtkNativeWindow::disconnect_signals() {
   hooks_->disconnect();
   crashed_page_->disconnect();
   offline_page_->disconnect();
+  shell_keys_->disconnect();
+  find_bar_->disconnect();
   start_watch_.disconnect();
   g_signal_handlers_disconnect_by_data(window_, this);
 }

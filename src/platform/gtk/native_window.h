@@ -1,4 +1,4 @@
-// A GtkWindow whose only child is a WebKitWebView filling it.
+// A GtkWindow whose client area is a WebKitWebView filling it, with the find bar over it.
 #pragma once
 
 #include <gtk/gtk.h>
@@ -11,9 +11,11 @@
 #include "config/window_declaration.h"
 #include "platform/backend.h"
 #include "platform/gtk/crashed_page.h"
+#include "platform/gtk/find_bar.h"
 #include "platform/gtk/navigation_hooks.h"
 #include "platform/gtk/offline_page.h"
 #include "platform/gtk/page_start_watch.h"
+#include "platform/gtk/shell_keys.h"
 
 namespace tavelmir::platform::gtk {
 
@@ -74,7 +76,9 @@ class GtkNativeWindow final : public NativeWindow {
   PageStartWatch start_watch_;  // before the crashed page, which asks it
   std::unique_ptr<CrashedPage> crashed_page_;
   std::unique_ptr<OfflinePage> offline_page_;  // connected after the hooks (offline_page.h)
-  GtkWindow* window_ = nullptr;                // null once GTK has destroyed the window
+  std::unique_ptr<FindBar> find_bar_;          // before the keys, which use it and the page
+  std::unique_ptr<ShellKeys> shell_keys_;
+  GtkWindow* window_ = nullptr;  // null once GTK has destroyed the window
   WebKitWebView* web_view_ = nullptr;
   bool minimized_ = false;
   bool compositor_places_ = false;  // Wayland: see above

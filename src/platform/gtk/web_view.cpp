@@ -5,6 +5,7 @@
 
 #include "platform/gtk/asset_scheme_handler.h"
 #include "platform/gtk/rendering_path.h"
+#include "platform/gtk/spelling.h"
 
 namespace tavelmir::platform::gtk {
 namespace {
@@ -92,6 +93,7 @@ Result<GObjectRef<WebKitWebContext>> make_web_context(const WebProfile& profile,
     return std::unexpected(trusted.error());
   }
   register_asset_scheme(context.get(), app.asset_table);
+  apply_spelling_when_idle(context.get());
   return context;
 }
 

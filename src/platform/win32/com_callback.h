@@ -87,6 +87,10 @@ using LaunchingExternalUriSchemeHandler =
     ComCallback<wv2::ICoreWebView2LaunchingExternalUriSchemeEventHandler,
                 wv2::IID_ICoreWebView2LaunchingExternalUriSchemeEventHandler, wv2::ICoreWebView2*,
                 wv2::ICoreWebView2LaunchingExternalUriSchemeEventArgs*>;
+using AcceleratorKeyPressedHandler =
+    ComCallback<wv2::ICoreWebView2AcceleratorKeyPressedEventHandler,
+                wv2::IID_ICoreWebView2AcceleratorKeyPressedEventHandler,
+                wv2::ICoreWebView2Controller*, wv2::ICoreWebView2AcceleratorKeyPressedEventArgs*>;
 using ProcessFailedHandler =
     ComCallback<wv2::ICoreWebView2ProcessFailedEventHandler,
                 wv2::IID_ICoreWebView2ProcessFailedEventHandler, wv2::ICoreWebView2*,

@@ -14,6 +14,8 @@ std::optional<PageFailure> page_failure(wv2::COREWEBVIEW2_PROCESS_FAILED_KIND ki
       return PageFailure::BrowserProcessGone;
     case wv2::COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_EXITED:
       return PageFailure::PageProcessGone;
+    case wv2::COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_UNRESPONSIVE:
+      return PageFailure::PageUnresponsive;
     default:
       return std::nullopt;
   }

@@ -8,20 +8,20 @@
 
 #include "platform/result.h"
 #include "platform/win32/webview2.h"
+#include "platform/win32/window_messages.h"
 
 namespace tavelmir::platform::win32 {
-
-// Posted to the window with the PageFailure as wParam.
-inline constexpr UINT PAGE_FAILED_MESSAGE = WM_APP + 21;
 
 enum class PageFailure : WPARAM {
   PageProcessGone = 1,     // the page's render process ended: WebView2 shows an error page
   BrowserProcessGone = 2,  // the browser process ended: the web view is closed for good
+  PageUnresponsive = 3,    // the page's render process stopped answering, for now
 };
 
-// Posts a PageFailure to `window` for every such failure of `view`. The failures WebView2
-// recovers from by itself (a frame's process, the GPU process) and an unresponsive page,
-// which may yet answer, are left alone.
+// Posts a PageFailure to `window` for every such failure of `view`, and each report of an
+// unresponsive page, which may yet answer: only a reload the user asks for then ends its
+// process (shell_keys.h). The failures WebView2 recovers from by itself (a frame's process,
+// the GPU process) are left alone.
 Status connect_crash_recovery(wv2::ICoreWebView2& view, HWND window);
 
 }  // namespace tavelmir::platform::win32

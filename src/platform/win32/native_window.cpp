@@ -8,8 +8,10 @@
 
 #include "platform/startup_trace.h"
 #include "platform/win32/dpi.h"
+#include "platform/win32/shell_keys.h"
 #include "platform/win32/window_icon.h"
 #include "platform/win32/window_setup.h"
+#include "platform/win32/window_messages.h"
 #include "platform/win32/window_theme.h"
 #include "util/text_win.h"
 
@@ -153,6 +155,11 @@ LRESULT Win32NativeWindow::handle(UINT message, WPARAM wparam, LPARAM lparam) {
     case PAGE_FAILED_MESSAGE:
       recover_page(static_cast<PageFailure>(wparam));
       return 0;
+    case RELOAD_KEY_MESSAGE:
+      return takes_reload_key(wparam != 0) ? 1 : 0;
+    case RELOAD_MESSAGE:
+      reload(wparam != 0);
+      return 0;
     case WM_QUERYENDSESSION:
       // The session may end: nothing here asks the user anything first.
       return TRUE;
@@ -182,20 +189,16 @@ LRESULT Win32NativeWindow::handle(UINT message, WPARAM wparam, LPARAM lparam) {
 
 void Win32NativeWindow::recover_page(PageFailure failure) {
   if (!window_ || !web_view_) return;
-  const PageRecovery recovery =
-      crashes_.on_crash(web_view_->source(), std::chrono::steady_clock::now());
-  if (failure == PageFailure::BrowserProcessGone) {
-    // The controller is closed with its browser process: a new one takes its place, in the
-    // same window, with the same hooks. Should that fail, the window stays as it is.
-    web_view_.reset();
-    auto made =
-        WebView::create(*environment_, window_.get(), declaration_, callbacks_.navigation,
-                        callbacks_.new_window, callbacks_.command, &offline_page_->recovery());
-    if (!made) return;
-    web_view_ = std::move(*made);
-    web_view_->set_visible(!IsIconic(window_.get()));
-    if (GetFocus() == window_.get()) web_view_->focus();
+  const auto now = std::chrono::steady_clock::now();
+  if (failure == PageFailure::PageUnresponsive) {
+    unresponsive_.on_report(now);
+    return;
   }
+  unresponsive_.forget();
+  const PageRecovery recovery = crashes_.on_crash(web_view_->source(), now);
+  // The controller is closed with its browser process: a new one takes its place. Should
+  // that fail, the window stays as it is.
+  if (failure == PageFailure::BrowserProcessGone && !renew_web_view()) return;
   if (const auto* reload = std::get_if<ReloadPage>(&recovery)) {
     (void)web_view_->navigate(reload->url);
   } else {
@@ -215,6 +218,48 @@ std::unique_ptr<OfflinePage> Win32NativeWindow::make_offline_page(std::string se
                          offline_page_->recovery().load_finished();
                        }
                      }});
+}
+
+bool Win32NativeWindow::takes_reload_key(bool bypass_cache) {
+  if (!window_ || !web_view_) return false;
+  // A stuck page, or the shell's own page for an unreachable service, where a reload is a
+  // retry at once; any other page WebView2 reloads itself.
+  if (unresponsive_.responsive(std::chrono::steady_clock::now()) &&
+      !offline_page_->recovery().offline()) {
+    return false;
+  }
+  // Posted: a new controller cannot be made inside the old one's event.
+  return PostMessageW(window_.get(), RELOAD_MESSAGE, bypass_cache ? 1 : 0, 0) != FALSE;
+}
+
+void Win32NativeWindow::reload(bool bypass_cache) {
+  if (!window_ || !web_view_) return;
+  if (offline_page_->retry_now()) return;
+  const ReloadStep step =
+      plan_reload(bypass_cache, unresponsive_.responsive(std::chrono::steady_clock::now()),
+                  web_view_->source(), declaration_.start_url.href());
+  if (std::holds_alternative<ReloadInPlace>(step)) {
+    (void)web_view_->reload();
+    return;
+  }
+  // Closing the controller ends the stuck render process; this is no crash, and the
+  // crashed page's count stays as it is.
+  unresponsive_.forget();
+  if (!renew_web_view()) return;
+  (void)web_view_->navigate(std::get<RestartAndLoad>(step).url);
+  if (GetForegroundWindow() == window_.get()) web_view_->focus();
+}
+
+bool Win32NativeWindow::renew_web_view() {
+  web_view_.reset();
+  auto made =
+      WebView::create(*environment_, window_.get(), declaration_, callbacks_.navigation,
+                      callbacks_.new_window, callbacks_.command, &offline_page_->recovery());
+  if (!made) return false;
+  web_view_ = std::move(*made);
+  web_view_->set_visible(!IsIconic(window_.get()));
+  if (GetFocus() == window_.get()) web_view_->focus();
+  return true;
 }
 
 void Win32NativeWindow::emit(const WindowEvent& event) {

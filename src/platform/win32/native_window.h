@@ -11,6 +11,7 @@
 #include "config/window_declaration.h"
 #include "platform/backend.h"
 #include "platform/page_crashes.h"
+#include "platform/page_reload.h"
 #include "platform/win32/crashed_page.h"
 #include "platform/win32/offline_page.h"
 #include "platform/win32/web_view.h"
@@ -59,6 +60,13 @@ class Win32NativeWindow final : public NativeWindow {
   void recover_page(PageFailure failure);
   // The own page for an unreachable service, showing in and loading this window's web view.
   std::unique_ptr<OfflinePage> make_offline_page(std::string service_name);
+  // Whether the window takes a reload key from the page: only from a stuck page.
+  bool takes_reload_key(bool bypass_cache);
+  // Every reload the user asks for goes through here.
+  void reload(bool bypass_cache);
+  // A new web view in place of the current one, with the same hooks; false if none could be
+  // made.
+  bool renew_web_view();
   void emit(const WindowEvent& event);
   Status require_window() const;
 
@@ -75,6 +83,7 @@ class Win32NativeWindow final : public NativeWindow {
   std::unique_ptr<OfflinePage> offline_page_;
   std::unique_ptr<WebView> web_view_;
   PageCrashes crashes_;
+  UnresponsiveReports unresponsive_;
   util::UniqueIcon icon_;
   // Events go out only once creation has finished.
   bool reporting_ = false;

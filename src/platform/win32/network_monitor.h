@@ -18,10 +18,9 @@
 
 #include "platform/offline_recovery.h"
 #include "platform/win32/com_ptr.h"
+#include "platform/win32/window_messages.h"
 
 namespace tavelmir::platform::win32 {
-
-inline constexpr UINT NETWORK_CHANGED_MESSAGE = WM_APP + 22;
 
 class NetworkListMonitor final : public NetworkMonitor {
  public:

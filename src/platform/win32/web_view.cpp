@@ -9,6 +9,7 @@
 #include "platform/win32/message_pump.h"
 #include "platform/win32/navigation_hooks.h"
 #include "platform/win32/offline_page.h"
+#include "platform/win32/shell_keys.h"
 #include "util/handles_win.h"
 #include "util/text_win.h"
 
@@ -41,9 +42,18 @@ Status apply_settings(wv2::ICoreWebView2& view, const config::WindowDeclaration&
     return done;
   }
   // Keyboard and mouse-wheel zoom.
-  return hresult_status(
-      settings->put_IsZoomControlEnabled(declaration.zoom_hotkeys_enabled ? TRUE : FALSE),
-      "setting zoom control");
+  if (auto done = hresult_status(
+          settings->put_IsZoomControlEnabled(declaration.zoom_hotkeys_enabled ? TRUE : FALSE),
+          "setting zoom control");
+      !done) {
+    return done;
+  }
+  // Reload, back and forward, find in page: WebView2's own keys, on by default. Said here so
+  // that nothing turns them off unnoticed. A runtime too old for the setting has them on.
+  auto with_keys = settings.query<wv2::ICoreWebView2Settings3>(wv2::IID_ICoreWebView2Settings3);
+  if (!with_keys) return {};
+  return hresult_status(with_keys->put_AreBrowserAcceleratorKeysEnabled(TRUE),
+                        "setting the browser accelerator keys");
 }
 
 void apply_background(wv2::ICoreWebView2Controller& controller,
@@ -114,6 +124,9 @@ Result<std::unique_ptr<WebView>> WebView::create(
   if (auto watched = connect_crash_recovery(*web_view->view_, parent); !watched) {
     return std::unexpected(watched.error());
   }
+  if (auto keys = connect_shell_keys(*web_view->controller_, parent); !keys) {
+    return std::unexpected(keys.error());
+  }
   if (auto bridged = connect_command_bridge(*web_view->view_, std::move(command)); !bridged) {
     return std::unexpected(bridged.error());
   }
@@ -139,6 +152,8 @@ void WebView::parent_moved() { controller_->NotifyParentWindowPositionChanged();
 Status WebView::navigate(std::string_view href) {
   return hresult_status(view_->Navigate(util::to_utf16(href).c_str()), "navigating");
 }
+
+Status WebView::reload() { return hresult_status(view_->Reload(), "reloading"); }
 
 Status WebView::show_html(std::string_view html) {
   own_page_->expected = true;

@@ -44,6 +44,7 @@ class WebView {
   // The parent moved: popups and accessibility positions follow.
   void parent_moved();
   Status navigate(std::string_view href);
+  Status reload();
   // Shows HTML text of the back end's own (no URL of the service, nothing else loaded).
   Status show_html(std::string_view html);
   // The URL of the page shown; empty when WebView2 cannot tell.

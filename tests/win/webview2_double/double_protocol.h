@@ -50,6 +50,10 @@ enum Request : std::uintptr_t {
   // COREWEBVIEW2_WEB_ERROR_STATUS of its failure in decimal. Answers 1 once the handlers
   // have heard of it.
   RAISE_NAVIGATION_COMPLETED = 10,
+  // A key goes down in the page: the payload is the virtual key in decimal, then the held
+  // modifiers after a space ("82 ctrl shift"). The controller's AcceleratorKeyPressed
+  // handlers hear of it; answers 1 when one of them took the key, 0 when none did.
+  RAISE_ACCELERATOR_KEY_PRESSED = 11,
 };
 // The answer when no web view or no handler is there to ask.
 inline constexpr std::intptr_t NO_HANDLER = 2;
@@ -72,5 +76,8 @@ inline constexpr const char* LOG_PROCESS_FAILED = "process-failed ";
 inline constexpr const char* LOG_NAVIGATION_COMPLETED = "navigation-completed ";
 inline constexpr const char* LOG_LAUNCHING_EXTERNAL_URI_SCHEME = "launching-external-uri-scheme ";
 inline constexpr const char* LOG_CREATE_CONTROLLER = "CreateCoreWebView2Controller";
+// A raised key, with "handled=1" or "handled=0" after it, and ICoreWebView2::Reload.
+inline constexpr const char* LOG_ACCELERATOR_KEY_PRESSED = "accelerator-key-pressed ";
+inline constexpr const char* LOG_RELOAD = "reload";
 
 }  // namespace tavelmir::test::webview2_double

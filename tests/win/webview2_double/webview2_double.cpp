@@ -122,9 +122,15 @@ void post_callback(HWND window, std::function<void()> callback) {
   if (!PostMessageW(window, RUN_CALLBACK, 0, reinterpret_cast<LPARAM>(heap))) delete heap;
 }
 
-class Settings final : public ComObject<Settings, wv2::ICoreWebView2Settings> {
+class Settings final : public ComObject<Settings, wv2::ICoreWebView2Settings3> {
  public:
-  bool implements(REFIID iid) const { return IsEqualIID(iid, wv2::IID_ICoreWebView2Settings); }
+  bool implements(REFIID iid) const {
+    return IsEqualIID(iid, wv2::IID_ICoreWebView2Settings) ||
+           IsEqualIID(iid, wv2::IID_ICoreWebView2Settings2) ||
+           IsEqualIID(iid, wv2::IID_ICoreWebView2Settings3);
+  }
+  HRESULT STDMETHODCALLTYPE get_UserAgent(LPWSTR*) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE put_UserAgent(LPCWSTR) override { return E_NOTIMPL; }
 
 #define TAVELMIR_DOUBLE_SETTING(Name)                                  \
   HRESULT STDMETHODCALLTYPE get_##Name(BOOL* value) override {         \
@@ -147,6 +153,8 @@ class Settings final : public ComObject<Settings, wv2::ICoreWebView2Settings> {
   TAVELMIR_DOUBLE_SETTING(AreDefaultContextMenusEnabled)
   TAVELMIR_DOUBLE_SETTING(AreHostObjectsAllowed)
   TAVELMIR_DOUBLE_SETTING(IsZoomControlEnabled)
+  TAVELMIR_DOUBLE_SETTING(IsBuiltInErrorPageEnabled)
+  TAVELMIR_DOUBLE_SETTING(AreBrowserAcceleratorKeysEnabled)
 #undef TAVELMIR_DOUBLE_SETTING
 };
 
@@ -307,6 +315,52 @@ class ProcessFailedArgs final
 
  private:
   wv2::COREWEBVIEW2_PROCESS_FAILED_KIND kind_;
+};
+
+class AcceleratorKeyArgs final
+    : public ComObject<AcceleratorKeyArgs, wv2::ICoreWebView2AcceleratorKeyPressedEventArgs> {
+ public:
+  AcceleratorKeyArgs(wv2::COREWEBVIEW2_KEY_EVENT_KIND kind, UINT key) : kind_(kind), key_(key) {}
+  bool implements(REFIID iid) const {
+    return IsEqualIID(iid, wv2::IID_ICoreWebView2AcceleratorKeyPressedEventArgs);
+  }
+  bool handled() const { return handled_ != FALSE; }
+
+  HRESULT STDMETHODCALLTYPE get_KeyEventKind(wv2::COREWEBVIEW2_KEY_EVENT_KIND* kind) override {
+    if (kind == nullptr) return E_POINTER;
+    *kind = kind_;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE get_VirtualKey(UINT* key) override {
+    if (key == nullptr) return E_POINTER;
+    *key = key_;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE get_KeyEventLParam(INT* lparam) override {
+    if (lparam == nullptr) return E_POINTER;
+    *lparam = 1;  // a repeat count of one
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE
+  get_PhysicalKeyStatus(wv2::COREWEBVIEW2_PHYSICAL_KEY_STATUS* status) override {
+    if (status == nullptr) return E_POINTER;
+    *status = wv2::COREWEBVIEW2_PHYSICAL_KEY_STATUS{1, 0, FALSE, FALSE, FALSE, FALSE};
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE get_Handled(BOOL* handled) override {
+    if (handled == nullptr) return E_POINTER;
+    *handled = handled_;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE put_Handled(BOOL handled) override {
+    handled_ = handled;
+    return S_OK;
+  }
+
+ private:
+  wv2::COREWEBVIEW2_KEY_EVENT_KIND kind_;
+  UINT key_;
+  BOOL handled_ = FALSE;
 };
 
 class LaunchingExternalUriSchemeArgs final
@@ -565,6 +619,7 @@ class WebView final : public ComObject<WebView, wv2::ICoreWebView2> {
     new_window_handlers_.clear();
     web_message_handlers_.clear();
     process_failed_handlers_.clear();
+    accelerator_key_handlers_.clear();
     external_scheme_handlers_.clear();
     closed_ = true;
   }
@@ -579,6 +634,37 @@ class WebView final : public ComObject<WebView, wv2::ICoreWebView2> {
     invoke_all(process_failed_handlers_, this, args.get());
     if (closed_) close();
     return 1;
+  }
+
+  // Keeps the controller's accelerator key handlers: the control window reaches this object.
+  HRESULT keep_accelerator_key_handler(wv2::ICoreWebView2AcceleratorKeyPressedEventHandler* handler,
+                                       wv2::EventRegistrationToken* token) {
+    if (closed_) return CLOSED;
+    return keep_handler(accelerator_key_handlers_, handler, token, "add_AcceleratorKeyPressed");
+  }
+
+  // A key goes down in the page with the modifiers of `modifiers` ("ctrl", "shift", "alt")
+  // held, as this thread's keyboard state: answers 1 when a handler took it.
+  std::intptr_t raise_accelerator_key_pressed(UINT key, const std::wstring& modifiers) {
+    if (closed_ || accelerator_key_handlers_.empty()) return protocol::NO_HANDLER;
+    BYTE saved[256]{};
+    GetKeyboardState(saved);
+    BYTE held[256]{};
+    std::memcpy(held, saved, sizeof(held));
+    held[VK_CONTROL] = modifiers.find(L"ctrl") != std::wstring::npos ? 0x80 : 0;
+    held[VK_SHIFT] = modifiers.find(L"shift") != std::wstring::npos ? 0x80 : 0;
+    held[VK_MENU] = modifiers.find(L"alt") != std::wstring::npos ? 0x80 : 0;
+    SetKeyboardState(held);
+    auto args = ComPtr<AcceleratorKeyArgs>::adopt(
+        new AcceleratorKeyArgs(held[VK_MENU] != 0 ? wv2::COREWEBVIEW2_KEY_EVENT_KIND_SYSTEM_KEY_DOWN
+                                                  : wv2::COREWEBVIEW2_KEY_EVENT_KIND_KEY_DOWN,
+                               key));
+    invoke_all(accelerator_key_handlers_, static_cast<wv2::ICoreWebView2Controller*>(nullptr),
+               args.get());
+    SetKeyboardState(saved);
+    log_line(protocol::LOG_ACCELERATOR_KEY_PRESSED + std::to_string(key) +
+             (args->handled() ? " handled=1" : " handled=0"));
+    return args->handled() ? 1 : 0;
   }
 
   // A page posts a string message; the answer is how many messages the handlers posted back.
@@ -770,7 +856,11 @@ class WebView final : public ComObject<WebView, wv2::ICoreWebView2> {
                  wv2::ICoreWebView2CapturePreviewCompletedHandler*) override {
     return E_NOTIMPL;
   }
-  HRESULT STDMETHODCALLTYPE Reload() override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE Reload() override {
+    if (closed_) return CLOSED;
+    log_line(protocol::LOG_RELOAD);
+    return S_OK;
+  }
   HRESULT STDMETHODCALLTYPE PostWebMessageAsJson(LPCWSTR json) override {
     if (json == nullptr) return E_INVALIDARG;
     ++posted_;
@@ -817,6 +907,8 @@ class WebView final : public ComObject<WebView, wv2::ICoreWebView2> {
   std::vector<ComPtr<wv2::ICoreWebView2NewWindowRequestedEventHandler>> new_window_handlers_;
   std::vector<ComPtr<wv2::ICoreWebView2WebMessageReceivedEventHandler>> web_message_handlers_;
   std::vector<ComPtr<wv2::ICoreWebView2ProcessFailedEventHandler>> process_failed_handlers_;
+  std::vector<ComPtr<wv2::ICoreWebView2AcceleratorKeyPressedEventHandler>>
+      accelerator_key_handlers_;
   std::vector<ComPtr<wv2::ICoreWebView2LaunchingExternalUriSchemeEventHandler>>
       external_scheme_handlers_;
   std::vector<ComPtr<wv2::ICoreWebView2FrameCreatedEventHandler>> frame_created_handlers_;
@@ -946,9 +1038,10 @@ class Controller final : public ComObject<Controller, wv2::ICoreWebView2Controll
   HRESULT STDMETHODCALLTYPE remove_LostFocus(wv2::EventRegistrationToken) override {
     return E_NOTIMPL;
   }
-  HRESULT STDMETHODCALLTYPE add_AcceleratorKeyPressed(
-      wv2::ICoreWebView2AcceleratorKeyPressedEventHandler*, wv2::EventRegistrationToken*) override {
-    return E_NOTIMPL;
+  HRESULT STDMETHODCALLTYPE
+  add_AcceleratorKeyPressed(wv2::ICoreWebView2AcceleratorKeyPressedEventHandler* handler,
+                            wv2::EventRegistrationToken* token) override {
+    return view_->keep_accelerator_key_handler(handler, token);
   }
   HRESULT STDMETHODCALLTYPE remove_AcceleratorKeyPressed(wv2::EventRegistrationToken) override {
     return E_NOTIMPL;
@@ -1067,6 +1160,12 @@ LRESULT CALLBACK control_procedure(HWND window, UINT message, WPARAM wparam, LPA
       case protocol::RAISE_PROCESS_FAILED:
         return keep->raise_process_failed(static_cast<wv2::COREWEBVIEW2_PROCESS_FAILED_KIND>(
             std::wcstol(uri.c_str(), nullptr, 10)));
+      case protocol::RAISE_ACCELERATOR_KEY_PRESSED: {
+        const std::size_t space = uri.find(L' ');
+        return keep->raise_accelerator_key_pressed(
+            std::wcstoul(uri.c_str(), nullptr, 10),
+            space == std::wstring::npos ? std::wstring() : uri.substr(space + 1));
+      }
       case protocol::RAISE_FRAME_CREATED:
         return keep->raise_frame_created(std::wcstoul(uri.c_str(), nullptr, 10));
       case protocol::RAISE_FRAME_WEB_MESSAGE_RECEIVED: {

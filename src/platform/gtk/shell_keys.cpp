@@ -1,0 +1,193 @@
+#include "platform/gtk/shell_keys.h"
+
+#include <utility>
+#include <variant>
+
+#include "platform/page_reload.h"
+
+namespace tavelmir::platform::gtk {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// How long a reload key handed to the page may wait for a page that then turns
+// unresponsive (WebKit says so about three seconds after the page stops answering).
+constexpr std::chrono::seconds PENDING_RELOAD_LIFETIME{10};
+
+Key key_of(guint keyval) {
+  switch (gdk_keyval_to_lower(keyval)) {
+    case GDK_KEY_f:
+      return Key::F;
+    case GDK_KEY_r:
+      return Key::R;
+    case GDK_KEY_F3:
+      return Key::F3;
+    case GDK_KEY_F5:
+      return Key::F5;
+    case GDK_KEY_Left:
+    case GDK_KEY_KP_Left:
+      return Key::Left;
+    case GDK_KEY_Right:
+    case GDK_KEY_KP_Right:
+      return Key::Right;
+    case GDK_KEY_Return:
+    case GDK_KEY_KP_Enter:
+    case GDK_KEY_ISO_Enter:
+      return Key::Enter;
+    case GDK_KEY_Escape:
+      return Key::Escape;
+    default:
+      return Key::Other;
+  }
+}
+
+bool is_reload(std::optional<ShellAction> action) {
+  return action == ShellAction::Reload || action == ShellAction::ReloadBypassingCache;
+}
+
+}  // namespace
+
+KeyPress key_press_of(const GdkEventKey& event) {
+  // Lock keys (Caps Lock, Num Lock) are not modifiers here.
+  const guint state = event.state & gtk_accelerator_get_default_mod_mask();
+  Modifiers modifiers = Modifiers::None;
+  if ((state & GDK_CONTROL_MASK) != 0) modifiers = modifiers | Modifiers::Control;
+  if ((state & GDK_SHIFT_MASK) != 0) modifiers = modifiers | Modifiers::Shift;
+  if ((state & GDK_MOD1_MASK) != 0) modifiers = modifiers | Modifiers::Alt;
+  if ((state & (GDK_SUPER_MASK | GDK_META_MASK | GDK_HYPER_MASK)) != 0) {
+    modifiers = modifiers | Modifiers::Meta;
+  }
+  return KeyPress{key_of(event.keyval), modifiers};
+}
+
+void ShellKeys::connect(GtkWindow* window, WebKitWebView* web_view) {
+  disconnect();
+  window_ = window;
+  web_view_ = web_view;
+  g_signal_connect(window, "key-press-event", G_CALLBACK(on_key_before_page), this);
+  g_signal_connect_after(window, "key-press-event", G_CALLBACK(on_key_left_by_page), this);
+  g_signal_connect(find_bar_.field(), "key-press-event", G_CALLBACK(on_find_field_key), this);
+  g_signal_connect(web_view, "button-press-event", G_CALLBACK(on_button), this);
+  g_signal_connect(web_view, "notify::is-web-process-responsive", G_CALLBACK(on_responsive_changed),
+                   this);
+}
+
+void ShellKeys::disconnect() {
+  if (window_ == nullptr) return;
+  g_signal_handlers_disconnect_by_data(window_, this);
+  g_signal_handlers_disconnect_by_data(web_view_, this);
+  g_signal_handlers_disconnect_by_data(find_bar_.field(), this);
+  window_ = nullptr;
+  web_view_ = nullptr;
+}
+
+void ShellKeys::reload(bool bypass_cache) {
+  pending_reload_.reset();
+  if (take_reload_ && take_reload_()) {
+    trace_.note("reload taken as a retry");
+    return;
+  }
+  const char* uri = webkit_web_view_get_uri(web_view_);
+  const ReloadStep step =
+      plan_reload(bypass_cache, webkit_web_view_get_is_web_process_responsive(web_view_) != FALSE,
+                  uri != nullptr ? uri : "", start_url_);
+  if (const auto* in_place = std::get_if<ReloadInPlace>(&step)) {
+    trace_.note(in_place->bypass_cache ? "reload bypassing the cache" : "reload");
+    if (in_place->bypass_cache) {
+      webkit_web_view_reload_bypass_cache(web_view_);
+    } else {
+      webkit_web_view_reload(web_view_);
+    }
+    return;
+  }
+  // Ended on purpose: the crashed page's handler leaves a process ended by the API alone.
+  const std::string& url = std::get<RestartAndLoad>(step).url;
+  trace_.note("reload of an unresponsive page: " + url);
+  webkit_web_view_terminate_web_process(web_view_);
+  webkit_web_view_load_uri(web_view_, url.c_str());
+}
+
+void ShellKeys::act(ShellAction action) {
+  switch (action) {
+    case ShellAction::Reload:
+    case ShellAction::ReloadBypassingCache:
+      reload(action == ShellAction::ReloadBypassingCache);
+      return;
+    case ShellAction::Back:
+      trace_.note(webkit_web_view_can_go_back(web_view_) ? "back" : "back: nothing before");
+      webkit_web_view_go_back(web_view_);
+      return;
+    case ShellAction::Forward:
+      trace_.note(webkit_web_view_can_go_forward(web_view_) ? "forward" : "forward: nothing after");
+      webkit_web_view_go_forward(web_view_);
+      return;
+    case ShellAction::Find:
+      find_bar_.open();
+      return;
+    case ShellAction::FindNext:
+      find_bar_.next();
+      return;
+    case ShellAction::FindPrevious:
+      find_bar_.previous();
+      return;
+    case ShellAction::CloseFind:
+      find_bar_.close();
+      return;
+  }
+}
+
+gboolean ShellKeys::on_key_before_page(GtkWidget*, GdkEventKey* event, gpointer data) {
+  auto* self = static_cast<ShellKeys*>(data);
+  if (gtk_window_get_focus(self->window_) != GTK_WIDGET(self->web_view_)) return FALSE;
+  const auto action = shell_action(key_press_of(*event), KeyScope::Page);
+  // WebKit's arrow-key handling takes Alt+Left and Alt+Right: they never come back.
+  if (action == ShellAction::Back || action == ShellAction::Forward) {
+    self->act(*action);
+    return TRUE;
+  }
+  if (!is_reload(action)) return FALSE;
+  const bool bypass = action == ShellAction::ReloadBypassingCache;
+  if (!webkit_web_view_get_is_web_process_responsive(self->web_view_)) {
+    self->reload(bypass);
+    return TRUE;
+  }
+  self->pending_reload_ = PendingReload{bypass, Clock::now()};
+  return FALSE;
+}
+
+gboolean ShellKeys::on_key_left_by_page(GtkWidget*, GdkEventKey* event, gpointer data) {
+  auto* self = static_cast<ShellKeys*>(data);
+  const KeyScope scope = self->find_bar_.holds(gtk_window_get_focus(self->window_))
+                             ? KeyScope::FindBar
+                             : KeyScope::Page;
+  const auto action = shell_action(key_press_of(*event), scope);
+  if (!action) return FALSE;
+  self->act(*action);
+  return TRUE;
+}
+
+gboolean ShellKeys::on_find_field_key(GtkWidget*, GdkEventKey* event, gpointer data) {
+  // Before the field's own handling, which takes Enter.
+  const auto action = shell_action(key_press_of(*event), KeyScope::FindBar);
+  if (!action) return FALSE;
+  static_cast<ShellKeys*>(data)->act(*action);
+  return TRUE;
+}
+
+gboolean ShellKeys::on_button(GtkWidget*, GdkEventButton* event, gpointer data) {
+  if (event->type != GDK_BUTTON_PRESS || (event->button != 8 && event->button != 9)) return FALSE;
+  static_cast<ShellKeys*>(data)->act(
+      shell_action(event->button == 8 ? MouseButton::Back : MouseButton::Forward));
+  return TRUE;
+}
+
+void ShellKeys::on_responsive_changed(GObject*, GParamSpec*, gpointer data) {
+  auto* self = static_cast<ShellKeys*>(data);
+  if (webkit_web_view_get_is_web_process_responsive(self->web_view_)) return;
+  const auto pending = std::exchange(self->pending_reload_, std::nullopt);
+  if (pending && Clock::now() - pending->pressed < PENDING_RELOAD_LIFETIME) {
+    self->reload(pending->bypass_cache);
+  }
+}
+
+}  // namespace tavelmir::platform::gtk

@@ -1,0 +1,22 @@
+// The keys the shell acts on in a WebView2 window. WebView2's own browser accelerator keys
+// (left on) reload, go back and forward, find in page; the shell steps in only for a page
+// whose render process has stopped answering, where a reload key ends that process and loads
+// the page again (platform/page_reload.h). The window decides, since it knows the page's
+// state: the key is sent to it as RELOAD_KEY_MESSAGE, and a nonzero answer takes the key.
+#pragma once
+
+#include <windows.h>
+
+#include "platform/result.h"
+#include "platform/shell_keys.h"
+#include "platform/win32/webview2.h"
+#include "platform/win32/window_messages.h"
+
+namespace tavelmir::platform::win32 {
+
+// The neutral description of virtual key `key` with the modifiers down now.
+KeyPress key_press_of(UINT key);
+
+Status connect_shell_keys(wv2::ICoreWebView2Controller& controller, HWND window);
+
+}  // namespace tavelmir::platform::win32

@@ -1,0 +1,19 @@
+// The main window's own messages, listed in one place so that no two share a number.
+#pragma once
+
+#include <windows.h>
+
+namespace tavelmir::platform::win32 {
+
+// Posted by the crashed-page handlers (crashed_page.*): wParam is the PageFailure.
+inline constexpr UINT PAGE_FAILED_MESSAGE = WM_APP + 21;
+// Posted by the network monitor (network_monitor.*) when connectivity changed.
+inline constexpr UINT NETWORK_CHANGED_MESSAGE = WM_APP + 22;
+// Sent by the key handler (shell_keys.*) for a reload key in the page: wParam is 1 for a
+// reload that bypasses the cache, else 0; a nonzero answer takes the key from WebView2.
+inline constexpr UINT RELOAD_KEY_MESSAGE = WM_APP + 23;
+// Posted by the window to itself: a reload it took, done outside the web view's event
+// (wParam as for RELOAD_KEY_MESSAGE).
+inline constexpr UINT RELOAD_MESSAGE = WM_APP + 24;
+
+}  // namespace tavelmir::platform::win32
