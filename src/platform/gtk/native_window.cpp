@@ -49,9 +49,9 @@ std::unique_ptr<GtkNativeWindow> GtkNativeWindow::create(
   self->find_bar_ = std::make_unique<FindBar>(self->web_view_, trace);
   // On the shell's own page for an unreachable service, a reload is a retry at once.
   OfflinePage& offline_page = *self->offline_page_;
-  self->shell_keys_ = std::make_unique<ShellKeys>(
-      *self->find_bar_, std::string(declaration.start_url.href()), trace,
-      [&offline_page] { return offline_page.retry_now(); });
+  self->shell_keys_ =
+      std::make_unique<ShellKeys>(*self->find_bar_, std::string(declaration.start_url.href()),
+                                  trace, [&offline_page] { return offline_page.retry_now(); });
   gtk_container_add(GTK_CONTAINER(self->window_), self->find_bar_->widget());
   self->connect_signals();
   if (!declaration.start_url.href().empty()) {

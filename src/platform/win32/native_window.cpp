@@ -10,8 +10,8 @@
 #include "platform/win32/dpi.h"
 #include "platform/win32/shell_keys.h"
 #include "platform/win32/window_icon.h"
-#include "platform/win32/window_setup.h"
 #include "platform/win32/window_messages.h"
+#include "platform/win32/window_setup.h"
 #include "platform/win32/window_theme.h"
 #include "util/text_win.h"
 
