@@ -10,6 +10,7 @@
 #include "platform/gtk/frame_corner.h"
 #include "platform/gtk/navigation_hooks.h"
 #include "platform/gtk/pixel_scale.h"
+#include "platform/gtk/printing.h"
 #include "platform/gtk/web_view.h"
 #include "platform/gtk/window_setup.h"
 #include "platform/startup_trace.h"
@@ -43,7 +44,10 @@ std::unique_ptr<GtkNativeWindow> GtkNativeWindow::create(
   self->crashed_page_ =
       std::make_unique<CrashedPage>(PageCrashes::of_window(app, declaration), self->start_watch_);
   gtk_container_add(GTK_CONTAINER(self->window_), GTK_WIDGET(self->web_view_));
+  self->notifications_ = std::make_unique<DesktopNotifications>(app.config.display_name);
   self->connect_signals();
+  self->downloads_ =
+      std::make_unique<Downloads>(web_context, self->web_view_, *self->notifications_);
   if (!declaration.start_url.href().empty()) {
     webkit_web_view_load_uri(self->web_view_, std::string(declaration.start_url.href()).c_str());
   }
@@ -73,9 +77,12 @@ void GtkNativeWindow::connect_signals() {
   hooks_->connect(web_view_);
   start_watch_.connect(web_view_);
   crashed_page_->connect(web_view_);
+  connect_printing(web_view_);
 }
 
 void GtkNativeWindow::disconnect_signals() {
+  downloads_.reset();
+  disconnect_printing(web_view_);
   hooks_->disconnect();
   crashed_page_->disconnect();
   start_watch_.disconnect();

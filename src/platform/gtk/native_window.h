@@ -11,6 +11,8 @@
 #include "config/window_declaration.h"
 #include "platform/backend.h"
 #include "platform/gtk/crashed_page.h"
+#include "platform/gtk/desktop_notifications.h"
+#include "platform/gtk/downloads.h"
 #include "platform/gtk/navigation_hooks.h"
 #include "platform/gtk/page_start_watch.h"
 
@@ -72,7 +74,9 @@ class GtkNativeWindow final : public NativeWindow {
   std::unique_ptr<NavigationHooks> hooks_;
   PageStartWatch start_watch_;  // before the crashed page, which asks it
   std::unique_ptr<CrashedPage> crashed_page_;
-  GtkWindow* window_ = nullptr;  // null once GTK has destroyed the window
+  std::unique_ptr<DesktopNotifications> notifications_;
+  std::unique_ptr<Downloads> downloads_;  // until the window is destroyed
+  GtkWindow* window_ = nullptr;           // null once GTK has destroyed the window
   WebKitWebView* web_view_ = nullptr;
   bool minimized_ = false;
   bool compositor_places_ = false;  // Wayland: see above
