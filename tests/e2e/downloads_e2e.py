@@ -142,7 +142,7 @@ class DownloadsTest(unittest.TestCase):
         self.assertEqual(path.read_bytes(), data, name)
         self.assertEqual(path.stat().st_mode & 0o111, 0, f"{name} is not executable")
 
-    def test_attachments_octet_streams_and_page_blobs_land_whole_and_side_by_side(self):
+    def test_downloads_attachments_octet_streams_and_page_blobs_land_whole_and_side_by_side(self):
         self.start([(attachment("report.csv", 5000), None),
                     ("/download/data.bin?size=70000", None),
                     ("BLOB", "notes.txt")])
@@ -178,7 +178,7 @@ class DownloadsTest(unittest.TestCase):
         self.assertEqual(harness.recorded_urls(self.opened_log),
                          [str(self.downloads / "report (1).csv"), str(self.downloads)])
 
-    def test_a_dropped_connection_leaves_no_file_and_a_failure_notice(self):
+    def test_downloads_a_dropped_connection_leaves_no_file_and_a_failure_notice(self):
         self.start([("/download/big.bin?size=4000000&drop=1", None)])
         self.click_row(0)
         notices = self.wait_for_notices(1)
@@ -187,7 +187,7 @@ class DownloadsTest(unittest.TestCase):
         self.assertTrue(notices[0]["summary"].startswith("Download failed"), notices[0])
         self.assertEqual(self.files(), [], "no partial file")
 
-    def test_hostile_names_land_safely_inside_the_folder(self):
+    def test_downloads_hostile_names_land_safely_inside_the_folder(self):
         long_name = "\u00e9" * 150 + ".txt"  # 304 bytes
         self.start([(attachment("../../.bashrc", 10), None),
                     (attachment("CON.txt", 11), None),
@@ -213,7 +213,7 @@ class DownloadsTest(unittest.TestCase):
         self.assertTrue(long_saved[0].endswith(".txt"))
         self.assert_file(long_saved[0], download_bytes(12))
 
-    def test_a_page_that_downloads_in_a_loop_gets_one_file(self):
+    def test_downloads_a_page_that_downloads_in_a_loop_gets_one_file(self):
         # One after another (clicks in one go would replace each other's navigation).
         script = """
 let i = 0;
@@ -232,13 +232,99 @@ const timer = setInterval(() => {
         self.wait_for_files(2)
         self.assertEqual(self.files(), ["clicked.txt", "loop0.txt"])
 
-    def test_without_a_notification_service_a_line_goes_to_standard_error(self):
+    def test_downloads_without_a_notification_service_a_line_goes_to_standard_error(self):
         self.start([(attachment("report.csv", 100), None)], notifications=False)
         self.click_row(0)
         self.wait_for_files(1)
         harness.wait_for(lambda: "Downloaded report.csv" in self.shell.error_output(), 30,
                          "the line on standard error")
         self.assert_file("report.csv", download_bytes(100))
+
+
+PRINTED_TEXT = "Quarterly figures 4711"
+
+
+class PrintingTest(unittest.TestCase):
+    """window.print() and Ctrl+P open GTK's print dialog over the window; its file printer
+    writes output.pdf into the Documents folder of the test's home."""
+
+    def start(self, script):
+        harness.start_session(self, CERT_DIR, page=f"""<!doctype html><html><head>
+<meta charset="utf-8"><title>Printing</title></head><body><p>{PRINTED_TEXT}</p>
+<script>{script}</script></body></html>""")
+        home = Path(self.home_env["HOME"])
+        self.documents = home / "Documents"
+        self.documents.mkdir()
+        (Path(self.home_env["XDG_CONFIG_HOME"]) / "user-dirs.dirs").write_text(
+            'XDG_DOCUMENTS_DIR="$HOME/Documents"\n')
+        output = self.scratch / "shell"
+        output.mkdir()
+        self.shell = harness.Shell(SHELL, self.display, self.home_env, output,
+                                   env={"NO_AT_BRIDGE": "1"})
+        self.addCleanup(self.shell.stop)
+        self.shell.start()
+        self.window = self.shell.wait_for_window()
+        self.service.wait_for_request("GET /report?event=ready")
+
+    def print_dialog(self, timeout=20):
+        def find():
+            out = self.display.run("xdotool", "search", "--onlyvisible", "--name", "^Print$",
+                                   check=False)
+            return out.split()[0] if out.split() else None
+        return harness.wait_for(find, timeout, "the print dialog")
+
+    def assert_parented_to_the_shell(self, dialog):
+        out = self.display.run("xprop", "-id", dialog, "WM_TRANSIENT_FOR")
+        self.assertIn(f"window id # {hex(int(self.window))}", out)
+
+    def test_printing_window_print_opens_the_dialog_over_the_window_and_prints_the_page(self):
+        self.start('addEventListener("load", () => { fetch("/report?event=ready"); '
+                   'setTimeout(() => window.print(), 300); });')
+        dialog = self.print_dialog()
+        self.assert_parented_to_the_shell(dialog)
+        # The one printer here is GTK's file printer: select it, then Print (Alt+P).
+        self.display.run("xdotool", "windowactivate", "--sync", dialog, check=False)
+        self.display.run("xdotool", "key", "--clearmodifiers", "Down")
+        time.sleep(0.5)
+        self.display.run("xdotool", "key", "--clearmodifiers", "alt+p")
+        pdf = self.documents / "output.pdf"
+        harness.wait_for(lambda: pdf.exists() and pdf.stat().st_size > 0, 30, "the PDF file")
+        time.sleep(1.0)  # written to its end
+        text = subprocess.run(["pdftotext", str(pdf), "-"], capture_output=True, text=True,
+                              timeout=60, check=True).stdout
+        self.assertIn("Quarterly", text)
+        self.assertIn("4711", text)
+
+    def test_printing_ctrl_p_opens_the_dialog_unless_the_page_takes_the_key(self):
+        self.start("""
+let taking = false;
+addEventListener("keydown", (event) => {
+  if (taking && event.ctrlKey && event.key === "p") {
+    event.preventDefault();
+    fetch("/report?event=page-took-ctrl-p");
+  }
+});
+addEventListener("load", () => fetch("/report?event=ready"));
+addEventListener("click", () => { taking = true; fetch("/report?event=taking"); });""")
+        self.display.run("xdotool", "windowactivate", "--sync", self.window, check=False)
+        self.display.run("xdotool", "key", "--clearmodifiers", "ctrl+p")
+        dialog = self.print_dialog()
+        self.assert_parented_to_the_shell(dialog)
+        self.display.run("xdotool", "key", "--clearmodifiers", "Escape")
+        harness.wait_for(lambda: not self.display.run(
+            "xdotool", "search", "--onlyvisible", "--name", "^Print$", check=False).split(),
+            20, "the dialog to close")
+
+        # A page that handles Ctrl+P itself keeps it.
+        x, y, _, _ = harness.client_geometry(self.display, self.window)
+        self.display.run("xdotool", "mousemove", "--sync", str(x + 50), str(y + 50))
+        self.display.run("xdotool", "click", "1")
+        self.service.wait_for_request("GET /report?event=taking")
+        self.display.run("xdotool", "key", "--clearmodifiers", "ctrl+p")
+        self.service.wait_for_request("GET /report?event=page-took-ctrl-p")
+        time.sleep(2.0)  # room for a dialog that must not come
+        self.assertEqual(self.display.run("xdotool", "search", "--onlyvisible", "--name",
+                                          "^Print$", check=False).split(), [])
 
 
 if __name__ == "__main__":
