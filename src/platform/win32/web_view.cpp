@@ -8,6 +8,7 @@
 #include "platform/win32/hresult_status.h"
 #include "platform/win32/message_pump.h"
 #include "platform/win32/navigation_hooks.h"
+#include "platform/win32/printing.h"
 #include "util/handles_win.h"
 #include "util/text_win.h"
 
@@ -131,6 +132,8 @@ void WebView::parent_moved() { controller_->NotifyParentWindowPositionChanged();
 Status WebView::navigate(std::string_view href) {
   return hresult_status(view_->Navigate(util::to_utf16(href).c_str()), "navigating");
 }
+
+Status WebView::print_page() { return win32::print_page(*view_); }
 
 Status WebView::show_html(std::string_view html) {
   own_page_->expected = true;

@@ -11,6 +11,9 @@ inline constexpr const wchar_t* LOG_VARIABLE = L"TAVELMIR_WEBVIEW2_DOUBLE_LOG";
 // When set to a hexadecimal HRESULT ("0x80070002"), environment creation completes with it.
 inline constexpr const wchar_t* ENVIRONMENT_RESULT_VARIABLE =
     L"TAVELMIR_WEBVIEW2_DOUBLE_ENVIRONMENT_RESULT";
+// When set (to anything), the web view is one of a runtime without ICoreWebView2_16.
+inline constexpr const wchar_t* WITHOUT_PRINT_UI_VARIABLE =
+    L"TAVELMIR_WEBVIEW2_DOUBLE_WITHOUT_PRINT_UI";
 
 // A message-only window (find it with FindWindowExW(HWND_MESSAGE, ...)) created with the
 // environment on the application's event-loop thread.
@@ -46,7 +49,13 @@ enum Request : std::uintptr_t {
   // the source URI, a line feed, then the message. Answers how many messages the shell
   // posted back to that frame while it handled this one (NO_HANDLER: nobody listens there).
   RAISE_FRAME_WEB_MESSAGE_RECEIVED = 9,
+  // A download starts (DownloadStarting, through ICoreWebView2_4): the payload is its URI.
+  // Answers what the handlers left set: DOWNLOAD_CANCELLED, DOWNLOAD_UI_HIDDEN (Handled),
+  // both or 0 when they left the runtime's own handling alone.
+  RAISE_DOWNLOAD_STARTING = 10,
 };
+inline constexpr std::intptr_t DOWNLOAD_CANCELLED = 4;
+inline constexpr std::intptr_t DOWNLOAD_UI_HIDDEN = 8;
 // The answer when no web view or no handler is there to ask.
 inline constexpr std::intptr_t NO_HANDLER = 2;
 
@@ -67,5 +76,10 @@ inline constexpr const char* LOG_NAVIGATE_TO_STRING = "navigate-to-string ";
 inline constexpr const char* LOG_PROCESS_FAILED = "process-failed ";
 inline constexpr const char* LOG_LAUNCHING_EXTERNAL_URI_SCHEME = "launching-external-uri-scheme ";
 inline constexpr const char* LOG_CREATE_CONTROLLER = "CreateCoreWebView2Controller";
+// "download-starting URI cancel=0|1 handled=0|1", after the handlers ran.
+inline constexpr const char* LOG_DOWNLOAD_STARTING = "download-starting ";
+// ShowPrintUI with the dialog kind in decimal; ExecuteScript with the script.
+inline constexpr const char* LOG_SHOW_PRINT_UI = "show-print-ui ";
+inline constexpr const char* LOG_EXECUTE_SCRIPT = "execute-script ";
 
 }  // namespace tavelmir::test::webview2_double
