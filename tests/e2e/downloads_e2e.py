@@ -232,6 +232,40 @@ const timer = setInterval(() => {
         self.wait_for_files(2)
         self.assertEqual(self.files(), ["clicked.txt", "loop0.txt"])
 
+    def test_downloads_from_a_frame_of_another_origin_land_and_nothing_is_handed_out(self):
+        frame_page = page([("BLOB", "frame-notes.txt")]).encode()
+
+        class OtherOrigin(harness.QuietPageHandler):
+            def do_GET(self):  # noqa: N802 - the base class's name
+                if self.path.startswith("/attachment"):
+                    body = download_bytes(3000)
+                    self.send_response(200)
+                    self.send_header("Content-Type", "text/csv")
+                    self.send_header("Content-Disposition", 'attachment; filename="other.csv"')
+                    self.send_header("Content-Length", str(len(body)))
+                    self.end_headers()
+                    self.wfile.write(body)
+                else:
+                    self.send_page(frame_page)
+
+        other = harness.LocalHttpsServer(CERT_DIR, OtherOrigin)
+        self.addCleanup(other.stop)
+        other.start()
+        origin = f"https://127.0.0.1:{other.port}"
+        # A frame the user clicks a download link in, and one whose own address is a file.
+        script = f"""
+document.body.innerHTML = '<iframe src="{origin}/frame" style="display:block;border:0;' +
+  'width:400px;height:{ROW * 2}px"></iframe><iframe src="{origin}/attachment"></iframe>';"""
+        self.start([], script)
+        self.wait_for_files(1)  # the frame's own file, which the page started by itself
+        self.click_row(0)
+        self.wait_for_files(2)
+        self.wait_for_notices(2)
+        self.assertEqual(self.files(), ["frame-notes.txt", "other.csv"])
+        self.assert_file("frame-notes.txt", BLOB_TEXT.encode())
+        self.assert_file("other.csv", download_bytes(3000))
+        self.assertEqual(harness.recorded_urls(self.opened_log), [], "nothing handed out")
+
     def test_downloads_without_a_notification_service_a_line_goes_to_standard_error(self):
         self.start([(attachment("report.csv", 100), None)], notifications=False)
         self.click_row(0)
