@@ -150,6 +150,12 @@ Status GtkNativeWindow::navigate(const url::Url& url) {
   return {};
 }
 
+Status GtkNativeWindow::print_page() {
+  if (auto alive = require_window(); !alive) return alive;
+  gtk::print_page(web_view_);
+  return {};
+}
+
 Status GtkNativeWindow::set_position(PhysicalPosition outer_position) {
   if (auto alive = require_window(); !alive) return alive;
   if (compositor_places_) {

@@ -42,6 +42,8 @@ class GtkNativeWindow final : public NativeWindow {
   Status set_focus() override;
   Status activate(const std::string& activation_token) override;
   Status navigate(const url::Url& url) override;
+  // The page's print dialog, as Ctrl+P opens it (printing.h); returns when it closes.
+  Status print_page();
   Status set_position(PhysicalPosition outer_position) override;
   Status set_size(PhysicalSize inner_size) override;
   Status maximize() override;
