@@ -2,6 +2,7 @@
 
 #include <array>
 #include <string>
+#include <utility>
 
 #include "url/url.h"
 #include "util/utf8.h"
@@ -106,7 +107,12 @@ std::string shortened(const std::string& name) {
 std::string made_safe(std::string_view suggested) {
   std::string name = trimmed(replace_unsafe(suggested));
   name = trimmed(shortened(name));
-  if (!name.empty() && is_reserved_on_windows(name)) name.insert(0, "_");
+  if (!name.empty() && is_reserved_on_windows(name)) {
+    // Built by appending: g++ 12 at -O3 reports a false -Wrestrict for insert(0, ...).
+    std::string prefixed = "_";
+    prefixed += name;
+    name = std::move(prefixed);
+  }
   return name;
 }
 
