@@ -1,8 +1,9 @@
 #!/usr/bin/python3
 """A local HTTPS stand-in for the hosted service, for the end-to-end tests and the demo.
 
-Serves one HTML page (--page FILE) at every path, answers /report?...
-beacons with 204 and /redirect?to=URL with a 302 to URL, and appends every request line to the
+Serves one HTML page (--page FILE) at every path, answers /report?... beacons with 204,
+/redirect?to=URL with a 302 to URL and /download?... with a file (see send_download), and
+appends every request line to the
 log file, with the request's Cookie header after a tab. A first visit without a cookie gets a
 persistent one, so a test can see the web view profile keep it across runs. With
 --handshake-log, every connection whose TLS handshake fails adds a line with the error to
@@ -45,6 +46,9 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.send_header("Content-Length", "0")
             self.end_headers()
             return
+        if path.startswith("/download"):
+            self.send_download(dict(urllib.parse.parse_qsl(urllib.parse.urlsplit(self.path).query)))
+            return
         if path == "/" and self.server.root_delay > 0:
             time.sleep(self.server.root_delay)
         body = self.server.page
@@ -60,6 +64,29 @@ class Handler(http.server.BaseHTTPRequestHandler):
         self.end_headers()
         self.wfile.write(body)
 
+    def send_download(self, query):
+        """`size` bytes of download_bytes(size) as `type` (application/octet-stream), with
+        `disposition` as the Content-Disposition header when given; with drop=1 the connection
+        is closed after half of them."""
+        body = download_bytes(int(query.get("size", "1000")))
+        self.send_response(200)
+        self.send_header("Content-Type", query.get("type", "application/octet-stream"))
+        self.send_header("Content-Length", str(len(body)))
+        self.send_header("Cache-Control", "no-store")
+        if "disposition" in query:
+            # Header values go out as Latin-1: send the name's UTF-8 bytes as they are.
+            self.send_header("Content-Disposition",
+                             query["disposition"].encode("utf-8").decode("latin-1"))
+        self.end_headers()
+        if query.get("drop") == "1":
+            self.wfile.write(body[:len(body) // 2])
+            self.wfile.flush()
+            time.sleep(0.5)
+            self.close_connection = True
+            self.connection.shutdown(2)
+            return
+        self.wfile.write(body)
+
     def do_POST(self):
         length = int(self.headers.get("Content-Length", "0") or 0)
         self.rfile.read(min(length, 1 << 20))
@@ -67,6 +94,11 @@ class Handler(http.server.BaseHTTPRequestHandler):
 
     def log_message(self, format, *args):  # noqa: A002 - the base class's name
         pass  # the request log file is the record
+
+
+def download_bytes(size):
+    """The bytes of a test download: every byte value, in an order that shows a shift."""
+    return bytes((i * 7 + i // 256) % 256 for i in range(size))
 
 
 class Server(http.server.ThreadingHTTPServer):

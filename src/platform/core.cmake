@@ -6,6 +6,8 @@ add_library(tavelmir_platform STATIC
   app_builder.cpp
   app_core.cpp
   command_bridge.cpp
+  download_limiter.cpp
+  download_names.cpp
   fatal.cpp
   html_text.cpp
   listener_table.cpp
@@ -21,7 +23,7 @@ add_library(tavelmir_platform STATIC
 target_include_directories(tavelmir_platform PUBLIC "${PROJECT_SOURCE_DIR}/src")
 target_link_libraries(tavelmir_platform
   PUBLIC tavelmir_config tavelmir_url Threads::Threads
-  PRIVATE tavelmir_warnings)
+  PRIVATE tavelmir_utf8 tavelmir_warnings)
 
 # Start-up milestones on stderr; the process's start time comes from the system.
 target_sources(tavelmir_platform PRIVATE startup_trace.cpp)

@@ -6,6 +6,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace tavelmir::util {
 
@@ -22,5 +23,17 @@ std::optional<std::string> xdg_folder(XdgFolder folder, const char* variable, co
 
 // The same from this process's environment.
 std::optional<std::string> xdg_folder(XdgFolder folder);
+
+// The user's Downloads folder as named by the user-dirs rules: $XDG_DOWNLOAD_DIR when it is
+// an absolute path, else the XDG_DOWNLOAD_DIR line of `user_dirs` (the text of
+// user-dirs.dirs: "$HOME/..." or an absolute path, in double quotes, backslash escapes);
+// none when neither names an absolute path.
+std::optional<std::string> user_download_folder(const char* variable, std::string_view user_dirs,
+                                                const char* home);
+
+// The folder downloads are saved in, from this process's environment and
+// $XDG_CONFIG_HOME/user-dirs.dirs: the Downloads folder when it exists, else HOME; none
+// without an absolute HOME.
+std::optional<std::string> download_folder();
 
 }  // namespace tavelmir::util

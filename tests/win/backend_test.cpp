@@ -18,6 +18,7 @@
 
 #include "platform/win32/dpi.h"
 #include "platform/win32/environment_options.h"
+#include "platform/win32/native_window.h"
 #include "support/test_files.h"
 #include "tavelmir/build_settings.h"
 #include "url/url.h"
@@ -76,6 +77,7 @@ class Win32Backend : public testing::Test {
     backend_.reset();
     SetEnvironmentVariableW(protocol::LOG_VARIABLE, nullptr);
     SetEnvironmentVariableW(protocol::ENVIRONMENT_RESULT_VARIABLE, nullptr);
+    SetEnvironmentVariableW(protocol::WITHOUT_PRINT_UI_VARIABLE, nullptr);
   }
 
   NativeWindowCallbacks recording_callbacks() {
@@ -327,6 +329,35 @@ TEST_F(Win32Backend, NewWindowRequestsAskTheHookAndOpenNothing) {
   EXPECT_EQ(raise(protocol::RAISE_NEW_WINDOW_REQUESTED, "http://[::1"), 1);
   EXPECT_EQ(new_windows_, (std::vector<std::string>{"https://elsewhere.example/x"}));
   EXPECT_FALSE(test::has_line(log_, "put_NewWindow"));
+}
+
+// WebView2's own download handling stays: its flyout, the Downloads folder, its names.
+TEST_F(Win32Backend, DownloadsKeepTheRuntimesOwnHandlingAndUi) {
+  create_main_window();
+  dispatch_pending();
+  EXPECT_EQ(raise(protocol::RAISE_DOWNLOAD_STARTING, "https://tavelmir.example/report.csv"), 0);
+  EXPECT_EQ(raise(protocol::RAISE_DOWNLOAD_STARTING, "blob:https://tavelmir.example/1-2"), 0);
+  EXPECT_TRUE(test::has_line(
+      log_, "download-starting https://tavelmir.example/report.csv cancel=0 handled=0"));
+}
+
+TEST_F(Win32Backend, PrintingOpensTheRuntimesPrintPreview) {
+  create_main_window();
+  dispatch_pending();
+  ASSERT_TRUE(static_cast<win32::Win32NativeWindow&>(*window_).print_page());
+  EXPECT_TRUE(test::has_line(log_, "show-print-ui 0"));
+  EXPECT_FALSE(test::has_line(log_, "execute-script window.print();"));
+}
+
+TEST_F(Win32Backend, PrintingOnARuntimeWithoutPrintUiAsksThePage) {
+  SetEnvironmentVariableW(protocol::WITHOUT_PRINT_UI_VARIABLE, L"1");
+  create_main_window();
+  dispatch_pending();
+  const auto printed = static_cast<win32::Win32NativeWindow&>(*window_).print_page();
+  SetEnvironmentVariableW(protocol::WITHOUT_PRINT_UI_VARIABLE, nullptr);
+  ASSERT_TRUE(printed);
+  EXPECT_TRUE(test::has_line(log_, "execute-script window.print();"));
+  EXPECT_FALSE(test::has_line(log_, "show-print-ui 0"));
 }
 
 TEST_F(Win32Backend, AFailedEnvironmentFailsTheWindow) {

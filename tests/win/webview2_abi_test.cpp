@@ -107,6 +107,8 @@ INSTANTIATE_TEST_SUITE_P(
                  [] { return probe<ICoreWebView2>()->Navigate(nullptr); }, 5},
         SlotCase{"ICoreWebView2::NavigateToString",
                  [] { return probe<ICoreWebView2>()->NavigateToString(nullptr); }, 6},
+        SlotCase{"ICoreWebView2::ExecuteScript",
+                 [] { return probe<ICoreWebView2>()->ExecuteScript(nullptr, nullptr); }, 29},
         SlotCase{"ICoreWebView2::add_ProcessFailed",
                  [] { return probe<ICoreWebView2>()->add_ProcessFailed(nullptr, nullptr); }, 25},
         SlotCase{"ICoreWebView2_4::add_FrameCreated",
@@ -140,6 +142,37 @@ INSTANTIATE_TEST_SUITE_P(
                        nullptr, nullptr);
                  },
                  3},
+        SlotCase{"ICoreWebView2_4::add_DownloadStarting",
+                 [] { return probe<ICoreWebView2_4>()->add_DownloadStarting(nullptr, nullptr); },
+                 75},
+        SlotCase{"ICoreWebView2_4::remove_DownloadStarting",
+                 [] {
+                   return probe<ICoreWebView2_4>()->remove_DownloadStarting(
+                       EventRegistrationToken{});
+                 },
+                 76},
+        SlotCase{"ICoreWebView2DownloadStartingEventHandler::Invoke",
+                 [] {
+                   return probe<ICoreWebView2DownloadStartingEventHandler>()->Invoke(nullptr,
+                                                                                     nullptr);
+                 },
+                 3},
+        SlotCase{"ICoreWebView2DownloadStartingEventArgs::put_Cancel",
+                 [] { return probe<ICoreWebView2DownloadStartingEventArgs>()->put_Cancel(FALSE); },
+                 5},
+        SlotCase{"ICoreWebView2DownloadStartingEventArgs::put_Handled",
+                 [] { return probe<ICoreWebView2DownloadStartingEventArgs>()->put_Handled(FALSE); },
+                 9},
+        SlotCase{
+            "ICoreWebView2DownloadStartingEventArgs::GetDeferral",
+            [] { return probe<ICoreWebView2DownloadStartingEventArgs>()->GetDeferral(nullptr); },
+            10},
+        SlotCase{"ICoreWebView2_16::ShowPrintUI",
+                 [] {
+                   return probe<ICoreWebView2_16>()->ShowPrintUI(
+                       COREWEBVIEW2_PRINT_DIALOG_KIND_BROWSER);
+                 },
+                 114},
         SlotCase{"ICoreWebView2_18::add_LaunchingExternalUriScheme",
                  [] {
                    return probe<ICoreWebView2_18>()->add_LaunchingExternalUriScheme(nullptr,
@@ -428,6 +461,14 @@ INSTANTIATE_TEST_SUITE_P(
         IidCase{"ICoreWebView2FrameChildFrameCreatedEventHandler",
                 &IID_ICoreWebView2FrameChildFrameCreatedEventHandler,
                 L"{569e40e7-46b7-563d-83ae-1073155664d7}"},
+        IidCase{"ICoreWebView2_16", &IID_ICoreWebView2_16,
+                L"{0eb34dc9-9f91-41e1-8639-95cd5943906b}"},
+        IidCase{"ICoreWebView2DownloadStartingEventHandler",
+                &IID_ICoreWebView2DownloadStartingEventHandler,
+                L"{efedc989-c396-41ca-83f7-07f845a55724}"},
+        IidCase{"ICoreWebView2DownloadStartingEventArgs",
+                &IID_ICoreWebView2DownloadStartingEventArgs,
+                L"{e99bbe21-43e9-4544-a732-282764eafa60}"},
         IidCase{"ICoreWebView2_18", &IID_ICoreWebView2_18,
                 L"{7a626017-28be-49b2-b865-3ba2b3522d90}"},
         IidCase{"ICoreWebView2LaunchingExternalUriSchemeEventHandler",

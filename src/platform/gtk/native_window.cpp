@@ -11,6 +11,7 @@
 #include "platform/gtk/navigation_hooks.h"
 #include "platform/gtk/pixel_scale.h"
 #include "platform/gtk/spelling.h"
+#include "platform/gtk/printing.h"
 #include "platform/gtk/web_view.h"
 #include "platform/gtk/window_setup.h"
 #include "platform/startup_trace.h"
@@ -53,7 +54,10 @@ std::unique_ptr<GtkNativeWindow> GtkNativeWindow::create(
       std::make_unique<ShellKeys>(*self->find_bar_, std::string(declaration.start_url.href()),
                                   trace, [&offline_page] { return offline_page.retry_now(); });
   gtk_container_add(GTK_CONTAINER(self->window_), self->find_bar_->widget());
+  self->notifications_ = std::make_unique<DesktopNotifications>(app.config.display_name);
   self->connect_signals();
+  self->downloads_ =
+      std::make_unique<Downloads>(web_context, self->web_view_, *self->notifications_);
   if (!declaration.start_url.href().empty()) {
     webkit_web_view_load_uri(self->web_view_, std::string(declaration.start_url.href()).c_str());
   }
@@ -85,9 +89,12 @@ void GtkNativeWindow::connect_signals() {
   crashed_page_->connect(web_view_);
   offline_page_->connect(web_view_);
   shell_keys_->connect(window_, web_view_);
+  connect_printing(web_view_);
 }
 
 void GtkNativeWindow::disconnect_signals() {
+  downloads_.reset();
+  disconnect_printing(web_view_);
   hooks_->disconnect();
   crashed_page_->disconnect();
   offline_page_->disconnect();
@@ -155,6 +162,12 @@ Status GtkNativeWindow::activate(const std::string& activation_token) {
 Status GtkNativeWindow::navigate(const url::Url& url) {
   if (auto alive = require_window(); !alive) return alive;
   webkit_web_view_load_uri(web_view_, std::string(url.href()).c_str());
+  return {};
+}
+
+Status GtkNativeWindow::print_page() {
+  if (auto alive = require_window(); !alive) return alive;
+  gtk::print_page(web_view_);
   return {};
 }
 

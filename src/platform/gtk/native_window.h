@@ -11,6 +11,8 @@
 #include "config/window_declaration.h"
 #include "platform/backend.h"
 #include "platform/gtk/crashed_page.h"
+#include "platform/gtk/desktop_notifications.h"
+#include "platform/gtk/downloads.h"
 #include "platform/gtk/find_bar.h"
 #include "platform/gtk/navigation_hooks.h"
 #include "platform/gtk/offline_page.h"
@@ -43,6 +45,8 @@ class GtkNativeWindow final : public NativeWindow {
   Status set_focus() override;
   Status activate(const std::string& activation_token) override;
   Status navigate(const url::Url& url) override;
+  // The page's print dialog, as Ctrl+P opens it (printing.h); returns when it closes.
+  Status print_page();
   Status set_position(PhysicalPosition outer_position) override;
   Status set_size(PhysicalSize inner_size) override;
   Status maximize() override;
@@ -78,7 +82,9 @@ class GtkNativeWindow final : public NativeWindow {
   std::unique_ptr<OfflinePage> offline_page_;  // connected after the hooks (offline_page.h)
   std::unique_ptr<FindBar> find_bar_;          // before the keys, which use it and the page
   std::unique_ptr<ShellKeys> shell_keys_;
-  GtkWindow* window_ = nullptr;  // null once GTK has destroyed the window
+  std::unique_ptr<DesktopNotifications> notifications_;
+  std::unique_ptr<Downloads> downloads_;  // until the window is destroyed
+  GtkWindow* window_ = nullptr;           // null once GTK has destroyed the window
   WebKitWebView* web_view_ = nullptr;
   bool minimized_ = false;
   bool compositor_places_ = false;  // Wayland: see above

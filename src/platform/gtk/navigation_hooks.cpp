@@ -5,6 +5,7 @@
 #include "platform/asset_scheme.h"
 #include "platform/frame_navigation.h"
 #include "platform/gtk/command_bridge.h"
+#include "platform/gtk/downloads.h"
 #include "platform/gtk/web_process_extension.h"
 #include "url/url.h"
 
@@ -19,6 +20,10 @@ const char* request_uri(WebKitNavigationAction* action) {
 const char* decision_uri(WebKitPolicyDecision* decision) {
   return request_uri(webkit_navigation_policy_decision_get_navigation_action(
       WEBKIT_NAVIGATION_POLICY_DECISION(decision)));
+}
+
+bool is_page_made(const char* uri) {
+  return uri != nullptr && (g_str_has_prefix(uri, "blob:") || g_str_has_prefix(uri, "data:"));
 }
 
 bool is_cancellation(const GError* error) {
@@ -38,8 +43,10 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
     case WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION: {
       WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(
           WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+      // What the page made itself (a blob: or data: URL, as a download link's file) is
+      // never the hook's business, whoever asked.
       const bool allowed =
-          webkit_navigation_action_is_user_gesture(action)
+          webkit_navigation_action_is_user_gesture(action) && !is_page_made(request_uri(action))
               ? navigation_allowed(hooks.callbacks().navigation, request_uri(action))
               : may_start_unprompted(hooks.callbacks().navigation, request_uri(action));
       if (allowed) return FALSE;
@@ -53,6 +60,11 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
       return TRUE;
     case WEBKIT_POLICY_DECISION_TYPE_RESPONSE: {
       auto* response = WEBKIT_RESPONSE_POLICY_DECISION(decision);
+      // A file to save, of any frame, is saved (downloads.h): never handed out.
+      if (is_download_response(response)) {
+        webkit_policy_decision_download(decision);
+        return TRUE;
+      }
       if (!webkit_response_policy_decision_is_main_frame_main_resource(response)) return FALSE;
       WebKitURIRequest* request = webkit_response_policy_decision_get_request(response);
       const char* uri = request != nullptr ? webkit_uri_request_get_uri(request) : nullptr;

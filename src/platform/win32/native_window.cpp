@@ -304,6 +304,11 @@ Status Win32NativeWindow::navigate(const url::Url& url) {
   return web_view_->navigate(url.href());
 }
 
+Status Win32NativeWindow::print_page() {
+  if (auto alive = require_window(); !alive) return alive;
+  return web_view_->print_page();
+}
+
 Status Win32NativeWindow::set_position(PhysicalPosition outer_position) {
   if (auto alive = require_window(); !alive) return alive;
   if (!SetWindowPos(window_.get(), nullptr, outer_position.x, outer_position.y, 0, 0,

@@ -39,6 +39,8 @@ class Win32NativeWindow final : public NativeWindow {
   Status set_focus() override;
   Status activate(const std::string& activation_token) override;
   Status navigate(const url::Url& url) override;
+  // The page's print UI, as Ctrl+P opens it (the window's keys may call it).
+  Status print_page();
   Status set_position(PhysicalPosition outer_position) override;
   Status set_size(PhysicalSize inner_size) override;
   Status maximize() override;

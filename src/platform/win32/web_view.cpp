@@ -10,6 +10,7 @@
 #include "platform/win32/navigation_hooks.h"
 #include "platform/win32/offline_page.h"
 #include "platform/win32/shell_keys.h"
+#include "platform/win32/printing.h"
 #include "util/handles_win.h"
 #include "util/text_win.h"
 
@@ -154,6 +155,7 @@ Status WebView::navigate(std::string_view href) {
 }
 
 Status WebView::reload() { return hresult_status(view_->Reload(), "reloading"); }
+Status WebView::print_page() { return win32::print_page(*view_); }
 
 Status WebView::show_html(std::string_view html) {
   own_page_->expected = true;

@@ -47,6 +47,8 @@ class WebView {
   Status reload();
   // Shows HTML text of the back end's own (no URL of the service, nothing else loaded).
   Status show_html(std::string_view html);
+  // Opens WebView2's print UI for the page (printing.h).
+  Status print_page();
   // The URL of the page shown; empty when WebView2 cannot tell.
   std::string source() const;
 

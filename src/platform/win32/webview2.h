@@ -37,6 +37,12 @@ enum COREWEBVIEW2_CAPTURE_PREVIEW_IMAGE_FORMAT : std::int32_t {
 };
 
 // Which WebView2 process failed, and how.
+// The print UI ShowPrintUI opens: WebView2's own preview, or the system's dialog.
+enum COREWEBVIEW2_PRINT_DIALOG_KIND : std::int32_t {
+  COREWEBVIEW2_PRINT_DIALOG_KIND_BROWSER = 0,
+  COREWEBVIEW2_PRINT_DIALOG_KIND_SYSTEM = 1,
+};
+
 enum COREWEBVIEW2_PROCESS_FAILED_KIND : std::int32_t {
   COREWEBVIEW2_PROCESS_FAILED_KIND_BROWSER_PROCESS_EXITED = 0,
   COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_EXITED = 1,
@@ -94,7 +100,6 @@ struct COREWEBVIEW2_PHYSICAL_KEY_STATUS {
 struct ICoreWebView2CallDevToolsProtocolMethodCompletedHandler;
 struct ICoreWebView2CapturePreviewCompletedHandler;
 struct ICoreWebView2ContentLoadingEventHandler;
-struct ICoreWebView2DownloadStartingEventHandler;
 struct ICoreWebView2FrameContentLoadingEventHandler;
 struct ICoreWebView2FrameDOMContentLoadedEventHandler;
 struct ICoreWebView2FrameDestroyedEventHandler;
@@ -102,6 +107,7 @@ struct ICoreWebView2FrameNameChangedEventHandler;
 struct ICoreWebView2FrameNavigationCompletedEventHandler;
 struct ICoreWebView2FrameNavigationStartingEventHandler;
 struct ICoreWebView2Deferral;
+struct ICoreWebView2DownloadOperation;
 struct ICoreWebView2DevToolsProtocolEventReceiver;
 struct ICoreWebView2ExecuteScriptCompletedHandler;
 struct ICoreWebView2FocusChangedEventHandler;
@@ -200,6 +206,16 @@ inline constexpr IID IID_ICoreWebView2ProcessFailedEventHandler = {
 inline constexpr IID IID_ICoreWebView2ProcessFailedEventArgs = {
     0x8155a9a4, 0x1474, 0x4a86, {0x8c, 0xae, 0x15, 0x1b, 0x0f, 0xa6, 0xb8, 0xca}};
 
+// {0eb34dc9-9f91-41e1-8639-95cd5943906b}
+inline constexpr IID IID_ICoreWebView2_16 = {
+    0x0eb34dc9, 0x9f91, 0x41e1, {0x86, 0x39, 0x95, 0xcd, 0x59, 0x43, 0x90, 0x6b}};
+// {efedc989-c396-41ca-83f7-07f845a55724}
+inline constexpr IID IID_ICoreWebView2DownloadStartingEventHandler = {
+    0xefedc989, 0xc396, 0x41ca, {0x83, 0xf7, 0x07, 0xf8, 0x45, 0xa5, 0x57, 0x24}};
+// {e99bbe21-43e9-4544-a732-282764eafa60}
+inline constexpr IID IID_ICoreWebView2DownloadStartingEventArgs = {
+    0xe99bbe21, 0x43e9, 0x4544, {0xa7, 0x32, 0x28, 0x27, 0x64, 0xea, 0xfa, 0x60}};
+
 // {7a626017-28be-49b2-b865-3ba2b3522d90}
 inline constexpr IID IID_ICoreWebView2_18 = {
     0x7a626017, 0x28be, 0x49b2, {0xb8, 0x65, 0x3b, 0xa2, 0xb3, 0x52, 0x2d, 0x90}};
@@ -281,6 +297,12 @@ struct ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler : public
 struct ICoreWebView2WebMessageReceivedEventHandler : public IUnknown {
   virtual HRESULT STDMETHODCALLTYPE Invoke(ICoreWebView2* sender,
                                            ICoreWebView2WebMessageReceivedEventArgs* args) = 0;
+};
+
+struct ICoreWebView2DownloadStartingEventArgs;
+struct ICoreWebView2DownloadStartingEventHandler : public IUnknown {
+  virtual HRESULT STDMETHODCALLTYPE Invoke(ICoreWebView2* sender,
+                                           ICoreWebView2DownloadStartingEventArgs* args) = 0;
 };
 
 // A frame of the top-level document (through ICoreWebView2_4) ...
@@ -531,7 +553,8 @@ struct ICoreWebView2LaunchingExternalUriSchemeEventArgs : public IUnknown {
 // clang-format on
 
 // ICoreWebView2_4 ends the chain ICoreWebView2 (58 methods), ICoreWebView2_2 (7) and
-// ICoreWebView2_3 (5), which fill slots 3 to 72. Up to remove_FrameCreated.
+// ICoreWebView2_3 (5), which fill slots 3 to 72. Declared whole. The shell never handles
+// DownloadStarting (WebView2's own download handling stays); the WebView2 double raises it.
 struct ICoreWebView2_4 : public IUnknown {
   TAVELMIR_WV2_INHERITED_SLOTS_3_TO_9
   TAVELMIR_WV2_INHERITED_SLOTS_10(1)
@@ -546,6 +569,31 @@ struct ICoreWebView2_4 : public IUnknown {
   virtual HRESULT STDMETHODCALLTYPE add_FrameCreated(
       ICoreWebView2FrameCreatedEventHandler* eventHandler, EventRegistrationToken* token) = 0;
   virtual HRESULT STDMETHODCALLTYPE remove_FrameCreated(EventRegistrationToken token) = 0;
+  virtual HRESULT STDMETHODCALLTYPE add_DownloadStarting(
+      ICoreWebView2DownloadStartingEventHandler* eventHandler, EventRegistrationToken* token) = 0;
+  virtual HRESULT STDMETHODCALLTYPE remove_DownloadStarting(EventRegistrationToken token) = 0;
+};
+
+// ICoreWebView2_16 ends the chain ICoreWebView2, ICoreWebView2_2 ... ICoreWebView2_15, whose
+// 58 + 52 methods fill slots 3 to 112; its own are Print, ShowPrintUI and PrintToPdfStream.
+// Up to ShowPrintUI.
+struct ICoreWebView2_16 : public IUnknown {
+  TAVELMIR_WV2_INHERITED_SLOTS_3_TO_9
+  TAVELMIR_WV2_INHERITED_SLOTS_10(1)
+  TAVELMIR_WV2_INHERITED_SLOTS_10(2)
+  TAVELMIR_WV2_INHERITED_SLOTS_10(3)
+  TAVELMIR_WV2_INHERITED_SLOTS_10(4)
+  TAVELMIR_WV2_INHERITED_SLOTS_10(5)
+  TAVELMIR_WV2_INHERITED_SLOTS_10(6)
+  TAVELMIR_WV2_INHERITED_SLOTS_10(7)
+  TAVELMIR_WV2_INHERITED_SLOTS_10(8)
+  TAVELMIR_WV2_INHERITED_SLOTS_10(9)
+  TAVELMIR_WV2_INHERITED_SLOTS_10(10)
+  TAVELMIR_WV2_INHERITED_SLOT(110)
+  TAVELMIR_WV2_INHERITED_SLOT(111)
+  TAVELMIR_WV2_INHERITED_SLOT(112)
+  TAVELMIR_WV2_INHERITED_SLOT(113)  // Print
+  virtual HRESULT STDMETHODCALLTYPE ShowPrintUI(COREWEBVIEW2_PRINT_DIALOG_KIND printDialogKind) = 0;
 };
 
 // ICoreWebView2_18 ends the chain ICoreWebView2, ICoreWebView2_2 ... ICoreWebView2_17, whose
@@ -641,6 +689,19 @@ struct ICoreWebView2Frame7 : public ICoreWebView2Frame2 {
 #undef TAVELMIR_WV2_INHERITED_SLOTS_10
 #undef TAVELMIR_WV2_INHERITED_SLOTS_3_TO_9
 #undef TAVELMIR_WV2_INHERITED_SLOT
+
+// Declared whole. Handled hides WebView2's own download UI; Cancel drops the download.
+struct ICoreWebView2DownloadStartingEventArgs : public IUnknown {
+  virtual HRESULT STDMETHODCALLTYPE
+  get_DownloadOperation(ICoreWebView2DownloadOperation** downloadOperation) = 0;
+  virtual HRESULT STDMETHODCALLTYPE get_Cancel(BOOL* cancel) = 0;
+  virtual HRESULT STDMETHODCALLTYPE put_Cancel(BOOL cancel) = 0;
+  virtual HRESULT STDMETHODCALLTYPE get_ResultFilePath(LPWSTR* resultFilePath) = 0;
+  virtual HRESULT STDMETHODCALLTYPE put_ResultFilePath(LPCWSTR resultFilePath) = 0;
+  virtual HRESULT STDMETHODCALLTYPE get_Handled(BOOL* handled) = 0;
+  virtual HRESULT STDMETHODCALLTYPE put_Handled(BOOL handled) = 0;
+  virtual HRESULT STDMETHODCALLTYPE GetDeferral(ICoreWebView2Deferral** deferral) = 0;
+};
 
 // Declared whole.
 struct ICoreWebView2AcceleratorKeyPressedEventArgs : public IUnknown {

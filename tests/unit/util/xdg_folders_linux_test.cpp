@@ -5,10 +5,13 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
 
 #include "support/scoped_variable_linux.h"
+#include "support/temporary_folder.h"
 
 namespace tavelmir::util {
 namespace {
@@ -71,6 +74,68 @@ TEST(XdgFoldersFromTheEnvironment, ReadTheirOwnVariableEachTime) {
   EXPECT_EQ(xdg_folder(Runtime), "/r");
   ScopedVariable other_data("XDG_DATA_HOME", "/d");
   EXPECT_EQ(xdg_folder(Data), "/d");
+}
+
+struct DownloadCase {
+  const char* name;
+  const char* variable;
+  const char* user_dirs;
+  const char* home;
+  std::optional<std::string> expected;
+};
+
+class UserDownloadFolder : public ::testing::TestWithParam<DownloadCase> {};
+
+TEST_P(UserDownloadFolder, FollowsTheUserDirsRules) {
+  const DownloadCase& c = GetParam();
+  EXPECT_EQ(user_download_folder(c.variable, c.user_dirs, c.home), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sources, UserDownloadFolder,
+    ::testing::Values(
+        DownloadCase{"Variable", "/x/dl", "XDG_DOWNLOAD_DIR=\"$HOME/D\"\n", "/h", "/x/dl"},
+        DownloadCase{"RelativeVariable", "dl", "XDG_DOWNLOAD_DIR=\"$HOME/D\"\n", "/h", "/h/D"},
+        DownloadCase{"HomeRelativeLine", nullptr, "XDG_DOWNLOAD_DIR=\"$HOME/Downloads\"", "/h",
+                     "/h/Downloads"},
+        DownloadCase{"AbsoluteLine", nullptr, "XDG_DOWNLOAD_DIR=\"/srv/dl\"\n", "/h", "/srv/dl"},
+        DownloadCase{"AmongOthers", nullptr,
+                     "# written by xdg-user-dirs-update\nXDG_DESKTOP_DIR=\"$HOME/Desktop\"\n"
+                     "  XDG_DOWNLOAD_DIR=\"$HOME/Ladda ner\"\nXDG_MUSIC_DIR=\"$HOME/M\"\n",
+                     "/h", "/h/Ladda ner"},
+        DownloadCase{"Escapes", nullptr, "XDG_DOWNLOAD_DIR=\"$HOME/a\\\"b\\\\c\"\n", "/h",
+                     "/h/a\"b\\c"},
+        DownloadCase{"LastLineCounts", nullptr,
+                     "XDG_DOWNLOAD_DIR=\"/first\"\nXDG_DOWNLOAD_DIR=\"/second\"\n", "/h",
+                     "/second"},
+        DownloadCase{"CommentedOut", nullptr, "#XDG_DOWNLOAD_DIR=\"/x\"\n", "/h", NONE},
+        DownloadCase{"RelativeLine", nullptr, "XDG_DOWNLOAD_DIR=\"Downloads\"\n", "/h", NONE},
+        DownloadCase{"UnclosedQuote", nullptr, "XDG_DOWNLOAD_DIR=\"/x\n", "/h", NONE},
+        DownloadCase{"HomePrefixOfAnotherWord", nullptr, "XDG_DOWNLOAD_DIR=\"$HOMEX/d\"", "/h",
+                     NONE},
+        DownloadCase{"HomeLineWithoutHome", nullptr, "XDG_DOWNLOAD_DIR=\"$HOME/D\"", nullptr, NONE},
+        DownloadCase{"Nothing", nullptr, "", "/h", NONE}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The Downloads folder when it exists, else the home folder.
+TEST(DownloadFolder, IsTheDownloadsFolderWhenItExistsElseHome) {
+  const tavelmir::testing::TemporaryFolder root;
+  const std::string home = (root.path() / "home").string();
+  const std::string config = (root.path() / "config").string();
+  std::filesystem::create_directories(home);
+  std::filesystem::create_directories(config);
+  ScopedVariable home_variable("HOME", home.c_str());
+  ScopedVariable config_variable("XDG_CONFIG_HOME", config.c_str());
+  ScopedVariable download_variable("XDG_DOWNLOAD_DIR", nullptr);
+  EXPECT_EQ(download_folder(), home);
+  std::ofstream(config + "/user-dirs.dirs") << "XDG_DOWNLOAD_DIR=\"$HOME/Downloads\"\n";
+  EXPECT_EQ(download_folder(), home);  // named but missing
+  std::filesystem::create_directories(home + "/Downloads");
+  EXPECT_EQ(download_folder(), home + "/Downloads");
+  const std::string own = (root.path() / "own").string();
+  std::filesystem::create_directories(own);
+  ScopedVariable own_variable("XDG_DOWNLOAD_DIR", own.c_str());
+  EXPECT_EQ(download_folder(), own);
 }
 
 }  // namespace

@@ -11,6 +11,9 @@ inline constexpr const wchar_t* LOG_VARIABLE = L"TAVELMIR_WEBVIEW2_DOUBLE_LOG";
 // When set to a hexadecimal HRESULT ("0x80070002"), environment creation completes with it.
 inline constexpr const wchar_t* ENVIRONMENT_RESULT_VARIABLE =
     L"TAVELMIR_WEBVIEW2_DOUBLE_ENVIRONMENT_RESULT";
+// When set (to anything), the web view is one of a runtime without ICoreWebView2_16.
+inline constexpr const wchar_t* WITHOUT_PRINT_UI_VARIABLE =
+    L"TAVELMIR_WEBVIEW2_DOUBLE_WITHOUT_PRINT_UI";
 
 // A message-only window (find it with FindWindowExW(HWND_MESSAGE, ...)) created with the
 // environment on the application's event-loop thread.
@@ -54,7 +57,13 @@ enum Request : std::uintptr_t {
   // modifiers after a space ("82 ctrl shift"). The controller's AcceleratorKeyPressed
   // handlers hear of it; answers 1 when one of them took the key, 0 when none did.
   RAISE_ACCELERATOR_KEY_PRESSED = 11,
+  // A download starts (DownloadStarting, through ICoreWebView2_4): the payload is its URI.
+  // Answers what the handlers left set: DOWNLOAD_CANCELLED, DOWNLOAD_UI_HIDDEN (Handled),
+  // both or 0 when they left the runtime's own handling alone.
+  RAISE_DOWNLOAD_STARTING = 12,
 };
+inline constexpr std::intptr_t DOWNLOAD_CANCELLED = 4;
+inline constexpr std::intptr_t DOWNLOAD_UI_HIDDEN = 8;
 // The answer when no web view or no handler is there to ask.
 inline constexpr std::intptr_t NO_HANDLER = 2;
 
@@ -79,5 +88,10 @@ inline constexpr const char* LOG_CREATE_CONTROLLER = "CreateCoreWebView2Controll
 // A raised key, with "handled=1" or "handled=0" after it, and ICoreWebView2::Reload.
 inline constexpr const char* LOG_ACCELERATOR_KEY_PRESSED = "accelerator-key-pressed ";
 inline constexpr const char* LOG_RELOAD = "reload";
+// "download-starting URI cancel=0|1 handled=0|1", after the handlers ran.
+inline constexpr const char* LOG_DOWNLOAD_STARTING = "download-starting ";
+// ShowPrintUI with the dialog kind in decimal; ExecuteScript with the script.
+inline constexpr const char* LOG_SHOW_PRINT_UI = "show-print-ui ";
+inline constexpr const char* LOG_EXECUTE_SCRIPT = "execute-script ";
 
 }  // namespace tavelmir::test::webview2_double

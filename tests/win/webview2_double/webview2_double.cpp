@@ -363,6 +363,49 @@ class AcceleratorKeyArgs final
   BOOL handled_ = FALSE;
 };
 
+class DownloadStartingArgs final
+    : public ComObject<DownloadStartingArgs, wv2::ICoreWebView2DownloadStartingEventArgs> {
+ public:
+  bool implements(REFIID iid) const {
+    return IsEqualIID(iid, wv2::IID_ICoreWebView2DownloadStartingEventArgs);
+  }
+  bool cancelled() const { return cancel_ != FALSE; }
+  bool handled() const { return handled_ != FALSE; }
+
+  HRESULT STDMETHODCALLTYPE get_DownloadOperation(wv2::ICoreWebView2DownloadOperation**) override {
+    return E_NOTIMPL;
+  }
+  HRESULT STDMETHODCALLTYPE get_Cancel(BOOL* value) override {
+    if (value == nullptr) return E_POINTER;
+    *value = cancel_;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE put_Cancel(BOOL value) override {
+    cancel_ = value;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE get_ResultFilePath(LPWSTR* value) override {
+    if (value == nullptr) return E_POINTER;
+    *value = copy_out(L"C:\\users\\user\\Downloads\\download");
+    return *value != nullptr ? S_OK : E_OUTOFMEMORY;
+  }
+  HRESULT STDMETHODCALLTYPE put_ResultFilePath(LPCWSTR) override { return S_OK; }
+  HRESULT STDMETHODCALLTYPE get_Handled(BOOL* value) override {
+    if (value == nullptr) return E_POINTER;
+    *value = handled_;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE put_Handled(BOOL value) override {
+    handled_ = value;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE GetDeferral(wv2::ICoreWebView2Deferral**) override { return E_NOTIMPL; }
+
+ private:
+  BOOL cancel_ = FALSE;
+  BOOL handled_ = FALSE;
+};
+
 class LaunchingExternalUriSchemeArgs final
     : public ComObject<LaunchingExternalUriSchemeArgs,
                        wv2::ICoreWebView2LaunchingExternalUriSchemeEventArgs> {
@@ -580,6 +623,30 @@ class WebView final : public ComObject<WebView, wv2::ICoreWebView2> {
     return args->cancelled() ? 1 : 0;
   }
 
+  HRESULT add_download_starting(wv2::ICoreWebView2DownloadStartingEventHandler* handler,
+                                wv2::EventRegistrationToken* token) {
+    if (closed_) return CLOSED;
+    return keep_handler(download_handlers_, handler, token, "add_DownloadStarting");
+  }
+
+  // What the handlers left of the runtime's own handling of a new download.
+  std::intptr_t raise_download_starting(const std::wstring& uri) {
+    if (closed_) return protocol::NO_HANDLER;
+    auto args = ComPtr<DownloadStartingArgs>::adopt(new DownloadStartingArgs());
+    invoke_all(download_handlers_, this, args.get());
+    log_line(protocol::LOG_DOWNLOAD_STARTING + to_utf8(uri) +
+             (args->cancelled() ? " cancel=1" : " cancel=0") +
+             (args->handled() ? " handled=1" : " handled=0"));
+    return (args->cancelled() ? protocol::DOWNLOAD_CANCELLED : 0) |
+           (args->handled() ? protocol::DOWNLOAD_UI_HIDDEN : 0);
+  }
+
+  HRESULT show_print_ui(wv2::COREWEBVIEW2_PRINT_DIALOG_KIND kind) {
+    if (closed_) return CLOSED;
+    log_line(protocol::LOG_SHOW_PRINT_UI + std::to_string(static_cast<int>(kind)));
+    return S_OK;
+  }
+
   HRESULT add_frame_created(wv2::ICoreWebView2FrameCreatedEventHandler* handler,
                             wv2::EventRegistrationToken* token) {
     if (closed_) return CLOSED;
@@ -621,6 +688,7 @@ class WebView final : public ComObject<WebView, wv2::ICoreWebView2> {
     process_failed_handlers_.clear();
     accelerator_key_handlers_.clear();
     external_scheme_handlers_.clear();
+    download_handlers_.clear();
     closed_ = true;
   }
   bool closed() const { return closed_; }
@@ -848,8 +916,11 @@ class WebView final : public ComObject<WebView, wv2::ICoreWebView2> {
     return E_NOTIMPL;
   }
   HRESULT STDMETHODCALLTYPE
-  ExecuteScript(LPCWSTR, wv2::ICoreWebView2ExecuteScriptCompletedHandler*) override {
-    return E_NOTIMPL;
+  ExecuteScript(LPCWSTR script, wv2::ICoreWebView2ExecuteScriptCompletedHandler*) override {
+    if (closed_) return CLOSED;
+    if (script == nullptr) return E_INVALIDARG;
+    log_line(protocol::LOG_EXECUTE_SCRIPT + to_utf8(script));
+    return S_OK;
   }
   HRESULT STDMETHODCALLTYPE
   CapturePreview(wv2::COREWEBVIEW2_CAPTURE_PREVIEW_IMAGE_FORMAT, IStream*,
@@ -912,6 +983,7 @@ class WebView final : public ComObject<WebView, wv2::ICoreWebView2> {
   std::vector<ComPtr<wv2::ICoreWebView2LaunchingExternalUriSchemeEventHandler>>
       external_scheme_handlers_;
   std::vector<ComPtr<wv2::ICoreWebView2FrameCreatedEventHandler>> frame_created_handlers_;
+  std::vector<ComPtr<wv2::ICoreWebView2DownloadStartingEventHandler>> download_handlers_;
   std::vector<ComPtr<Frame>> frames_;  // every iframe so far, by number - 1
   std::size_t posted_ = 0;             // messages posted to the page so far
   bool closed_ = false;
@@ -946,6 +1018,26 @@ class WebView4 final : public ComObject<WebView4, wv2::ICoreWebView2_4> {
   HRESULT STDMETHODCALLTYPE remove_FrameCreated(wv2::EventRegistrationToken) override {
     return E_NOTIMPL;
   }
+  HRESULT STDMETHODCALLTYPE
+  add_DownloadStarting(wv2::ICoreWebView2DownloadStartingEventHandler* handler,
+                       wv2::EventRegistrationToken* token) override {
+    return view_->add_download_starting(handler, token);
+  }
+  HRESULT STDMETHODCALLTYPE remove_DownloadStarting(wv2::EventRegistrationToken) override {
+    return E_NOTIMPL;
+  }
+
+ private:
+  ComPtr<WebView> view_;
+};
+
+class WebView16 final : public ComObject<WebView16, wv2::ICoreWebView2_16> {
+ public:
+  explicit WebView16(ComPtr<WebView> view) : view_(std::move(view)) {}
+  bool implements(REFIID iid) const { return IsEqualIID(iid, wv2::IID_ICoreWebView2_16); }
+  HRESULT STDMETHODCALLTYPE ShowPrintUI(wv2::COREWEBVIEW2_PRINT_DIALOG_KIND kind) override {
+    return view_->show_print_ui(kind);
+  }
 
  private:
   ComPtr<WebView> view_;
@@ -958,6 +1050,11 @@ HRESULT STDMETHODCALLTYPE WebView::QueryInterface(REFIID iid, void** out) {
   }
   if (out != nullptr && IsEqualIID(iid, wv2::IID_ICoreWebView2_18)) {
     *out = static_cast<wv2::ICoreWebView2_18*>(new WebView18(ComPtr<WebView>::share(this)));
+    return S_OK;
+  }
+  if (out != nullptr && IsEqualIID(iid, wv2::IID_ICoreWebView2_16) &&
+      variable(protocol::WITHOUT_PRINT_UI_VARIABLE).empty()) {
+    *out = static_cast<wv2::ICoreWebView2_16*>(new WebView16(ComPtr<WebView>::share(this)));
     return S_OK;
   }
   return ComObject<WebView, wv2::ICoreWebView2>::QueryInterface(iid, out);
@@ -1157,6 +1254,8 @@ LRESULT CALLBACK control_procedure(HWND window, UINT message, WPARAM wparam, LPA
         return keep->raise_new_window_requested(uri);
       case protocol::RAISE_LAUNCHING_EXTERNAL_URI_SCHEME:
         return keep->raise_launching_external_uri_scheme(uri);
+      case protocol::RAISE_DOWNLOAD_STARTING:
+        return keep->raise_download_starting(uri);
       case protocol::RAISE_PROCESS_FAILED:
         return keep->raise_process_failed(static_cast<wv2::COREWEBVIEW2_PROCESS_FAILED_KIND>(
             std::wcstol(uri.c_str(), nullptr, 10)));
