@@ -9,8 +9,8 @@
 #include "platform/win32/message_pump.h"
 #include "platform/win32/navigation_hooks.h"
 #include "platform/win32/offline_page.h"
-#include "platform/win32/shell_keys.h"
 #include "platform/win32/printing.h"
+#include "platform/win32/shell_keys.h"
 #include "util/handles_win.h"
 #include "util/text_win.h"
 
