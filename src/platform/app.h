@@ -13,8 +13,8 @@
 #include "config/app_context.h"
 #include "config/window_declaration.h"
 #include "platform/facility.h"
-#include "platform/result.h"
 #include "platform/types.h"
+#include "util/result.h"
 
 namespace tavelmir::platform {
 

@@ -16,8 +16,8 @@
 #include "platform/facility.h"
 #include "platform/listener_table.h"
 #include "platform/pending_call.h"
-#include "platform/result.h"
 #include "platform/types.h"
+#include "util/result.h"
 
 namespace tavelmir::platform {
 

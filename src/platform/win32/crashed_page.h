@@ -6,8 +6,8 @@
 
 #include <windows.h>
 
-#include "platform/result.h"
 #include "platform/win32/webview2.h"
+#include "util/result.h"
 
 namespace tavelmir::platform::win32 {
 
