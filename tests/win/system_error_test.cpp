@@ -29,8 +29,8 @@ TEST(SystemError, AnyOtherHresultIsItsDigits) {
 
 // GetLastError() is a DWORD: a code with its top bit set arrives as the HRESULT it is.
 TEST(SystemError, ADwordHoldingAnHresultReadsAsOne) {
-  const DWORD code = 0x80004005;
-  EXPECT_EQ(system_error(code).message, "0x80004005");
+  SetLastError(static_cast<DWORD>(E_FAIL));
+  EXPECT_EQ(system_error(GetLastError()).message, "0x80004005");
 }
 
 }  // namespace
