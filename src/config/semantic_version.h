@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "config/app_context.h"
-#include "platform/result.h"
+#include "util/result.h"
 
 namespace tavelmir::config {
 

@@ -5,7 +5,7 @@
 #include <functional>
 #include <string_view>
 
-#include "platform/result.h"
+#include "util/result.h"
 
 namespace tavelmir::shell {
 

@@ -1,9 +1,9 @@
 #include <pthread.h>
 
-#include <cstring>
 #include <string>
 
 #include "main/context_thread.h"
+#include "util/system_error.h"
 
 namespace tavelmir::shell {
 namespace {
@@ -21,22 +21,19 @@ void* thread_main(void* argument) {
   return nullptr;
 }
 
-std::string describe(int error) {
-  return std::string(std::strerror(error)) + " (os error " + std::to_string(error) + ")";
-}
-
 }  // namespace
 
 Status run_on_thread_with_stack(std::size_t stack_bytes, std::string_view name,
                                 std::function<void()> work) {
   ThreadStart start{std::move(work), std::string(name)};
   pthread_attr_t attributes;
-  if (int error = pthread_attr_init(&attributes); error != 0) return fail(describe(error));
+  if (int error = pthread_attr_init(&attributes); error != 0)
+    return fail(util::system_error(error));
   int error = pthread_attr_setstacksize(&attributes, stack_bytes);
   pthread_t thread{};
   if (error == 0) error = pthread_create(&thread, &attributes, thread_main, &start);
   pthread_attr_destroy(&attributes);
-  if (error != 0) return fail(describe(error));
+  if (error != 0) return fail(util::system_error(error));
   // Joining a thread of our own that nobody else joins cannot fail.
   (void)pthread_join(thread, nullptr);
   return {};

@@ -4,6 +4,7 @@
 
 #include "main/context_thread.h"
 #include "util/handles_win.h"
+#include "util/system_error.h"
 #include "util/text_win.h"
 
 namespace tavelmir::shell {
@@ -41,7 +42,7 @@ Status run_on_thread_with_stack(std::size_t stack_bytes, std::string_view name,
   // The size is the stack's reservation, not merely its first commit.
   const util::UniqueHandle thread(CreateThread(nullptr, stack_bytes, thread_main, &start,
                                                STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr));
-  if (!thread) return fail(util::os_error_text(GetLastError()));
+  if (!thread) return fail(util::system_error(GetLastError()));
   // An unbounded wait on a handle of our own cannot fail.
   (void)WaitForSingleObject(thread.get(), INFINITE);
   return {};

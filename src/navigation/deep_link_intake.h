@@ -2,8 +2,8 @@
 #pragma once
 
 #include "platform/app.h"
-#include "platform/result.h"
 #include "platform/types.h"
+#include "util/result.h"
 
 namespace tavelmir::navigation {
 

@@ -94,7 +94,8 @@ void open_deep_link(const platform::App& app, const url::Url& link) {
   if (!route) return;
   const auto window = app.get_window(MAIN_WINDOW_LABEL);
   if (!window) return;
-  (void)window->navigate(service_url_for(*route));  // a failed request still brings it forward
+  // A navigation that fails still brings the window forward; nothing else is left to try.
+  ignore_result(window->navigate(service_url_for(*route)));
   focus_main_window(app);
 }
 

@@ -44,13 +44,14 @@ Status setup_main_window(platform::App& app) {
 void focus_main_window(const platform::App& app, std::string_view activation_token) {
   auto window = app.get_window(MAIN_WINDOW_LABEL);
   if (!window) return;
-  // Each step is worth trying even when the one before it failed.
-  (void)window->unminimize();
-  (void)window->show();
+  // Each step is worth trying even when the one before it failed, and a window that will not
+  // come forward leaves nothing else to try: the failures are dropped.
+  ignore_result(window->unminimize());
+  ignore_result(window->show());
   if (activation_token.empty()) {
-    (void)window->set_focus();
+    ignore_result(window->set_focus());
   } else {
-    (void)window->activate(std::string(activation_token));
+    ignore_result(window->activate(std::string(activation_token)));
   }
 }
 

@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "platform/app.h"
-#include "platform/result.h"
+#include "util/result.h"
 
 namespace tavelmir::navigation {
 

@@ -25,7 +25,8 @@ bool is_external_scheme(const url::Url& url) {
 
 void open_externally(const platform::App& app, const url::Url& url) {
   if (const auto opener = app.facility<services::OpenerFacility>()) {
-    (void)opener->open_with_default_handler(url.href());
+    // The navigation is refused either way; a handler that will not start has no one to tell.
+    ignore_result(opener->open_with_default_handler(url.href()));
   }
 }
 

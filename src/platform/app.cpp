@@ -1,6 +1,7 @@
 #include "platform/app.h"
 
 #include "platform/app_core.h"
+#include "util/thread_checker.h"
 
 namespace tavelmir::platform {
 
@@ -35,6 +36,10 @@ void App::unlisten(ListenerId id) const { core_->listeners().remove(id); }
 void App::post(std::function<void()> task) const { core_->backend().post(std::move(task)); }
 
 bool App::is_loop_thread() const { return core_->backend().is_loop_thread(); }
+
+void App::check_loop_thread(std::string_view what) const {
+  util::check_thread([this] { return is_loop_thread(); }, what);
+}
 
 Result<int> App::run() { return core_->run(); }
 

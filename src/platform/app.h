@@ -13,8 +13,8 @@
 #include "config/app_context.h"
 #include "config/window_declaration.h"
 #include "platform/facility.h"
-#include "platform/result.h"
 #include "platform/types.h"
+#include "util/result.h"
 
 namespace tavelmir::platform {
 
@@ -107,6 +107,9 @@ class App {
   // Queues a task to the event-loop thread; it never runs inside this call. Any thread.
   void post(std::function<void()> task) const;
   bool is_loop_thread() const;
+  // Stops the process when not on the event-loop thread, in test and debug builds only
+  // (util/thread_checker.h): for work the thread rules keep on that thread.
+  void check_loop_thread(std::string_view what) const;
 
   // Runs the event loop on the calling thread: calls the start-up hook once when the loop
   // is ready and returns the loop's exit status. A failing hook stops the loop and is

@@ -49,6 +49,7 @@ std::shared_ptr<NativeWindow> AppCore::find_native(std::string_view label) const
 }
 
 void AppCore::on_window_event(const std::string& label, const WindowEvent& event) {
+  check_loop_thread("a window event");
   std::vector<std::shared_ptr<const WindowEventHandler>> subscribers;
   {
     std::lock_guard lock(windows_mutex_);
@@ -101,8 +102,11 @@ Status AppCore::command(std::string_view label, std::function<Status(NativeWindo
       [weak = weak_from_this(), owned_label = std::string(label), request = std::move(request)] {
         auto core = weak.lock();
         if (!core) return;
-        // Nobody waits for the answer of a queued request.
-        if (auto native = core->find_native(owned_label)) (void)request(*native);
+        // Nobody waits for the answer of a queued request, so its failure has no one to reach.
+        if (auto native = core->find_native(owned_label)) {
+          core->check_loop_thread("a queued window request");
+          ignore_result(request(*native));
+        }
       });
   return {};
 }
@@ -136,6 +140,7 @@ Result<int> AppCore::run() {
 }
 
 void AppCore::end_session() {
+  check_loop_thread("the session's end");
   // The loop thread is busy in here until Exit has gone out: a call waiting for it from
   // another thread (one that a facility's Exit may wait for) fails now instead.
   pending_.end("the session is ending");

@@ -16,8 +16,9 @@
 #include "platform/facility.h"
 #include "platform/listener_table.h"
 #include "platform/pending_call.h"
-#include "platform/result.h"
 #include "platform/types.h"
+#include "util/result.h"
+#include "util/thread_checker.h"
 
 namespace tavelmir::platform {
 
@@ -69,6 +70,10 @@ class AppCore : public std::enable_shared_from_this<AppCore> {
   // Exit goes out once, whether the session's end or the loop's end comes first.
   void deliver_exit_once();
   void bury_destroyed_windows();
+  // Stops the process in test and debug builds when not on the event-loop thread.
+  void check_loop_thread(std::string_view what) const {
+    util::check_thread([this] { return backend_->is_loop_thread(); }, what);
+  }
 
   // Declared first so that it is destroyed last, after every window it created.
   std::unique_ptr<Backend> backend_;
@@ -105,6 +110,7 @@ Result<T> AppCore::query(std::string_view label, std::function<Result<T>(NativeW
     if (!core) return call->abandon("the application has ended");
     auto native = core->find_native(owned_label);
     if (!native) return call->complete(fail(no_window_message(owned_label)));
+    core->check_loop_thread("a queued window request");
     call->complete(request(*native));
   });
   return call->wait();

@@ -10,8 +10,8 @@
 #include "config/app_context.h"
 #include "config/window_declaration.h"
 #include "platform/command_bridge.h"
-#include "platform/result.h"
 #include "platform/types.h"
+#include "util/result.h"
 
 namespace tavelmir::platform {
 

@@ -5,8 +5,8 @@
 #include <span>
 #include <string_view>
 
-#include "platform/result.h"
 #include "platform/types.h"
+#include "util/result.h"
 
 namespace tavelmir::platform {
 

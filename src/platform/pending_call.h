@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/result.h"
+#include "util/result.h"
 
 namespace tavelmir::platform {
 

@@ -9,10 +9,10 @@
 #include <memory>
 #include <thread>
 
-#include "platform/result.h"
 #include "services/hand_off_payload.h"
 #include "services/hand_off_payload_linux.h"
 #include "util/handles_linux.h"
+#include "util/result.h"
 
 namespace tavelmir::services {
 

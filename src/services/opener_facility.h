@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "platform/facility.h"
-#include "platform/result.h"
+#include "util/result.h"
 
 namespace tavelmir::services {
 

@@ -10,6 +10,7 @@
 #include "services/opener_facility.h"
 #include "services/opener_win.h"
 #include "util/handles_win.h"
+#include "util/system_error.h"
 #include "util/text_win.h"
 
 namespace tavelmir::services {
@@ -33,10 +34,6 @@ bool is_plain_directory(const std::wstring& path) {
          !(attributes & FILE_ATTRIBUTE_REPARSE_POINT);
 }
 
-Status last_error(std::string_view what) {
-  return fail(std::string(what) + " failed: " + util::os_error_text(GetLastError()));
-}
-
 bool select_in_explorer(const std::wstring& path) {
   const DWORD needed = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
   if (needed == 0) return false;
@@ -58,7 +55,8 @@ Status explore_folder(const std::wstring& path) {
   info.lpClass = L"folder";
   info.lpFile = path.c_str();
   info.nShow = SW_SHOWNORMAL;
-  if (!ShellExecuteExW(&info)) return last_error("ShellExecuteExW");
+  if (!ShellExecuteExW(&info))
+    return fail(util::system_error("ShellExecuteExW failed", GetLastError()));
   return {};
 }
 
@@ -142,7 +140,8 @@ Status open_with_system_handler(std::string_view text) {
   info.lpParameters = nullptr;
   info.lpDirectory = nullptr;
   info.nShow = SW_SHOWNORMAL;
-  if (!ShellExecuteExW(&info)) return last_error("ShellExecuteExW");
+  if (!ShellExecuteExW(&info))
+    return fail(util::system_error("ShellExecuteExW failed", GetLastError()));
   return {};
 }
 

@@ -5,6 +5,7 @@
 
 #include "services/scheme_registration.h"
 #include "util/handles_win.h"
+#include "util/system_error.h"
 #include "util/text_win.h"
 
 namespace tavelmir::services {
@@ -16,21 +17,17 @@ std::wstring classes_key(std::string_view scheme) {
   return L"Software\\Classes\\" + util::to_utf16(scheme);
 }
 
-Status registry_error(std::string_view what, LSTATUS status) {
-  return fail(std::string(what) + ": " + util::os_error_text(static_cast<DWORD>(status)));
-}
-
 // Creates or opens the key and sets one string value (the text as UTF-16, its NUL counted).
 Status set_string(const std::wstring& path, const wchar_t* name, std::string_view text) {
   util::UniqueKey key;
   LSTATUS status =
       RegCreateKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
                       READ_WRITE, nullptr, key.put(), nullptr);
-  if (status != ERROR_SUCCESS) return registry_error("RegCreateKeyExW", status);
+  if (status != ERROR_SUCCESS) return fail(util::system_error("RegCreateKeyExW", status));
   const std::wstring wide = util::to_utf16(text);
   status = RegSetValueExW(key.get(), name, 0, REG_SZ, reinterpret_cast<const BYTE*>(wide.c_str()),
                           static_cast<DWORD>((wide.size() + 1) * sizeof(wchar_t)));
-  if (status != ERROR_SUCCESS) return registry_error("RegSetValueExW", status);
+  if (status != ERROR_SUCCESS) return fail(util::system_error("RegSetValueExW", status));
   return {};
 }
 
@@ -38,10 +35,10 @@ Status delete_tree(HKEY root, const std::wstring& path) {
   util::UniqueKey key;
   LSTATUS status = RegOpenKeyExW(root, path.c_str(), 0, KEY_READ, key.put());
   if (status == ERROR_FILE_NOT_FOUND) return {};
-  if (status != ERROR_SUCCESS) return registry_error("RegOpenKeyExW", status);
+  if (status != ERROR_SUCCESS) return fail(util::system_error("RegOpenKeyExW", status));
   status = RegDeleteTreeW(root, path.c_str());
   if (status != ERROR_SUCCESS && status != ERROR_FILE_NOT_FOUND) {
-    return registry_error("RegDeleteTreeW", status);
+    return fail(util::system_error("RegDeleteTreeW", status));
   }
   return {};
 }
@@ -85,7 +82,7 @@ Result<bool> is_scheme_registered(std::string_view scheme, std::string_view exec
                                 nullptr, &size);
   if (status == ERROR_FILE_NOT_FOUND) return false;
   if (status != ERROR_SUCCESS) {
-    return std::unexpected(registry_error("RegGetValueW", status).error());
+    return fail(util::system_error("RegGetValueW", status));
   }
   std::vector<wchar_t> value(size / sizeof(wchar_t) + 1, L'\0');
   size = static_cast<DWORD>(value.size() * sizeof(wchar_t));
@@ -93,7 +90,7 @@ Result<bool> is_scheme_registered(std::string_view scheme, std::string_view exec
                         value.data(), &size);
   if (status == ERROR_FILE_NOT_FOUND) return false;
   if (status != ERROR_SUCCESS) {
-    return std::unexpected(registry_error("RegGetValueW", status).error());
+    return fail(util::system_error("RegGetValueW", status));
   }
   return util::to_utf8(value.data()) == scheme_command_line(executable);
 }

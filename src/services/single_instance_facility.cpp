@@ -7,6 +7,7 @@ namespace tavelmir::services {
 
 void run_hand_off_chain(const platform::App& app, const SecondLaunchCallback& callback,
                         const HandOff& hand_off) {
+  app.check_loop_thread("the hand-off chain");
   if (const auto deep_links = app.facility<DeepLinkFacility>()) {
     deep_links->accept_link_arguments(hand_off.arguments);
   }

@@ -11,7 +11,8 @@
 #include <string_view>
 #include <utility>
 
-#include "platform/result.h"
+#include "util/result.h"
+#include "util/thread_checker.h"
 
 namespace tavelmir::services {
 
@@ -111,11 +112,18 @@ class RestoreGuard {
     RestoreGuard& guard_;
   };
 
-  [[nodiscard]] Scope hold() { return Scope(*this); }
-  bool held() const { return depth_ > 0; }
+  [[nodiscard]] Scope hold() {
+    thread_.check("the window-state restore guard");
+    return Scope(*this);
+  }
+  bool held() const {
+    thread_.check("the window-state restore guard");
+    return depth_ > 0;
+  }
 
  private:
-  int depth_ = 0;
+  int depth_ = 0;  // a plain counter: the thread check above is what keeps it one thread's
+  util::ThreadChecker thread_;
 };
 
 // The windows whose recorded place (x, y) was taken while they were maximised: where the
@@ -128,16 +136,21 @@ class RestoreGuard {
 class MaximisedPlaces {
  public:
   void set(std::string_view label, bool maximised) {
+    thread_.check("the maximised places");
     if (!maximised) {
       if (auto found = labels_.find(label); found != labels_.end()) labels_.erase(found);
     } else if (!labels_.contains(label)) {
       labels_.emplace(label);
     }
   }
-  bool contains(std::string_view label) const { return labels_.contains(label); }
+  bool contains(std::string_view label) const {
+    thread_.check("the maximised places");
+    return labels_.contains(label);
+  }
 
  private:
   std::set<std::string, std::less<>> labels_;
+  util::ThreadChecker thread_;
 };
 
 }  // namespace tavelmir::services

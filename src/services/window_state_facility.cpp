@@ -32,7 +32,9 @@ Result<platform::SetupOutcome> WindowStateFacility::setup(platform::App& app) {
 }
 
 void WindowStateFacility::on_window_created(platform::Window& window) {
-  (void)restore(window, state_->aspects);
+  // A geometry that cannot be restored leaves the declared one, which is what a first launch
+  // shows anyway.
+  ignore_result(restore(window, state_->aspects));
   state_->cache.with_records(
       [&](GeometryMap& records) { records.try_emplace(window.label(), GeometryRecord{}); });
   window.on_event([state = state_, window](const platform::WindowEvent& event) {
@@ -42,7 +44,9 @@ void WindowStateFacility::on_window_created(platform::Window& window) {
 }
 
 void WindowStateFacility::on_run_event(platform::App& app, platform::RunEvent event) {
-  if (event == platform::RunEvent::Exit) (void)save(app, state_->aspects);
+  // The program is ending: a file that cannot be written only means the next launch starts
+  // from the declared geometry.
+  if (event == platform::RunEvent::Exit) ignore_result(save(app, state_->aspects));
 }
 
 Status WindowStateFacility::restore(const platform::Window& window, GeometryAspects aspects) {

@@ -14,8 +14,8 @@
 
 #include "platform/app.h"
 #include "platform/facility.h"
-#include "platform/result.h"
 #include "services/window_state.h"
+#include "util/result.h"
 
 namespace tavelmir::services {
 

@@ -3,11 +3,11 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 #include <string>
 
 #include "services/window_state_file.h"
 #include "util/handles_linux.h"
+#include "util/system_error.h"
 #include "util/xdg_folders_linux.h"
 
 namespace tavelmir::services {
@@ -15,7 +15,7 @@ namespace {
 
 std::unexpected<Error> system_failure(std::string_view what, const std::filesystem::path& path,
                                       int error) {
-  return fail(std::string(what) + " " + path.string() + ": " + std::strerror(error));
+  return fail(util::system_error(std::string(what) + " " + path.string(), error));
 }
 
 // Each missing folder of the chain is made private to the user, as the XDG base directory

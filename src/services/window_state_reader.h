@@ -5,8 +5,8 @@
 #include <filesystem>
 #include <string_view>
 
-#include "platform/result.h"
 #include "services/window_state.h"
+#include "util/result.h"
 
 namespace tavelmir::services {
 

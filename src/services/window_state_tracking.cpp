@@ -189,7 +189,8 @@ void record_window_event(const platform::Window& window, const platform::WindowE
     });
   } else if (std::holds_alternative<platform::WindowCloseRequested>(event)) {
     cache.with_records([&](GeometryMap& records) {
-      (void)update_record_from_window(window, aspects, records[window.label()]);
+      // A window that cannot answer keeps the geometry its events recorded.
+      ignore_result(update_record_from_window(window, aspects, records[window.label()]));
     });
   }
 }

@@ -5,9 +5,9 @@
 #include <span>
 
 #include "platform/app.h"
-#include "platform/result.h"
 #include "platform/types.h"
 #include "services/window_state.h"
+#include "util/result.h"
 
 namespace tavelmir::services {
 

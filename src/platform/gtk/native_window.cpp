@@ -61,7 +61,8 @@ std::unique_ptr<GtkNativeWindow> GtkNativeWindow::create(
   if (!declaration.start_url.href().empty()) {
     webkit_web_view_load_uri(self->web_view_, std::string(declaration.start_url.href()).c_str());
   }
-  if (declaration.visible) static_cast<void>(self->show());
+  // The window was made just above, so showing it cannot find it gone.
+  if (declaration.visible) ignore_result(self->show());
   return self;
 }
 

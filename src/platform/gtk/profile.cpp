@@ -4,8 +4,8 @@
 #include <glib/gstdio.h>
 
 #include <cerrno>
-#include <cstring>
 
+#include "util/system_error.h"
 #include "util/xdg_folders_linux.h"
 
 namespace tavelmir::platform::gtk {
@@ -24,9 +24,7 @@ Result<WebProfile> prepare_web_profile(const config::WindowDeclaration& declarat
   }
   // Cookies and sign-in state live here: readable by the user only.
   if (g_mkdir_with_parents(folder.c_str(), 0700) != 0) {
-    const int error = errno;
-    return fail("cannot create the web view profile folder " + folder + ": " +
-                std::strerror(error));
+    return fail(util::system_error("cannot create the web view profile folder " + folder, errno));
   }
   return WebProfile{std::move(folder)};
 }

@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "config/window_declaration.h"
-#include "platform/result.h"
+#include "util/result.h"
 
 namespace tavelmir::platform::gtk {
 

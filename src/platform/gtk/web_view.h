@@ -9,8 +9,8 @@
 #include "config/window_declaration.h"
 #include "platform/gtk/profile.h"
 #include "platform/gtk/rendering_path.h"
-#include "platform/result.h"
 #include "util/handles_linux.h"
+#include "util/result.h"
 
 namespace tavelmir::platform::gtk {
 

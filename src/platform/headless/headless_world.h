@@ -18,8 +18,8 @@
 
 #include "config/window_declaration.h"
 #include "platform/backend.h"
-#include "platform/result.h"
 #include "platform/types.h"
+#include "util/result.h"
 
 namespace tavelmir::platform::headless {
 

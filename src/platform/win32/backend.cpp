@@ -9,6 +9,7 @@
 #include "platform/win32/native_window.h"
 #include "platform/win32/profile.h"
 #include "platform/win32/webview2_loader.h"
+#include "util/system_error.h"
 #include "util/text_win.h"
 
 namespace tavelmir::platform::win32 {
@@ -25,7 +26,7 @@ Status Win32Backend::init(const config::AppContext&) {
   com_.emplace(COINIT_APARTMENTTHREADED);
   if (const HRESULT com = com_->result(); FAILED(com)) {
     com_.reset();
-    return fail("cannot initialise COM: " + util::hresult_text(com));
+    return fail(util::system_error("cannot initialise COM", com));
   }
   HINSTANCE instance = GetModuleHandleW(nullptr);
   if (auto opened = tasks_.open(instance); !opened) return opened;

@@ -9,8 +9,8 @@
 #include <string_view>
 
 #include "platform/command_bridge.h"
-#include "platform/result.h"
 #include "platform/win32/webview2.h"
+#include "util/result.h"
 
 namespace tavelmir::platform::win32 {
 

@@ -6,9 +6,9 @@
 
 #include <windows.h>
 
-#include "platform/result.h"
 #include "platform/win32/webview2.h"
 #include "platform/win32/window_messages.h"
+#include "util/result.h"
 
 namespace tavelmir::platform::win32 {
 

@@ -6,15 +6,15 @@
 #include <string>
 #include <string_view>
 
-#include "platform/result.h"
-#include "util/text_win.h"
+#include "util/result.h"
+#include "util/system_error.h"
 
 namespace tavelmir::platform::win32 {
 
-// "<what> failed: 0x80004005" for a failure.
+// "<what> failed: 0x80004005" for a failure (util::system_error's words).
 inline Status hresult_status(HRESULT result, std::string_view what) {
   if (SUCCEEDED(result)) return {};
-  return fail(std::string(what) + " failed: " + util::hresult_text(result));
+  return fail(util::system_error(std::string(what) + " failed", result));
 }
 
 }  // namespace tavelmir::platform::win32

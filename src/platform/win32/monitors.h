@@ -3,8 +3,8 @@
 
 #include <vector>
 
-#include "platform/result.h"
 #include "platform/types.h"
+#include "util/result.h"
 
 namespace tavelmir::platform::win32 {
 

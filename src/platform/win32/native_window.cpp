@@ -13,16 +13,11 @@
 #include "platform/win32/window_messages.h"
 #include "platform/win32/window_setup.h"
 #include "platform/win32/window_theme.h"
+#include "util/system_error.h"
 #include "util/text_win.h"
 
 namespace tavelmir::platform::win32 {
-namespace {
-
-Status win32_failure(const char* what) {
-  return fail(std::string(what) + " failed: " + util::os_error_text(GetLastError()));
-}
-
-}  // namespace
+namespace {}  // namespace
 
 Win32NativeWindow::Win32NativeWindow(const config::WindowDeclaration& declaration,
                                      const config::AppContext& context,
@@ -60,7 +55,8 @@ Result<std::unique_ptr<Win32NativeWindow>> Win32NativeWindow::create(
       CreateWindowExW(ex_style, window_class.c_str(), util::to_utf16(declaration.title).c_str(),
                       style, x, y, first.right - first.left, first.bottom - first.top, nullptr,
                       nullptr, GetModuleHandleW(nullptr), window.get());
-  if (handle == nullptr) return std::unexpected(win32_failure("creating the window").error());
+  if (handle == nullptr)
+    return fail(util::system_error("creating the window failed", GetLastError()));
 
   apply_declared_size(handle, declaration);
   apply_frame_theme(handle, wants_dark_frame(window->theme_));
@@ -83,7 +79,8 @@ Result<std::unique_ptr<Win32NativeWindow>> Win32NativeWindow::create(
   }
   // Declared states apply before anyone hears of the window.
   if (declaration.maximized) window->maximize_when_shown_ = true;
-  if (declaration.visible) (void)window->show();
+  // The window was made just above, so showing it cannot find it gone.
+  if (declaration.visible) ignore_result(window->show());
   window->reporting_ = true;
   return window;
 }
@@ -199,10 +196,12 @@ void Win32NativeWindow::recover_page(PageFailure failure) {
   // The controller is closed with its browser process: a new one takes its place. Should
   // that fail, the window stays as it is.
   if (failure == PageFailure::BrowserProcessGone && !renew_web_view()) return;
+  // Recovery is best effort: a web view that refuses this too is left as it is, and the
+  // next failure starts recovery again.
   if (const auto* reload = std::get_if<ReloadPage>(&recovery)) {
-    (void)web_view_->navigate(reload->url);
+    ignore_result(web_view_->navigate(reload->url));
   } else {
-    (void)web_view_->show_html(std::get<ShowCrashPage>(recovery).html);
+    ignore_result(web_view_->show_html(std::get<ShowCrashPage>(recovery).html));
   }
 }
 
@@ -210,7 +209,8 @@ std::unique_ptr<OfflinePage> Win32NativeWindow::make_offline_page(std::string se
   return std::make_unique<OfflinePage>(
       window_.get(), std::move(service_name),
       OfflineActions{[this](const std::string& html) {
-                       if (web_view_) (void)web_view_->show_html(html);
+                       // Nothing to do when the view refuses: the next retry tries again.
+                       if (web_view_) ignore_result(web_view_->show_html(html));
                      },
                      [this](const std::string& url) {
                        // A navigation that cannot start is a load that ended at once.
@@ -239,14 +239,15 @@ void Win32NativeWindow::reload(bool bypass_cache) {
       plan_reload(bypass_cache, unresponsive_.responsive(std::chrono::steady_clock::now()),
                   web_view_->source(), declaration_.start_url.href());
   if (std::holds_alternative<ReloadInPlace>(step)) {
-    (void)web_view_->reload();
+    ignore_result(web_view_->reload());  // a refused reload leaves the page as it is
     return;
   }
   // Closing the controller ends the stuck render process; this is no crash, and the
   // crashed page's count stays as it is.
   unresponsive_.forget();
   if (!renew_web_view()) return;
-  (void)web_view_->navigate(std::get<RestartAndLoad>(step).url);
+  // A refused load leaves the new, empty view; the next reload key tries again.
+  ignore_result(web_view_->navigate(std::get<RestartAndLoad>(step).url));
   if (GetForegroundWindow() == window_.get()) web_view_->focus();
 }
 
@@ -313,7 +314,7 @@ Status Win32NativeWindow::set_position(PhysicalPosition outer_position) {
   if (auto alive = require_window(); !alive) return alive;
   if (!SetWindowPos(window_.get(), nullptr, outer_position.x, outer_position.y, 0, 0,
                     SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE)) {
-    return win32_failure("moving the window");
+    return fail(util::system_error("moving the window failed", GetLastError()));
   }
   return {};
 }
@@ -327,7 +328,7 @@ Status Win32NativeWindow::set_size(PhysicalSize inner_size) {
                                 static_cast<LONG>(inner_size.height), window_dpi(window_.get()));
   if (!SetWindowPos(window_.get(), nullptr, 0, 0, outer.cx, outer.cy,
                     SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE)) {
-    return win32_failure("resizing the window");
+    return fail(util::system_error("resizing the window failed", GetLastError()));
   }
   return {};
 }
@@ -345,7 +346,8 @@ Status Win32NativeWindow::maximize() {
 Status Win32NativeWindow::close() {
   if (auto alive = require_window(); !alive) return alive;
   // Through the message queue, as a click on the close button would.
-  if (!PostMessageW(window_.get(), WM_CLOSE, 0, 0)) return win32_failure("closing the window");
+  if (!PostMessageW(window_.get(), WM_CLOSE, 0, 0))
+    return fail(util::system_error("closing the window failed", GetLastError()));
   return {};
 }
 
@@ -368,7 +370,7 @@ Result<PhysicalSize> Win32NativeWindow::inner_size() const {
   if (auto alive = require_window(); !alive) return std::unexpected(alive.error());
   RECT client{};
   if (!GetClientRect(window_.get(), &client)) {
-    return std::unexpected(win32_failure("reading the window size").error());
+    return fail(util::system_error("reading the window size failed", GetLastError()));
   }
   return PhysicalSize{static_cast<std::uint32_t>(client.right - client.left),
                       static_cast<std::uint32_t>(client.bottom - client.top)};
@@ -378,7 +380,7 @@ Result<PhysicalPosition> Win32NativeWindow::outer_position() const {
   if (auto alive = require_window(); !alive) return std::unexpected(alive.error());
   RECT outer{};
   if (!GetWindowRect(window_.get(), &outer)) {
-    return std::unexpected(win32_failure("reading the window position").error());
+    return fail(util::system_error("reading the window position failed", GetLastError()));
   }
   return PhysicalPosition{outer.left, outer.top};
 }

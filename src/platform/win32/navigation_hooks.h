@@ -3,9 +3,9 @@
 
 #include <memory>
 
-#include "platform/result.h"
 #include "platform/types.h"
 #include "platform/win32/webview2.h"
+#include "util/result.h"
 
 namespace tavelmir::platform::win32 {
 

@@ -12,7 +12,7 @@
 #include <string>
 
 #include "platform/offline_recovery.h"
-#include "platform/result.h"
+#include "util/result.h"
 #include "platform/win32/network_monitor.h"
 #include "platform/win32/retry_timer.h"
 #include "platform/win32/webview2.h"

@@ -2,7 +2,7 @@
 // runtime's Ctrl+P.
 #pragma once
 
-#include "platform/result.h"
+#include "util/result.h"
 #include "platform/win32/webview2.h"
 
 namespace tavelmir::platform::win32 {

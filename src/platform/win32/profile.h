@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "config/window_declaration.h"
-#include "platform/result.h"
+#include "util/result.h"
 
 namespace tavelmir::platform::win32 {
 

@@ -7,7 +7,7 @@
 
 #include <windows.h>
 
-#include "platform/result.h"
+#include "util/result.h"
 #include "platform/shell_keys.h"
 #include "platform/win32/webview2.h"
 #include "platform/win32/window_messages.h"

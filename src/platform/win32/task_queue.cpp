@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "util/text_win.h"
+#include "util/system_error.h"
 
 namespace tavelmir::platform::win32 {
 namespace {
@@ -20,12 +20,12 @@ Status TaskQueue::open(HINSTANCE instance) {
   window_class.lpszClassName = CLASS_NAME;
   if (RegisterClassExW(&window_class) == 0) {
     if (const DWORD error = GetLastError(); error != ERROR_CLASS_ALREADY_EXISTS) {
-      return fail("cannot register the task window class: " + util::os_error_text(error));
+      return fail(util::system_error("cannot register the task window class", error));
     }
   }
   util::UniqueWindow window(
       CreateWindowExW(0, CLASS_NAME, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, instance, nullptr));
-  if (!window) return fail("cannot create the task window: " + util::os_error_text(GetLastError()));
+  if (!window) return fail(util::system_error("cannot create the task window", GetLastError()));
   SetWindowLongPtrW(window.get(), GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
   std::lock_guard lock(mutex_);
   window_ = std::move(window);

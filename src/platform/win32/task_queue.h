@@ -9,8 +9,8 @@
 #include <functional>
 #include <mutex>
 
-#include "platform/result.h"
 #include "util/handles_win.h"
+#include "util/result.h"
 
 namespace tavelmir::platform::win32 {
 

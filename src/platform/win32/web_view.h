@@ -11,11 +11,11 @@
 #include "config/window_declaration.h"
 #include "platform/command_bridge.h"
 #include "platform/offline_recovery.h"
-#include "platform/result.h"
 #include "platform/types.h"
 #include "platform/win32/com_ptr.h"
 #include "platform/win32/navigation_hooks.h"
 #include "platform/win32/webview2.h"
+#include "util/result.h"
 
 namespace tavelmir::platform::win32 {
 

@@ -8,7 +8,7 @@
 #include "platform/win32/com_callback.h"
 #include "platform/win32/message_pump.h"
 #include "util/module_path_win.h"
-#include "util/text_win.h"
+#include "util/system_error.h"
 
 namespace tavelmir::platform::win32 {
 namespace {
@@ -35,7 +35,7 @@ bool means_missing_runtime(HRESULT result) {
 
 EnvironmentFailure failure_from(HRESULT result) {
   if (means_missing_runtime(result)) return {true, "no WebView2 runtime is installed"};
-  return {false, "cannot create the WebView2 environment: " + util::hresult_text(result)};
+  return {false, util::system_error("cannot create the WebView2 environment", result).message};
 }
 
 struct PendingEnvironment {

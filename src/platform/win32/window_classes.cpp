@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <utility>
 
-#include "util/text_win.h"
+#include "util/system_error.h"
 
 namespace tavelmir::platform::win32 {
 namespace {
@@ -48,7 +48,7 @@ Result<std::wstring> WindowClasses::class_for(const std::optional<config::Rgba>&
   if (RegisterClassExW(&window_class) != 0) {
     registered.owned = true;
   } else if (const DWORD error = GetLastError(); error != ERROR_CLASS_ALREADY_EXISTS) {
-    return fail("cannot register the window class: " + util::os_error_text(error));
+    return fail(util::system_error("cannot register the window class", error));
   }
   classes_.emplace(name, std::move(registered));
   return name;

@@ -9,8 +9,8 @@
 #include <string>
 
 #include "config/window_declaration.h"
-#include "platform/result.h"
 #include "util/handles_win.h"
+#include "util/result.h"
 
 namespace tavelmir::platform::win32 {
 

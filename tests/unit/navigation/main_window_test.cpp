@@ -151,7 +151,8 @@ TEST(MainWindowDeathTest, AConfigurationWithoutWindowsStopsTheProcess) {
   auto app = app_of(platform::AppBuilder(std::move(setup.backend)).build(std::move(context)));
   ASSERT_TRUE(app);
 
-  EXPECT_EXIT((void)setup_main_window(*app), ::testing::ExitedWithCode(FATAL_EXIT_STATUS),
+  // The call never returns, so there is no result to look at.
+  EXPECT_EXIT(ignore_result(setup_main_window(*app)), ::testing::ExitedWithCode(FATAL_EXIT_STATUS),
               "the configuration file is expected to declare the main window");
 }
 

@@ -8,6 +8,7 @@
 #include "support/headless_app.h"
 #include "support/recording_facility.h"
 #include "url/url.h"
+#include "util/thread_checker.h"
 
 namespace tavelmir::testing {
 namespace {
@@ -93,6 +94,17 @@ TEST_F(WindowFixture, RequestsFromAnotherThreadAreQueuedToTheLoopThread) {
   EXPECT_EQ(world->run_posted(), 2u);  // on this, the loop thread
   EXPECT_THAT(world->log(), ElementsAre("main show", "main navigate https://example.test/b"));
   EXPECT_EQ(world->window("main")->visible, true);
+}
+
+// A back end that ran the queue somewhere else would hand the native window to two threads.
+TEST_F(WindowFixture, AQueuedRequestRunOffTheLoopThreadStopsTheProcess) {
+  if (!util::THREAD_CHECKS) GTEST_SKIP() << "this build checks no thread rules";
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  auto main = build_window(*app, "main");
+  ASSERT_TRUE(main);
+  std::thread([&] { ASSERT_TRUE(main->show()); }).join();
+  EXPECT_DEATH(std::thread([&] { world->run_posted(); }).join(),
+               "thread rule broken: a queued window request ran off its thread");
 }
 
 TEST_F(WindowFixture, AQueryFromAnotherThreadGetsTheLoopThreadsAnswer) {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "navigation/main_window.h"
@@ -9,6 +10,7 @@
 #include "services/single_instance_facility.h"
 #include "support/shell_app.h"
 #include "tavelmir/build_settings.h"
+#include "util/thread_checker.h"
 
 namespace tavelmir::testing {
 namespace {
@@ -78,6 +80,18 @@ TEST_F(Chain, TwoHandOffsLeaveTheSecondPage) {
   EXPECT_EQ(shell.world->window("main")->url, ORIGIN + "/story/2");
   ASSERT_TRUE(shell.deep_links->current_links());
   EXPECT_EQ(shell.deep_links->current_links()->front().href(), "tavelmir://open/story?id=2");
+}
+
+// Hand-offs arrive on a listener's thread; the chain itself must have been posted to the loop.
+using ChainDeathTest = Chain;
+
+TEST_F(ChainDeathTest, RunOffTheLoopThreadItStopsTheProcess) {
+  if (!util::THREAD_CHECKS) GTEST_SKIP() << "this build checks no thread rules";
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const services::HandOff hand_off{.working_directory = "/w", .arguments = {"app"}};
+  EXPECT_DEATH(
+      std::thread([&] { services::run_hand_off_chain(*shell.app, callback, hand_off); }).join(),
+      "thread rule broken: the hand-off chain ran off its thread");
 }
 
 }  // namespace

@@ -7,9 +7,11 @@
 #include <cctype>
 #include <limits>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "services/window_state_fixture.h"
+#include "util/thread_checker.h"
 
 namespace tavelmir::testing {
 namespace {
@@ -195,6 +197,20 @@ INSTANTIATE_TEST_SUITE_P(
                     {1024, 700},
                     true}),
     [](const auto& info) { return case_name(info.param.name); });
+
+// The guard's counter is a plain int: only the thread rule keeps two threads off it.
+TEST(RestoreGuardDeathTest, IsTheLoopThreadsOnly) {
+  if (!util::THREAD_CHECKS) GTEST_SKIP() << "this build checks no thread rules";
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  services::RestoreGuard guard;
+  {
+    const auto held = guard.hold();
+    EXPECT_TRUE(guard.held());
+  }
+  EXPECT_FALSE(guard.held());
+  EXPECT_DEATH(std::thread([&] { EXPECT_FALSE(guard.held()); }).join(),
+               "thread rule broken: the window-state restore guard ran off its thread");
+}
 
 TEST_F(WindowStateFixture, WithoutASavedRecordTheLiveWindowIsRecorded) {
   start();
