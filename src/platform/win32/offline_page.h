@@ -12,10 +12,10 @@
 #include <string>
 
 #include "platform/offline_recovery.h"
-#include "util/result.h"
 #include "platform/win32/network_monitor.h"
 #include "platform/win32/retry_timer.h"
 #include "platform/win32/webview2.h"
+#include "util/result.h"
 
 namespace tavelmir::platform::win32 {
 

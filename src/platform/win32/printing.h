@@ -2,8 +2,8 @@
 // runtime's Ctrl+P.
 #pragma once
 
-#include "util/result.h"
 #include "platform/win32/webview2.h"
+#include "util/result.h"
 
 namespace tavelmir::platform::win32 {
 

@@ -7,10 +7,10 @@
 
 #include <windows.h>
 
-#include "util/result.h"
 #include "platform/shell_keys.h"
 #include "platform/win32/webview2.h"
 #include "platform/win32/window_messages.h"
+#include "util/result.h"
 
 namespace tavelmir::platform::win32 {
 
