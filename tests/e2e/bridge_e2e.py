@@ -133,7 +133,7 @@ class BridgeTest(harness.ShellTestCase):
         self.addCleanup(self.frames.stop)
         self.start_session(page=SERVICE_PAGE % {"frames": self.frames.origin, "barrier": BARRIER})
         self.shell = self.launch()
-        self.shell.wait_for_window()
+        self.window = self.shell.wait_for_window()
         self.service.wait_for_request("GET /report?event=load")
 
     def replies(self):
@@ -180,6 +180,9 @@ class BridgeTest(harness.ShellTestCase):
 
     def test_a_page_flooding_the_bridge_leaves_the_window_responsive(self):
         harness.wait_for(lambda: "number" in self.replies(), 30, "the page's last reply")
+        # Typed keys go to the active window, which a loaded machine may make ours late.
+        harness.wait_for(lambda: self.active_window() == self.window, 30,
+                         f"the shell's window to be active (active: {self.active_window()})")
         self.press("f")
         flood = harness.wait_for(lambda: self.reports("flood"), 120, "the flood's end")[0]
         self.assertEqual(flood["resolved"], "0")
