@@ -152,8 +152,16 @@ LRESULT Win32NativeWindow::handle(UINT message, WPARAM wparam, LPARAM lparam) {
     case PAGE_FAILED_MESSAGE:
       recover_page(static_cast<PageFailure>(wparam));
       return 0;
-    case RELOAD_KEY_MESSAGE:
+    case RELOAD_KEY_MESSAGE: {
+      // The key is sent, so it overtakes page failures posted before it; those come first,
+      // so that the key meets the page as it was when the key was pressed.
+      MSG failed{};
+      while (PeekMessageW(&failed, window_.get(), PAGE_FAILED_MESSAGE, PAGE_FAILED_MESSAGE,
+                          PM_REMOVE)) {
+        recover_page(static_cast<PageFailure>(failed.wParam));
+      }
       return takes_reload_key(wparam != 0) ? 1 : 0;
+    }
     case RELOAD_MESSAGE:
       reload(wparam != 0);
       return 0;
