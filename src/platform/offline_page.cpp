@@ -33,14 +33,8 @@ std::string offline_page_html(std::string_view service_name, LoadFailure failure
          "<title>" +
          name +
          "</title>\n"
-         "<style>\n"
-         "body { margin: 0; height: 100vh; display: flex; align-items: center;"
-         " justify-content: center; background: #0d0e16; color: #e8e9f0;"
-         " font: 16px/1.5 sans-serif; }\n"
-         "main { max-width: 32em; padding: 2em; text-align: center; }\n"
-         "a { display: inline-block; margin-top: 1em; padding: 0.75em 1.5em;"
-         " border-radius: 0.5em; background: #3d6cf0; color: #ffffff;"
-         " text-decoration: none; font-weight: bold; }\n"
+         "<style>\n" +
+         std::string(OWN_PAGE_STYLE) +
          "</style></head>\n"
          "<body><main>\n"
          "<h1>" +

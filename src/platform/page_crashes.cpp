@@ -28,14 +28,8 @@ PageRecovery PageCrashes::on_crash(std::string_view current_url,
 std::string crash_page_html(std::string_view service_url) {
   return "<!DOCTYPE html>\n"
          "<html lang=\"en\"><head><meta charset=\"utf-8\"><title>Tavelmir</title>\n"
-         "<style>\n"
-         "body { margin: 0; height: 100vh; display: flex; align-items: center;"
-         " justify-content: center; background: #0d0e16; color: #e8e9f0;"
-         " font: 16px/1.5 sans-serif; }\n"
-         "main { max-width: 32em; padding: 2em; text-align: center; }\n"
-         "a { display: inline-block; margin-top: 1em; padding: 0.75em 1.5em;"
-         " border-radius: 0.5em; background: #3d6cf0; color: #ffffff;"
-         " text-decoration: none; font-weight: bold; }\n"
+         "<style>\n" +
+         std::string(OWN_PAGE_STYLE) +
          "</style></head>\n"
          "<body><main>\n"
          "<h1>Tavelmir stopped working</h1>\n"
