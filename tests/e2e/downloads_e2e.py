@@ -327,6 +327,8 @@ addEventListener("keydown", (event) => {
   if (taking && event.ctrlKey && event.key === "p") {
     event.preventDefault();
     fetch("/report?event=page-took-ctrl-p");
+  } else if (taking && event.key === "w") {
+    fetch("/report?event=page-saw-w").then(() => window.print());
   }
 });
 addEventListener("load", () => fetch("/report?event=ready"));
@@ -347,9 +349,13 @@ addEventListener("click", () => { taking = true; fetch("/report?event=taking"); 
         self.service.wait_for_request("GET /report?event=taking")
         self.display.run("xdotool", "key", "--clearmodifiers", "ctrl+p")
         self.service.wait_for_request("GET /report?event=page-took-ctrl-p")
-        time.sleep(2.0)  # room for a dialog that must not come
-        self.assertEqual(self.display.run("xdotool", "search", "--onlyvisible", "--name",
-                                          "^Print$", check=False).split(), [])
+        # The barrier: a dialog opened by Ctrl+P would have taken the next key from the page.
+        # The page sees it and opens the one dialog there must be.
+        self.display.run("xdotool", "key", "--clearmodifiers", "w")
+        self.service.wait_for_request("GET /report?event=page-saw-w")
+        self.print_dialog()
+        self.assertEqual(len(self.display.run("xdotool", "search", "--onlyvisible", "--name",
+                                              "^Print$", check=False).split()), 1)
 
 
 if __name__ == "__main__":
