@@ -8,11 +8,14 @@ Run: shell_keys_e2e.py --shell PATH --cert-dir DIR [unittest arguments]
 The shell must be built for https://localhost:47443 with DIR/cert.pem as its trusted test
 certificate.
 """
+import os
 import re
+import signal
 import subprocess
 import time
 
 import harness
+from crashed_page_e2e import web_processes
 
 CRASH_LIMIT = 3  # crashes within a minute after which the shell shows its own page
 LINK_BLUE = "#3D6CF0"  # the link on the shell's own page
@@ -177,7 +180,15 @@ class ShellKeysTest(harness.ShellTestCase):
             [line for line in self.ui_lines() if line.startswith("reload of an unresponsive")],
             [f"reload of an unresponsive page: https://localhost:{harness.SERVICE_PORT}/"] *
             CRASH_LIMIT)
-        time.sleep(2.0)  # room for a crashed page that must not come
+        # A real crash now is the first one the crashed page counts, so the page comes back.
+        # Had the reloads counted, this one would be past the limit and the shell's own page
+        # would show instead of a new load.
+        loads = len(self.reports("load"))
+        for pid in harness.wait_for(lambda: web_processes(self.shell.process.pid), 30,
+                                    "the shell's web content process"):
+            os.kill(pid, signal.SIGKILL)
+        harness.wait_for(lambda: len(self.reports("load")) > loads, 30,
+                         "the page to load again after the crash")
         self.assertNotIn(LINK_BLUE, self.client_colours(), "the shell's own crash page shows")
         self.assertIsNone(self.shell.process.poll(), "the shell keeps running")
 
