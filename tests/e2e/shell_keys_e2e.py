@@ -144,6 +144,21 @@ class ShellKeysTest(harness.ShellTestCase):
                              f"the page to load after {keys}")
         self.assertIsNone(self.shell.process.poll(), "the shell keeps running")
 
+    def test_the_keys_work_on_a_non_latin_layout_by_their_latin_letter(self):
+        self.start(page=FIND_PAGE)
+        # Russian first, English second: the keys type Cyrillic letters, and the key marked
+        # R types "к" (Cyrillic_ka), the one marked F "а" (Cyrillic_a).
+        self.display.run("setxkbmap", "-layout", "ru,us")
+        self.addCleanup(self.display.run, "setxkbmap", "-layout", "us", check=False)
+        roots = self.root_requests()
+        self.key("ctrl+Cyrillic_ka")
+        harness.wait_for(lambda: self.root_requests() > roots, 30,
+                         "the page to be requested again after Ctrl+R on the Russian layout")
+        harness.wait_for(lambda: len(self.reports("load")) > roots, 30, "the page to load")
+        self.key("ctrl+Cyrillic_a")
+        self.type("lantern")
+        self.wait_for_label("1 of 3")
+
     def test_alt_arrows_and_the_mouse_side_buttons_go_back_and_forward(self):
         self.start(page=HISTORY_PAGE)
         self.key("n")  # the page goes to /story/9

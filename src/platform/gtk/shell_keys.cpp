@@ -4,6 +4,7 @@
 #include <variant>
 
 #include "platform/page_reload.h"
+#include "util/handles_linux.h"
 
 namespace tavelmir::platform::gtk {
 namespace {
@@ -41,6 +42,31 @@ Key key_of(guint keyval) {
   }
 }
 
+// The key at the same place in a Latin layout of the keymap: a shortcut typed on a
+// Cyrillic, Greek or other non-Latin layout means the key labelled with the Latin letter
+// there, as in browsers (Ctrl+R is the key marked R on a Russian keyboard too).
+Key latin_key_of(const GdkEventKey& event) {
+  GdkDisplay* display =
+      event.window != nullptr ? gdk_window_get_display(event.window) : gdk_display_get_default();
+  if (display == nullptr) return Key::Other;
+  GdkKeymapKey* raw_entries = nullptr;
+  guint* raw_keyvals = nullptr;
+  gint count = 0;
+  if (!gdk_keymap_get_entries_for_keycode(gdk_keymap_get_for_display(display),
+                                          event.hardware_keycode, &raw_entries, &raw_keyvals,
+                                          &count)) {
+    return Key::Other;
+  }
+  const util::GMemory<GdkKeymapKey> entries(raw_entries);
+  const util::GMemory<guint> keyvals(raw_keyvals);
+  for (gint i = 0; i < count; ++i) {
+    // The key's own symbol (level 0) in each layout group; Latin letters are ASCII.
+    if (entries.get()[i].level != 0 || gdk_keyval_to_unicode(keyvals.get()[i]) > 0x7f) continue;
+    if (const Key key = key_of(keyvals.get()[i]); key != Key::Other) return key;
+  }
+  return Key::Other;
+}
+
 bool is_reload(std::optional<ShellAction> action) {
   return action == ShellAction::Reload || action == ShellAction::ReloadBypassingCache;
 }
@@ -57,7 +83,9 @@ KeyPress key_press_of(const GdkEventKey& event) {
   if ((state & (GDK_SUPER_MASK | GDK_META_MASK | GDK_HYPER_MASK)) != 0) {
     modifiers = modifiers | Modifiers::Meta;
   }
-  return KeyPress{key_of(event.keyval), modifiers};
+  Key key = key_of(event.keyval);
+  if (key == Key::Other && gdk_keyval_to_unicode(event.keyval) > 0x7f) key = latin_key_of(event);
+  return KeyPress{key, modifiers};
 }
 
 void ShellKeys::connect(GtkWindow* window, WebKitWebView* web_view) {
