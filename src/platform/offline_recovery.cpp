@@ -32,8 +32,12 @@ OfflineRecovery::~OfflineRecovery() {
 
 void OfflineRecovery::load_started() {
   loading_ = true;
-  timer_->stop();
   timer_pending_ = false;
+  if (failed_) {
+    timer_->start(LOAD_DEADLINE, [this] { on_load_deadline(); });
+  } else {
+    timer_->stop();
+  }
 }
 
 void OfflineRecovery::load_committed() {
@@ -87,6 +91,13 @@ void OfflineRecovery::on_timer() {
   if (!failed_) return;
   ++failed_->timer_retries;
   if (!loading_) retry();
+}
+
+void OfflineRecovery::on_load_deadline() {
+  if (!failed_ || !loading_) return;
+  // The hung load counts as one of the timer's tries; the new load replaces it.
+  ++failed_->timer_retries;
+  retry();
 }
 
 void OfflineRecovery::retry() {

@@ -25,6 +25,12 @@ namespace tavelmir::platform {
 // 1, 2, 4, 8, 15 s, then 30 s for good.
 std::chrono::milliseconds retry_delay(int retries);
 
+// How long a load started while the own page shows may go without a response before it
+// counts as failed and the URL is loaded again: a server that takes the connection and
+// never answers (a captive portal, a half-dead VPN) would otherwise hold the recovery for
+// as long as the engine waits, which may be for good.
+inline constexpr std::chrono::milliseconds LOAD_DEADLINE{20'000};
+
 // A one-shot timer of the loop thread.
 class RetryTimer {
  public:
@@ -61,7 +67,8 @@ class OfflineRecovery {
   OfflineRecovery& operator=(const OfflineRecovery&) = delete;
 
   // The engine reports on main-frame loads of web pages (not the own page's):
-  // one starts (a retry, a deep link, the Retry link);
+  // one starts (a retry, a deep link, the Retry link); while the own page shows, the timer
+  // then holds the load's deadline (LOAD_DEADLINE) instead of a retry;
   void load_started();
   // it got its response, whatever its status: the service answers again;
   void load_committed();
@@ -92,6 +99,7 @@ class OfflineRecovery {
 
   void schedule();
   void on_timer();
+  void on_load_deadline();
   void retry();
 
   std::string service_name_;

@@ -86,12 +86,32 @@ TEST_F(OfflineRecoveryTest, TheTimerRetriesTheRememberedUrlWithGrowingDelays) {
     fire_timer();
     ASSERT_EQ(loads.size(), static_cast<std::size_t>(retry + 1));
     EXPECT_EQ(loads.back(), STORY);
-    EXPECT_FALSE(timer_pending()) << "no second retry while one loads";
+    EXPECT_EQ(timer.started.back(), LOAD_DEADLINE) << "no retry while one loads, a deadline";
     recovery.load_failed(STORY, LoadFailure::NoNetwork);
     recovery.load_finished();  // the failed load's end schedules nothing more
   }
+  std::vector<std::chrono::milliseconds> retries;
+  for (const auto delay : timer.started) {
+    if (delay != LOAD_DEADLINE) retries.push_back(delay);
+  }
   const std::vector<std::chrono::milliseconds> expected{1s, 2s, 4s, 8s, 15s, 30s, 30s, 30s};
-  EXPECT_EQ(timer.started, expected);
+  EXPECT_EQ(retries, expected);
+}
+
+TEST_F(OfflineRecoveryTest, ALoadThatNeverAnswersIsLoadedAgainAtItsDeadline) {
+  recovery.load_started();  // while the service answers, a load has no deadline
+  EXPECT_FALSE(timer_pending());
+  recovery.load_failed(STORY, LoadFailure::NotAnswering);
+  fire_timer();  // the first retry, which hangs
+  ASSERT_EQ(loads.size(), 1u);
+  EXPECT_EQ(timer.started.back(), LOAD_DEADLINE);
+  network();
+  EXPECT_EQ(loads.size(), 1u) << "a network change does not start a second load beside it";
+  fire_timer();  // its deadline
+  EXPECT_EQ(loads, (std::vector<std::string>{STORY, STORY})) << "the hung load is replaced";
+  EXPECT_EQ(timer.started.back(), LOAD_DEADLINE) << "the new load has a deadline of its own";
+  recovery.load_failed(STORY, LoadFailure::NotAnswering);
+  EXPECT_EQ(timer.started.back(), 4s) << "the hung load was one of the timer's tries";
 }
 
 TEST_F(OfflineRecoveryTest, ANetworkChangeOrResumeRetriesAtOnceExceptForACertificate) {
@@ -146,7 +166,7 @@ TEST_F(OfflineRecoveryTest, ANetworkChangeWhileTheServiceAnswersLoadsNothing) {
 TEST_F(OfflineRecoveryTest, APageAskedForWhileOfflineReplacesTheRememberedUrl) {
   recovery.load_failed(HOME, LoadFailure::NoNetwork);
   recovery.load_started();  // a deep link handed over
-  EXPECT_FALSE(timer_pending()) << "the link's load decides";
+  EXPECT_EQ(timer.started.back(), LOAD_DEADLINE) << "the link's load decides, in time";
   recovery.load_failed(STORY, LoadFailure::NoNetwork);
   EXPECT_EQ(recovery.remembered_url(), STORY);
   network();
