@@ -1,6 +1,7 @@
 #include "platform/app.h"
 
 #include "platform/app_core.h"
+#include "platform/web_profile_folder.h"
 #include "util/thread_checker.h"
 
 namespace tavelmir::platform {
@@ -21,6 +22,11 @@ Result<WindowBuilder> App::window_builder(const config::WindowDeclaration& decla
     return fail("a window labelled '" + declaration.label + "' already exists");
   }
   return WindowBuilder(core_, declaration);
+}
+
+Result<std::optional<std::filesystem::path>> App::web_profile_folder(
+    const config::WindowDeclaration& declaration) const {
+  return platform::web_profile_folder(declaration, core_->context().config.identifier);
 }
 
 void App::emit(std::string_view event, std::string_view payload_json) const {

@@ -32,3 +32,12 @@ if(WIN32)
 else()
   target_sources(tavelmir_platform PRIVATE startup_trace_linux.cpp)
 endif()
+
+# The web view's profile folder, from the declaration and the user's data folder.
+target_sources(tavelmir_platform PRIVATE web_profile_folder.h)
+if(WIN32)
+  target_sources(tavelmir_platform PRIVATE web_profile_folder_win.cpp)
+else()
+  target_sources(tavelmir_platform PRIVATE web_profile_folder_linux.cpp)
+endif()
+target_link_libraries(tavelmir_platform PRIVATE tavelmir_util)
