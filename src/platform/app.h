@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -40,6 +41,8 @@ class Window {
   Status set_size(PhysicalSize inner_size) const;
   Status maximize() const;
   Status close() const;
+  // Asks the user in a dialog parented to the window (NativeWindow::ask). Loop thread only.
+  Status ask(const Question& question, std::function<void(QuestionAnswer)> answered) const;
   Result<bool> is_minimized() const;
   Result<bool> is_maximized() const;
   Result<bool> is_visible() const;
@@ -57,11 +60,19 @@ class Window {
   std::string label_;
 };
 
+// Asked for each permission request of a page in the window, with the window to parent a
+// question to; the reply may come later.
+using WindowPermissionHook =
+    std::function<void(const Window&, const PermissionRequest&, PermissionReply)>;
+
 // Builds one window with its web view from a declaration.
 class WindowBuilder {
  public:
   WindowBuilder& on_navigation(NavigationHook hook);
   WindowBuilder& on_new_window(NewWindowHook hook);
+  // Without a permission hook every request is denied. `known`: the notification answers
+  // the window's pages see from the start.
+  WindowBuilder& on_permission(WindowPermissionHook hook, NotificationPermissions known = {});
   // Creates the native window (hidden unless declared visible), registers it under its
   // label and runs every facility's window-created hook. Event-loop thread only.
   Result<Window> build();
@@ -73,6 +84,8 @@ class WindowBuilder {
   config::WindowDeclaration declaration_;
   NavigationHook navigation_;
   NewWindowHook new_window_;
+  WindowPermissionHook permission_;
+  NotificationPermissions notification_permissions_;
 };
 
 using ListenerId = std::uint64_t;
@@ -88,6 +101,10 @@ class App {
   std::optional<Window> get_window(std::string_view label) const;
   // Fails when the label is taken.
   Result<WindowBuilder> window_builder(const config::WindowDeclaration& declaration) const;
+  // The folder a window of this declaration keeps its web view profile in
+  // (web_profile_folder.h); none when nothing is kept on disk.
+  Result<std::optional<std::filesystem::path>> web_profile_folder(
+      const config::WindowDeclaration& declaration) const;
 
   // Calls every listener of the event synchronously, on the calling thread.
   void emit(std::string_view event, std::string_view payload_json) const;

@@ -31,6 +31,12 @@ struct NativeWindowCallbacks {
   // by back ends whose system tells each top-level window (Win32); any number of times,
   // from any window: only the first call counts.
   std::function<void()> session_ending;
+  // A page's permission request, with the requesting document's origin as the engine
+  // reports it. Never empty; it may answer later, after asking the user.
+  PermissionHook permission;
+  // The notification answers pages know from the start (WebKitGTK tells them before any
+  // request; where the engine has no such list, the hook answers each request).
+  NotificationPermissions notification_permissions;
 };
 
 // One native window with its web view. Used on the event-loop thread only.
@@ -47,6 +53,10 @@ class NativeWindow {
   virtual Status set_size(PhysicalSize inner_size) = 0;
   virtual Status maximize() = 0;
   virtual Status close() = 0;  // as if the user closed it
+  // Shows the question in a dialog parented to the window and returns at once; `answered`
+  // runs once on the loop thread, never inside this call, with Dismissed when the window
+  // goes first. A failure means no dialog and no call.
+  virtual Status ask(const Question& question, std::function<void(QuestionAnswer)> answered) = 0;
   virtual Result<bool> is_minimized() const = 0;
   virtual Result<bool> is_maximized() const = 0;
   virtual Result<bool> is_visible() const = 0;

@@ -3,8 +3,11 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
+#include <utility>
 #include <variant>
+#include <vector>
 
 #include "url/url.h"
 
@@ -66,5 +69,70 @@ enum class NewWindowResponse : std::uint8_t { Deny };
 using NavigationHook = std::function<bool(const url::Url&)>;
 // Asked for each new-window request of the page.
 using NewWindowHook = std::function<NewWindowResponse(const url::Url&, const NewWindowFeatures&)>;
+
+// The kinds of permission request the engines raise. `DeviceInfo` is a page's wish to see
+// the names of the cameras and microphones; `Other` is every kind the shell does not know.
+enum class PermissionKind : std::uint8_t {
+  Notifications,
+  Camera,
+  Microphone,
+  ScreenCapture,
+  ClipboardRead,
+  Geolocation,
+  DeviceInfo,
+  Other,
+};
+
+// A page's request for one or more kinds at once (a camera with its microphone).
+struct PermissionRequest {
+  std::string origin;                 // the requesting document's origin; "null" when opaque
+  std::vector<PermissionKind> kinds;  // never empty
+};
+
+// The engine's side of one permission request. It is answered once, on the event-loop
+// thread, at once or after the user has been asked; copies share the request, and a request
+// whose last copy goes unanswered is denied, so no engine waits for good.
+class PermissionReply {
+ public:
+  explicit PermissionReply(std::function<void(bool granted)> answer)
+      : state_(std::make_shared<State>(std::move(answer))) {}
+  // Only the first answer counts.
+  void answer(bool granted) const {
+    if (auto answer = std::exchange(state_->answer, nullptr)) answer(granted);
+  }
+
+ private:
+  struct State {
+    explicit State(std::function<void(bool)> answer) : answer(std::move(answer)) {}
+    State(const State&) = delete;
+    State& operator=(const State&) = delete;
+    ~State() {
+      if (answer) answer(false);
+    }
+    std::function<void(bool)> answer;
+  };
+  std::shared_ptr<State> state_;
+};
+
+// Asked for each permission request of a page in the window.
+using PermissionHook = std::function<void(const PermissionRequest&, PermissionReply)>;
+
+// Origins whose pages know their notification answer from the start, without asking.
+struct NotificationPermissions {
+  std::vector<std::string> allowed;
+  std::vector<std::string> denied;
+  friend bool operator==(const NotificationPermissions&, const NotificationPermissions&) = default;
+};
+
+// A yes-or-no question to the user, in a dialog parented to the window.
+struct Question {
+  std::string title;      // the dialog's title
+  std::string text;       // the question itself, in large type
+  std::string detail;     // a line under it
+  std::string yes_label;  // the button that says yes, e.g. "Allow"
+  std::string no_label;   // the button that says no, e.g. "Don't allow"
+};
+// Dismissed: the dialog was closed without a button (Escape, the window closing).
+enum class QuestionAnswer : std::uint8_t { Yes, No, Dismissed };
 
 }  // namespace tavelmir::platform

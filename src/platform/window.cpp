@@ -61,6 +61,12 @@ Status Window::close() const {
   return command(core_, label_, [](NativeWindow& w) { return w.close(); });
 }
 
+Status Window::ask(const Question& question, std::function<void(QuestionAnswer)> answered) const {
+  return command(core_, label_, [question, answered = std::move(answered)](NativeWindow& w) {
+    return w.ask(question, answered);
+  });
+}
+
 Result<bool> Window::is_minimized() const {
   return query<bool>(core_, label_, [](NativeWindow& w) { return w.is_minimized(); });
 }

@@ -28,6 +28,13 @@ WindowBuilder& WindowBuilder::on_new_window(NewWindowHook hook) {
   return *this;
 }
 
+WindowBuilder& WindowBuilder::on_permission(WindowPermissionHook hook,
+                                            NotificationPermissions known) {
+  permission_ = std::move(hook);
+  notification_permissions_ = std::move(known);
+  return *this;
+}
+
 Result<Window> WindowBuilder::build() {
   Backend& backend = core_->backend();
   if (!backend.is_loop_thread()) return fail("windows are built on the event-loop thread");
@@ -48,6 +55,13 @@ Result<Window> WindowBuilder::build() {
   callbacks.session_ending = [weak = std::weak_ptr<AppCore>(core_)] {
     if (auto core = weak.lock()) core->end_session();
   };
+  callbacks.permission = [weak = std::weak_ptr<AppCore>(core_), label, hook = permission_](
+                             const PermissionRequest& request, PermissionReply reply) {
+    auto core = weak.lock();
+    if (!core || !hook) return reply.answer(false);
+    hook(Window(core, label), request, std::move(reply));
+  };
+  callbacks.notification_permissions = notification_permissions_;
   auto native = backend.create_window(declaration_, core_->context(), std::move(callbacks));
   if (!native) return std::unexpected(std::move(native.error()));
   if (auto added = core_->add_window(label, std::move(*native)); !added) {

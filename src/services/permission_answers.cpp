@@ -13,6 +13,7 @@ constexpr std::array<std::string_view, KNOWN_PERMISSION_KINDS> KIND_NAMES = {
 constexpr int FILE_VERSION = 1;
 
 std::size_t index_of(PermissionKind kind) { return static_cast<std::size_t>(kind); }
+bool kept(PermissionKind kind) { return index_of(kind) < KNOWN_PERMISSION_KINDS; }
 
 std::optional<PermissionAnswer> answer_named(std::string_view name) {
   if (name == "allow") return PermissionAnswer::Allow;
@@ -23,7 +24,8 @@ std::optional<PermissionAnswer> answer_named(std::string_view name) {
 }  // namespace
 
 std::string_view permission_kind_name(PermissionKind kind) {
-  if (kind == PermissionKind::Other) return "other";
+  if (kind == PermissionKind::DeviceInfo) return "device-info";
+  if (!kept(kind)) return "other";
   return KIND_NAMES[index_of(kind)];
 }
 
@@ -35,12 +37,12 @@ std::optional<PermissionKind> permission_kind_named(std::string_view name) {
 }
 
 std::optional<PermissionAnswer> PermissionAnswers::answer(PermissionKind kind) const {
-  if (kind == PermissionKind::Other) return std::nullopt;
+  if (!kept(kind)) return std::nullopt;
   return answers_[index_of(kind)];
 }
 
 void PermissionAnswers::remember(PermissionKind kind, PermissionAnswer answer) {
-  if (kind == PermissionKind::Other) return;
+  if (!kept(kind)) return;
   answers_[index_of(kind)] = answer;
 }
 

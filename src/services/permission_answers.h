@@ -9,25 +9,18 @@
 #include <string>
 #include <string_view>
 
+#include "platform/types.h"
 #include "util/result.h"
 
 namespace tavelmir::services {
 
-// The kinds of request the engines raise. `Other` is any kind the shell does not know; it
-// is never remembered and never written.
-enum class PermissionKind : std::uint8_t {
-  Notifications,
-  Camera,
-  Microphone,
-  ScreenCapture,
-  ClipboardRead,
-  Geolocation,
-  Other,
-};
-inline constexpr std::size_t KNOWN_PERMISSION_KINDS = 6;  // every kind before `Other`
+// The kinds of request the engines raise (platform/types.h). The first six are the ones a
+// user's answer is kept for; `DeviceInfo` and `Other` are never remembered and never written.
+using PermissionKind = platform::PermissionKind;
+inline constexpr std::size_t KNOWN_PERMISSION_KINDS = 6;  // Notifications .. Geolocation
 
 // The kind's name in the file: "notifications", "camera", "microphone", "screen-capture",
-// "clipboard-read", "geolocation"; "other" for `Other`.
+// "clipboard-read", "geolocation"; "device-info" and "other" for the kinds never kept.
 std::string_view permission_kind_name(PermissionKind kind);
 // The known kind of that name; nullopt for "other" and every name the shell does not know.
 std::optional<PermissionKind> permission_kind_named(std::string_view name);
@@ -41,7 +34,7 @@ class PermissionAnswers {
 
   const std::string& origin() const noexcept { return origin_; }
   std::optional<PermissionAnswer> answer(PermissionKind kind) const;
-  // Keeps the answer in place of an earlier one; an `Other` kind is not kept.
+  // Keeps the answer in place of an earlier one; `DeviceInfo` and `Other` are not kept.
   void remember(PermissionKind kind, PermissionAnswer answer);
   bool empty() const;
 

@@ -196,6 +196,10 @@ Status GtkNativeWindow::maximize() {
   return {};
 }
 
+Status GtkNativeWindow::ask(const Question&, std::function<void(QuestionAnswer)>) {
+  return fail("this window cannot ask the user yet");
+}
+
 Status GtkNativeWindow::close() {
   if (auto alive = require_window(); !alive) return alive;
   close_as_user();

@@ -51,6 +51,7 @@ class GtkNativeWindow final : public NativeWindow {
   Status set_size(PhysicalSize inner_size) override;
   Status maximize() override;
   Status close() override;
+  Status ask(const Question& question, std::function<void(QuestionAnswer)> answered) override;
   Result<bool> is_minimized() const override;
   Result<bool> is_maximized() const override;
   Result<bool> is_visible() const override;

@@ -115,7 +115,63 @@ void HeadlessWorld::user_close(std::string_view label) {
     state.destroyed = true;
     state.visible = false;
   });
+  // A dialog goes with its window; its question is answered as dismissed, later.
+  std::deque<OpenQuestion> dismissed;
+  {
+    std::lock_guard lock(mutex_);
+    if (auto slot = windows_.find(label); slot != windows_.end()) {
+      dismissed.swap(slot->second.questions);
+    }
+  }
+  for (auto& open : dismissed) {
+    post([answered = std::move(open.answered)] { answered(QuestionAnswer::Dismissed); });
+  }
   callbacks->event(WindowDestroyed{});
+}
+
+std::vector<Question> HeadlessWorld::open_questions(std::string_view label) const {
+  std::lock_guard lock(mutex_);
+  std::vector<Question> questions;
+  if (auto slot = windows_.find(label); slot != windows_.end()) {
+    for (const auto& open : slot->second.questions) questions.push_back(open.question);
+  }
+  return questions;
+}
+
+std::optional<NotificationPermissions> HeadlessWorld::notification_permissions(
+    std::string_view label) const {
+  auto callbacks = callbacks_of(label);
+  if (!callbacks) return std::nullopt;
+  return callbacks->notification_permissions;
+}
+
+void HeadlessWorld::question_asked(std::string_view label, Question question,
+                                   std::function<void(QuestionAnswer)> answered) {
+  std::lock_guard lock(mutex_);
+  if (auto slot = windows_.find(label); slot != windows_.end()) {
+    slot->second.questions.push_back({std::move(question), std::move(answered)});
+  }
+}
+
+bool HeadlessWorld::page_requests_permission(std::string_view label, PermissionRequest request,
+                                             std::function<void(bool granted)> granted) {
+  auto callbacks = callbacks_of(label);
+  if (!callbacks) return false;
+  callbacks->permission(request, PermissionReply(std::move(granted)));
+  return true;
+}
+
+bool HeadlessWorld::user_answers(std::string_view label, QuestionAnswer answer) {
+  std::function<void(QuestionAnswer)> answered;
+  {
+    std::lock_guard lock(mutex_);
+    auto slot = windows_.find(label);
+    if (slot == windows_.end() || slot->second.questions.empty()) return false;
+    answered = std::move(slot->second.questions.front().answered);
+    slot->second.questions.pop_front();
+  }
+  answered(answer);
+  return true;
 }
 
 void HeadlessWorld::user_move(std::string_view label, PhysicalPosition position) {

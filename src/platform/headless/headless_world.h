@@ -61,6 +61,10 @@ class HeadlessWorld {
   void clear_log();
   std::optional<WindowState> window(std::string_view label) const;
   std::optional<int> quit_status() const;
+  // The questions asked in the window's dialogs and not yet answered, oldest first.
+  std::vector<Question> open_questions(std::string_view label) const;
+  // The notification answers the window's pages were given at its creation.
+  std::optional<NotificationPermissions> notification_permissions(std::string_view label) const;
   std::size_t posted_count() const;
 
   // --- What a test scripts -------------------------------------------------------------
@@ -93,6 +97,13 @@ class HeadlessWorld {
   std::optional<CommandReply> page_invokes(std::string_view label, const url::Url& page,
                                            std::string_view request);
 
+  // A page in the window asks for permissions; `granted` hears the reply, now or later.
+  // False when there is no such window.
+  bool page_requests_permission(std::string_view label, PermissionRequest request,
+                                std::function<void(bool granted)> granted);
+  // The user answers the window's oldest open question; false when there is none.
+  bool user_answers(std::string_view label, QuestionAnswer answer);
+
   // Runs the tasks posted so far on the calling thread; returns how many ran.
   std::size_t run_posted();
 
@@ -105,6 +116,9 @@ class HeadlessWorld {
   // Called by a window after its set_position / set_size request has been applied.
   void position_requested(std::string_view label, PhysicalPosition position);
   void size_requested(std::string_view label, PhysicalSize size);
+  // A window's dialog: open until the user answers or the window goes.
+  void question_asked(std::string_view label, Question question,
+                      std::function<void(QuestionAnswer)> answered);
   void post(std::function<void()> task);
   void quit(int status);
   int run(const std::function<void()>& on_ready);
@@ -112,9 +126,14 @@ class HeadlessWorld {
   bool is_loop_thread() const;
 
  private:
+  struct OpenQuestion {
+    Question question;
+    std::function<void(QuestionAnswer)> answered;
+  };
   struct Slot {
     WindowState state;
     std::shared_ptr<const NativeWindowCallbacks> callbacks;
+    std::deque<OpenQuestion> questions;
   };
   std::shared_ptr<const NativeWindowCallbacks> callbacks_of(std::string_view label) const;
   void emit_window_event(std::string_view label, const WindowEvent& event);

@@ -72,6 +72,14 @@ Status HeadlessWindow::close() {
   return {};
 }
 
+Status HeadlessWindow::ask(const Question& question, std::function<void(QuestionAnswer)> answered) {
+  if (auto recorded = world_->record(label_ + " ask", question.text); !recorded) return recorded;
+  auto state = world_->window(label_);
+  if (!state || state->destroyed) return fail("the window '" + label_ + "' is gone");
+  world_->question_asked(label_, question, std::move(answered));
+  return {};
+}
+
 Result<bool> HeadlessWindow::is_minimized() const {
   return read<bool>("is_minimized", [](const WindowState& s) { return s.minimized; });
 }

@@ -351,6 +351,10 @@ Status Win32NativeWindow::maximize() {
   return {};
 }
 
+Status Win32NativeWindow::ask(const Question&, std::function<void(QuestionAnswer)>) {
+  return fail("this window cannot ask the user yet");
+}
+
 Status Win32NativeWindow::close() {
   if (auto alive = require_window(); !alive) return alive;
   // Through the message queue, as a click on the close button would.
