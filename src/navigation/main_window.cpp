@@ -4,6 +4,7 @@
 
 #include "navigation/deep_link_intake.h"
 #include "navigation/navigation_policy.h"
+#include "navigation/permission_desk.h"
 #include "platform/fatal.h"
 
 namespace tavelmir::navigation {
@@ -24,6 +25,23 @@ void attach_navigation_hooks(platform::WindowBuilder& builder, const platform::A
       });
 }
 
+// The permission desk answers the pages' requests and keeps the user's answers in the web
+// view's profile folder. Without a folder (nothing is kept on disk) they last for the run.
+void attach_permission_desk(platform::WindowBuilder& builder, const platform::App& app,
+                            const config::WindowDeclaration& declaration) {
+  std::optional<std::filesystem::path> file;
+  if (auto folder = app.web_profile_folder(declaration); folder && *folder) {
+    file = **folder / services::PERMISSIONS_FILE_NAME;
+  }
+  auto desk = std::make_shared<PermissionDesk>(declaration.start_url.origin(),
+                                               app.context().config.display_name, file);
+  auto known = desk->notification_permissions();
+  builder.on_permission(
+      [desk](const platform::Window& window, const platform::PermissionRequest& request,
+             platform::PermissionReply reply) { desk->handle(window, request, std::move(reply)); },
+      std::move(known));
+}
+
 }  // namespace
 
 Status setup_main_window(platform::App& app) {
@@ -34,6 +52,7 @@ Status setup_main_window(platform::App& app) {
   auto builder = app.window_builder(windows.front());
   if (!builder) return std::unexpected(std::move(builder.error()));
   attach_navigation_hooks(*builder, app);
+  attach_permission_desk(*builder, app, windows.front());
   auto window = builder->build();
   if (!window) return std::unexpected(std::move(window.error()));
   if (auto shown = window->show(); !shown) return shown;

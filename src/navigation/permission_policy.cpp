@@ -1,5 +1,9 @@
 #include "navigation/permission_policy.h"
 
+#include <algorithm>
+#include <utility>
+#include <vector>
+
 namespace tavelmir::navigation {
 
 using services::PermissionAnswer;
@@ -14,6 +18,7 @@ bool service_may_ask(PermissionKind kind) {
     case PermissionKind::ClipboardRead:
       return true;
     case PermissionKind::Geolocation:
+    case PermissionKind::DeviceInfo:
     case PermissionKind::Other:
       return false;
   }
@@ -24,10 +29,17 @@ PermissionDecision decide_permission(std::string_view requesting_origin,
                                      std::string_view service_origin, PermissionKind kind,
                                      const services::PermissionAnswers& remembered) {
   // An opaque origin serialises as "null" and never equals the service's.
-  if (requesting_origin != service_origin || !service_may_ask(kind)) {
-    return PermissionDecision::Deny;
+  if (requesting_origin != service_origin) return PermissionDecision::Deny;
+  const bool answers_are_the_services = remembered.origin() == service_origin;
+  if (kind == PermissionKind::DeviceInfo) {
+    const bool may_capture =
+        answers_are_the_services &&
+        (remembered.answer(PermissionKind::Camera) == PermissionAnswer::Allow ||
+         remembered.answer(PermissionKind::Microphone) == PermissionAnswer::Allow);
+    return may_capture ? PermissionDecision::Allow : PermissionDecision::Deny;
   }
-  if (remembered.origin() == service_origin) {
+  if (!service_may_ask(kind)) return PermissionDecision::Deny;
+  if (answers_are_the_services) {
     if (const auto answer = remembered.answer(kind)) {
       return *answer == PermissionAnswer::Allow ? PermissionDecision::Allow
                                                 : PermissionDecision::Deny;
@@ -36,33 +48,73 @@ PermissionDecision decide_permission(std::string_view requesting_origin,
   return PermissionDecision::AskUser;
 }
 
-std::string permission_question(std::string_view service_name, PermissionKind kind) {
-  std::string_view wants;
+namespace {
+
+// What the service wants, after "wants to": "use your camera", "show you notifications".
+struct Wish {
+  std::string_view verb;    // "use your"
+  std::string_view object;  // "camera"
+};
+
+Wish wish_of(PermissionKind kind) {
   switch (kind) {
     case PermissionKind::Notifications:
-      wants = " wants to show you notifications";
-      break;
+      return {"show you", "notifications"};
     case PermissionKind::Camera:
-      wants = " wants to use your camera";
-      break;
+      return {"use your", "camera"};
     case PermissionKind::Microphone:
-      wants = " wants to use your microphone";
-      break;
+      return {"use your", "microphone"};
     case PermissionKind::ScreenCapture:
-      wants = " wants to share your screen";
-      break;
+      return {"share your", "screen"};
     case PermissionKind::ClipboardRead:
-      wants = " wants to read your clipboard";
-      break;
+      return {"read your", "clipboard"};
     case PermissionKind::Geolocation:
-      wants = " wants to know your location";
-      break;
+      return {"know your", "location"};
+    case PermissionKind::DeviceInfo:
+      return {"see the names of your", "cameras and microphones"};
     case PermissionKind::Other:
-      wants = " wants to use a feature of your device";
       break;
   }
+  return {"use a", "feature of your device"};
+}
+
+// "a", "a and b", "a, b and c".
+std::string joined(const std::vector<std::string>& parts) {
+  std::string text;
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    if (i > 0) text += i + 1 == parts.size() ? " and " : ", ";
+    text += parts[i];
+  }
+  return text;
+}
+
+}  // namespace
+
+std::string permission_question(std::string_view service_name, PermissionKind kind) {
+  return permission_question(service_name, std::span<const PermissionKind>(&kind, 1));
+}
+
+std::string permission_question(std::string_view service_name,
+                                std::span<const PermissionKind> kinds) {
+  // Wishes with the same verb share it: "use your camera and microphone".
+  std::vector<std::pair<std::string_view, std::vector<std::string>>> by_verb;
+  for (const auto kind : kinds) {
+    const Wish wish = wish_of(kind);
+    auto same = std::find_if(by_verb.begin(), by_verb.end(),
+                             [&wish](const auto& entry) { return entry.first == wish.verb; });
+    if (same == by_verb.end()) same = by_verb.insert(by_verb.end(), {wish.verb, {}});
+    const std::string object(wish.object);
+    if (std::find(same->second.begin(), same->second.end(), object) == same->second.end()) {
+      same->second.push_back(object);
+    }
+  }
+  std::vector<std::string> wishes;
+  for (const auto& [verb, objects] : by_verb) {
+    wishes.push_back(std::string(verb) + " " + joined(objects));
+  }
   std::string question(service_name);
-  question += wants;
+  question += " wants to ";
+  question += joined(wishes);
   return question;
 }
 

@@ -5,6 +5,8 @@
 
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace tavelmir::testing {
 namespace {
@@ -83,11 +85,56 @@ TEST(PermissionPolicy, AnswersKeptForAnotherOriginCountForNothing) {
             PermissionDecision::AskUser);
 }
 
+TEST(PermissionPolicy, DeviceNamesFollowTheCaptureAnswers) {
+  struct DeviceCase {
+    std::string_view name;
+    std::string_view origin;
+    std::optional<PermissionAnswer> camera;
+    std::optional<PermissionAnswer> microphone;
+    PermissionDecision expected;
+  };
+  const DeviceCase cases[] = {
+      {"nothing answered yet", SERVICE, std::nullopt, std::nullopt, PermissionDecision::Deny},
+      {"camera allowed", SERVICE, PermissionAnswer::Allow, std::nullopt, PermissionDecision::Allow},
+      {"microphone allowed", SERVICE, PermissionAnswer::Deny, PermissionAnswer::Allow,
+       PermissionDecision::Allow},
+      {"both denied", SERVICE, PermissionAnswer::Deny, PermissionAnswer::Deny,
+       PermissionDecision::Deny},
+      {"another origin", "https://ads.example", PermissionAnswer::Allow, PermissionAnswer::Allow,
+       PermissionDecision::Deny},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    PermissionAnswers remembered{std::string(SERVICE)};
+    if (c.camera) remembered.remember(PermissionKind::Camera, *c.camera);
+    if (c.microphone) remembered.remember(PermissionKind::Microphone, *c.microphone);
+    EXPECT_EQ(decide_permission(c.origin, SERVICE, PermissionKind::DeviceInfo, remembered),
+              c.expected);
+  }
+}
+
 TEST(PermissionPolicy, TheQuestionNamesTheServiceAndWhatItWants) {
   EXPECT_EQ(navigation::permission_question("Tavelmir", PermissionKind::Microphone),
             "Tavelmir wants to use your microphone");
   EXPECT_EQ(navigation::permission_question("Acme Notes", PermissionKind::ScreenCapture),
             "Acme Notes wants to share your screen");
+}
+
+TEST(PermissionPolicy, KindsAskedTogetherMakeOneSentence) {
+  using K = PermissionKind;
+  const std::pair<std::vector<K>, std::string_view> cases[] = {
+      {{K::Camera, K::Microphone}, "Tavelmir wants to use your camera and microphone"},
+      {{K::Microphone, K::Camera, K::Microphone},
+       "Tavelmir wants to use your microphone and camera"},
+      {{K::ScreenCapture, K::Microphone},
+       "Tavelmir wants to share your screen and use your microphone"},
+      {{K::Notifications, K::Camera, K::Microphone, K::ClipboardRead},
+       "Tavelmir wants to show you notifications, use your camera and microphone and read your "
+       "clipboard"},
+  };
+  for (const auto& [kinds, expected] : cases) {
+    EXPECT_EQ(navigation::permission_question("Tavelmir", kinds), expected);
+  }
 }
 
 }  // namespace
