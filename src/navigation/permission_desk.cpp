@@ -17,9 +17,15 @@ bool contains(const std::vector<PermissionKind>& kinds, PermissionKind kind) {
   return std::find(kinds.begin(), kinds.end(), kind) != kinds.end();
 }
 
+// A path's UTF-8 text; path::string() may throw on Windows for names outside the code page.
+std::string utf8_text(const std::filesystem::path& path) {
+  const std::u8string text = path.u8string();
+  return {text.begin(), text.end()};
+}
+
 std::string detail_text(const std::optional<std::filesystem::path>& file) {
   if (!file) return "Your answer counts until the app is closed.";
-  return "Your answer is remembered. To be asked again, delete the file " + file->string() + ".";
+  return "Your answer is remembered. To be asked again, delete the file " + utf8_text(*file) + ".";
 }
 
 }  // namespace
@@ -107,7 +113,7 @@ void PermissionDesk::decide_waiting() {
 
 void PermissionDesk::keep_answers() const {
   if (!file_) return;
-  const auto saved = services::replace_file(file_->parent_path(), file_->filename().string(),
+  const auto saved = services::replace_file(file_->parent_path(), utf8_text(file_->filename()),
                                             services::serialize_permission_answers(answers_));
   if (!saved) {
     // The answer still holds for this run; the user is asked again after the next start.

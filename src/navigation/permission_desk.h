@@ -30,7 +30,6 @@ class PermissionDesk : public std::enable_shared_from_this<PermissionDesk> {
 
   // The service's kept notification answer, for pages to know from the start.
   platform::NotificationPermissions notification_permissions() const;
-  const services::PermissionAnswers& answers() const noexcept { return answers_; }
 
  private:
   struct Waiting {

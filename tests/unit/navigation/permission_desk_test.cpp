@@ -248,7 +248,8 @@ TEST_F(PermissionDeskFixture, TheDialogSaysWhatItAsksAndHowToChangeItLater) {
   EXPECT_EQ(open[0].title, "Tavelmir");
   EXPECT_EQ(open[0].yes_label, "Allow");
   EXPECT_EQ(open[0].no_label, "Don't allow");
-  EXPECT_THAT(open[0].detail, ::testing::HasSubstr(file.string()));
+  const std::u8string path = file.u8string();
+  EXPECT_THAT(open[0].detail, ::testing::HasSubstr(std::string(path.begin(), path.end())));
 }
 
 TEST_F(PermissionDeskFixture, EachAnswerIsKeptForTheNextStart) {
