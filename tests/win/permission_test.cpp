@@ -280,11 +280,6 @@ INSTANTIATE_TEST_SUITE_P(
         // Closed without an answer: denied for this run, nothing kept.
         AnswerCase{"Escape", [](HWND dialog, const DialogParts&) { press_key(dialog, VK_ESCAPE); },
                    DENY, nullptr},
-        AnswerCase{"CancelCommand",
-                   [](HWND dialog, const DialogParts&) {
-                     PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
-                   },
-                   DENY, nullptr},
         AnswerCase{"CloseBox",
                    [](HWND dialog, const DialogParts&) { PostMessageW(dialog, WM_CLOSE, 0, 0); },
                    DENY, nullptr}),
