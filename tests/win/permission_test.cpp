@@ -110,6 +110,19 @@ class PermissionRequests : public ShellTest {
     ASSERT_NE(window_, nullptr);
   }
 
+  // The same program again, after the running one has ended.
+  void relaunch() {
+    shell_.reset();
+    auto started = ShellProcess::start(folder_.path() / "tavelmir-desktop.exe",
+                                       {{protocol::LOG_VARIABLE, log_.wstring()}});
+    ASSERT_TRUE(started.has_value());
+    shell_.emplace(std::move(*started));
+    control_ = wait_for_double(shell_->id(), STARTUP_TIMEOUT);
+    ASSERT_NE(control_, nullptr);
+    window_ = wait_for_window(shell_->id(), L"Tavelmir", STARTUP_TIMEOUT);
+    ASSERT_NE(window_, nullptr);
+  }
+
   LRESULT request(int kind, const std::string& uri) {
     return send_to_double(control_, protocol::RAISE_PERMISSION_REQUESTED,
                           std::to_string(kind) + " " + uri);
@@ -284,6 +297,85 @@ INSTANTIATE_TEST_SUITE_P(
                    [](HWND dialog, const DialogParts&) { PostMessageW(dialog, WM_CLOSE, 0, 0); },
                    DENY, nullptr}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(PermissionRequests, AWindowClosedWhileAskingDeniesAndTheProgramEnds) {
+  ASSERT_NO_FATAL_FAILURE(launch());
+  const std::string page = service("/call/9");
+  EXPECT_EQ(request(MICROPHONE, page), protocol::PERMISSION_DEFERRED);
+  const HWND dialog = wait_for_question();
+  ASSERT_NE(dialog, nullptr);
+  // As the session or another part of the program would close it: the dialog goes with it.
+  PostMessageW(window_, WM_CLOSE, 0, 0);
+  EXPECT_TRUE(question_gone(dialog));
+  ASSERT_TRUE(eventually([&] { return !settled(MICROPHONE, page).empty(); }, DIALOG_TIMEOUT));
+  EXPECT_EQ(settled(MICROPHONE, page),
+            std::vector<std::string>{"state=2 handled=1 saves-in-profile=0 deferral=completed"});
+  EXPECT_EQ(shell_->wait_for_exit(STARTUP_TIMEOUT), std::optional<DWORD>(0));
+  const std::string file = read_file(permissions_file());
+  EXPECT_EQ(file.find("microphone"), std::string::npos) << file;
+}
+
+TEST_F(PermissionRequests, AnAnswerKeptByOneRunDecidesInTheNext) {
+  ASSERT_NO_FATAL_FAILURE(launch());
+  EXPECT_EQ(request(NOTIFICATIONS, service("/")), protocol::PERMISSION_DEFERRED);
+  const HWND dialog = wait_for_question();
+  ASSERT_NE(dialog, nullptr);
+  const DialogParts parts = parts_of(dialog);
+  ASSERT_NE(parts.yes, nullptr);
+  click(parts.yes);
+  ASSERT_TRUE(
+      eventually([&] { return !settled(NOTIFICATIONS, service("/")).empty(); }, DIALOG_TIMEOUT));
+  ASSERT_NO_FATAL_FAILURE(relaunch());
+  EXPECT_EQ(request(NOTIFICATIONS, service("/inbox")), ALLOW);
+  EXPECT_EQ(wait_for_question(1s), nullptr) << "asked again";
+  // The other kinds are still the user's to answer.
+  EXPECT_EQ(request(CLIPBOARD_READ, service("/inbox")), protocol::PERMISSION_DEFERRED);
+  EXPECT_NE(wait_for_question(), nullptr);
+}
+
+// A runtime without Handled and SavesInProfile: the shell answers all the same.
+TEST_F(PermissionRequests, AreAnsweredByARuntimeWithTheFirstArgumentsOnly) {
+  ASSERT_NO_FATAL_FAILURE(launch({{protocol::FIRST_PERMISSION_ARGS_ONLY_VARIABLE, L"1"}}));
+  EXPECT_EQ(request(GEOLOCATION, service("/")), DENY);
+  EXPECT_EQ(request(CAMERA, service("/")), protocol::PERMISSION_DEFERRED);
+  const HWND dialog = wait_for_question();
+  ASSERT_NE(dialog, nullptr);
+  const DialogParts parts = parts_of(dialog);
+  ASSERT_NE(parts.yes, nullptr);
+  click(parts.yes);
+  ASSERT_TRUE(eventually([&] { return !settled(CAMERA, service("/")).empty(); }, DIALOG_TIMEOUT));
+  EXPECT_EQ(settled(CAMERA, service("/")),
+            std::vector<std::string>{"state=1 handled=0 saves-in-profile=1 deferral=completed"});
+}
+
+// What reaches WebView2 besides the requests' answers: no browser switch and no setting
+// that would grant a permission the shell denies (media, notifications, sensors, origins
+// treated as secure). Each switch and setting the shell gives is listed here, so that a
+// new one is looked at before it goes in.
+TEST_F(PermissionRequests, NoSwitchOrSettingGrantsAnythingBehindTheShellsBack) {
+  ASSERT_NO_FATAL_FAILURE(launch());
+  const std::vector<std::string> lines = read_lines(log_);
+  const auto environment = std::ranges::find_if(
+      lines, [](const std::string& line) { return line.starts_with(protocol::LOG_ENVIRONMENT); });
+  ASSERT_NE(environment, lines.end());
+  const std::size_t from = environment->find(" arguments=");
+  const std::size_t to = environment->find(" language=");
+  ASSERT_TRUE(from != std::string::npos && to != std::string::npos) << *environment;
+  std::istringstream arguments(environment->substr(from + 11, to - from - 11));
+  for (std::string argument; arguments >> argument;) {
+    EXPECT_EQ(argument, "--disable-features=msWebOOUI,msPdfOOUI,msSmartScreenProtection");
+  }
+  const std::vector<std::string> known{"IsScriptEnabled", "AreDevToolsEnabled",
+                                       "IsZoomControlEnabled", "AreBrowserAcceleratorKeysEnabled"};
+  int settings = 0;
+  for (const auto& line : lines) {
+    if (!line.starts_with("setting ")) continue;
+    ++settings;
+    const std::string name = line.substr(8, line.find('=') - 8);
+    EXPECT_NE(std::ranges::find(known, name), known.end()) << line;
+  }
+  EXPECT_GT(settings, 0) << "no setting recorded: the check above saw nothing";
+}
 
 }  // namespace
 }  // namespace tavelmir::test
