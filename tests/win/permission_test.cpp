@@ -117,6 +117,10 @@ class PermissionRequests : public ShellTest {
                                        {{protocol::LOG_VARIABLE, log_.wstring()}});
     ASSERT_TRUE(started.has_value());
     shell_.emplace(std::move(*started));
+    // Its web view is there, with its handlers, once it loads the start page again.
+    const std::string line = "navigate " + start_url();
+    ASSERT_TRUE(eventually([&] { return std::ranges::count(read_lines(log_), line) == 2; },
+                           STARTUP_TIMEOUT));
     control_ = wait_for_double(shell_->id(), STARTUP_TIMEOUT);
     ASSERT_NE(control_, nullptr);
     window_ = wait_for_window(shell_->id(), L"Tavelmir", STARTUP_TIMEOUT);

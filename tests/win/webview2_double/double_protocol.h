@@ -68,11 +68,13 @@ enum Request : std::uintptr_t {
   // A page asks for a permission (PermissionRequested): the payload is the
   // COREWEBVIEW2_PERMISSION_KIND in decimal, a space, then the requesting document's URI.
   // Answers the COREWEBVIEW2_PERMISSION_STATE set when the request was settled by the time
-  // the handlers returned, PERMISSION_DEFERRED while a deferral they took is not complete.
+  // the handlers returned, PERMISSION_DEFERRED while a deferral they took is not complete,
+  // and NO_PERMISSION_HANDLER (not NO_HANDLER, which is DENY's number) when nobody listens.
   // LOG_PERMISSION_REQUESTED records each request once it is settled.
   RAISE_PERMISSION_REQUESTED = 13,
 };
 inline constexpr std::intptr_t PERMISSION_DEFERRED = 16;
+inline constexpr std::intptr_t NO_PERMISSION_HANDLER = -1;
 inline constexpr std::intptr_t DOWNLOAD_CANCELLED = 4;
 inline constexpr std::intptr_t DOWNLOAD_UI_HIDDEN = 8;
 // The answer when no web view or no handler is there to ask.

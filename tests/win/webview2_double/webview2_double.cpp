@@ -791,7 +791,7 @@ class WebView final : public ComObject<WebView, wv2::ICoreWebView2> {
   // PERMISSION_DEFERRED while their deferral is open.
   std::intptr_t raise_permission_requested(wv2::COREWEBVIEW2_PERMISSION_KIND kind,
                                            const std::wstring& uri) {
-    if (closed_ || permission_handlers_.empty()) return protocol::NO_HANDLER;
+    if (closed_ || permission_handlers_.empty()) return protocol::NO_PERMISSION_HANDLER;
     auto args = ComPtr<PermissionArgs>::adopt(new PermissionArgs(kind, uri));
     invoke_all(permission_handlers_, this, args.get());
     if (!args->deferred()) args->settle();
@@ -1394,7 +1394,7 @@ LRESULT CALLBACK control_procedure(HWND window, UINT message, WPARAM wparam, LPA
       }
       case protocol::RAISE_PERMISSION_REQUESTED: {
         const std::size_t space = uri.find(L' ');
-        if (space == std::wstring::npos) return protocol::NO_HANDLER;
+        if (space == std::wstring::npos) return protocol::NO_PERMISSION_HANDLER;
         return keep->raise_permission_requested(
             static_cast<wv2::COREWEBVIEW2_PERMISSION_KIND>(std::wcstol(uri.c_str(), nullptr, 10)),
             uri.substr(space + 1));
