@@ -426,5 +426,187 @@ TEST_F(Win32Backend, ListsMonitorsWithTheirFullBounds) {
   EXPECT_NE(std::find(monitors->begin(), monitors->end(), expected), monitors->end());
 }
 
+// What the permission hook hears of WebView2's requests: the origin of the requesting
+// document by the URL library, and the kind, those the shell does not name as Other.
+TEST_F(Win32Backend, PermissionRequestsReachTheHookWithTheOriginAndKind) {
+  std::vector<std::string> heard;
+  std::vector<PermissionReply> replies;
+  auto callbacks = recording_callbacks();
+  callbacks.permission = [&](const PermissionRequest& request, PermissionReply reply) {
+    ASSERT_EQ(request.kinds.size(), 1u);
+    heard.push_back(request.origin + " " + std::to_string(static_cast<int>(request.kinds[0])));
+    replies.push_back(std::move(reply));
+  };
+  auto window = backend_->create_window(main_declaration(), context_, std::move(callbacks));
+  ASSERT_TRUE(window) << window.error().message;
+  window_ = std::move(*window);
+  const struct {
+    int kind;  // COREWEBVIEW2_PERMISSION_KIND
+    std::string uri;
+    std::string expected;  // origin, then our PermissionKind in decimal
+  } rows[] = {
+      {1, "https://Tavelmir.example:443/call?x#y", "https://tavelmir.example 2"},  // microphone
+      {2, "https://tavelmir.example:8443/", "https://tavelmir.example:8443 1"},    // camera
+      {3, "https://tavelmir.example/map", "https://tavelmir.example 5"},           // geolocation
+      {4, "https://a.tavelmir.example/", "https://a.tavelmir.example 0"},          // notifications
+      {6, "http://tavelmir.example/", "http://tavelmir.example 4"},                // clipboard read
+      {0, "https://tavelmir.example/", "https://tavelmir.example 7"},              // unknown
+      {5, "https://tavelmir.example/", "https://tavelmir.example 7"},              // other sensors
+      {12, "https://tavelmir.example/", "https://tavelmir.example 7"},  // window management
+      {99, "https://tavelmir.example/", "https://tavelmir.example 7"},  // a newer kind
+      {2, "data:text/html,<p>x", "null 1"},
+      {2, "about:blank", "null 1"},
+      {2, "no url", "null 1"},
+  };
+  for (const auto& row : rows) {
+    EXPECT_EQ(raise(protocol::RAISE_PERMISSION_REQUESTED, std::to_string(row.kind) + " " + row.uri),
+              protocol::PERMISSION_DEFERRED)
+        << row.uri;
+  }
+  std::vector<std::string> expected;
+  for (const auto& row : rows) expected.push_back(row.expected);
+  EXPECT_EQ(heard, expected);
+
+  // Each answer, whenever it comes, sets the state and completes the deferral once; a reply
+  // dropped unanswered denies.
+  replies[0].answer(true);
+  replies[0].answer(false);
+  replies[1].answer(false);
+  replies.clear();
+  const auto settled = [&](const std::string& kind_and_uri, const std::string& state) {
+    return test::has_line(log_, std::string(protocol::LOG_PERMISSION_REQUESTED) + kind_and_uri +
+                                    " state=" + state +
+                                    " handled=1 saves-in-profile=0 deferral=completed");
+  };
+  EXPECT_TRUE(settled("1 https://Tavelmir.example:443/call?x#y", "1"));
+  EXPECT_TRUE(settled("2 https://tavelmir.example:8443/", "2"));
+  for (std::size_t i = 2; i < std::size(rows); ++i) {
+    EXPECT_TRUE(settled(std::to_string(rows[i].kind) + " " + rows[i].uri, "2")) << rows[i].uri;
+  }
+  for (const auto& line : test::read_lines(log_)) {
+    EXPECT_FALSE(line.starts_with(protocol::LOG_DEFERRAL_COMPLETED_AGAIN)) << line;
+  }
+}
+
+// The visible task dialogs owned by `owner`, looked for from any thread.
+std::vector<HWND> questions_of(HWND owner) {
+  struct Search {
+    HWND owner;
+    std::vector<HWND> found;
+  } search{owner, {}};
+  EnumWindows(
+      [](HWND window, LPARAM data) -> BOOL {
+        auto* search = reinterpret_cast<Search*>(data);
+        wchar_t name[16] = {};
+        GetClassNameW(window, name, static_cast<int>(std::size(name)));
+        if (std::wstring_view(name) == L"#32770" && GetWindow(window, GW_OWNER) == search->owner &&
+            IsWindowVisible(window)) {
+          search->found.push_back(window);
+        }
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+std::wstring text_of(HWND window) {
+  wchar_t text[512] = {};
+  DWORD_PTR length = 0;
+  SendMessageTimeoutW(window, WM_GETTEXT, std::size(text), reinterpret_cast<LPARAM>(text),
+                      SMTO_NORMAL, 5000, &length);
+  return text;
+}
+
+// The dialog's text (its title and every child's, one per line) and its button with `label`.
+std::pair<std::wstring, HWND> read_question(HWND dialog, const std::wstring& label) {
+  std::pair<std::wstring, HWND> found{text_of(dialog), nullptr};
+  struct Context {
+    std::pair<std::wstring, HWND>* found;
+    const std::wstring* label;
+  } context{&found, &label};
+  EnumChildWindows(
+      dialog,
+      [](HWND child, LPARAM data) -> BOOL {
+        auto* context = reinterpret_cast<Context*>(data);
+        const std::wstring text = text_of(child);
+        context->found->first += L"\n" + text;
+        if (text == *context->label) context->found->second = child;
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&context));
+  return found;
+}
+
+// Questions asked one after the other are shown one at a time, in order, in task dialogs
+// owned by the window; each answer comes from the loop, never inside ask.
+TEST_F(Win32Backend, AsksQuestionsInItsOwnTaskDialogsOneAtATime) {
+  create_main_window();
+  ASSERT_TRUE(window_->show());
+  std::vector<QuestionAnswer> answers;
+  const auto question = [](std::string text) {
+    return Question{"Tavelmir", std::move(text), "The detail.", "Allow", "Don't allow"};
+  };
+  ASSERT_TRUE(
+      window_->ask(question("First?"), [&](QuestionAnswer answer) { answers.push_back(answer); }));
+  ASSERT_TRUE(
+      window_->ask(question("Second?"), [&](QuestionAnswer answer) { answers.push_back(answer); }));
+  EXPECT_TRUE(answers.empty()) << "answered inside ask";
+
+  // A user, from another thread: the first dialog alone, answered no, then the second, yes.
+  std::vector<std::wstring> seen;
+  std::vector<std::size_t> open_at_once;
+  std::thread user([&, owner = handle_] {
+    for (const auto& [label, fragment] :
+         {std::pair<std::wstring, std::wstring>{L"Don't allow", L"First?"},
+          {L"Allow", L"Second?"}}) {
+      std::vector<HWND> open;
+      test::eventually(
+          [&] {
+            open = questions_of(owner);
+            return !open.empty() &&
+                   read_question(open.front(), label).first.find(fragment) != std::wstring::npos;
+          },
+          std::chrono::seconds(20));
+      if (open.empty()) return;
+      open_at_once.push_back(open.size());
+      const auto [text, button] = read_question(open.front(), label);
+      seen.push_back(text);
+      if (button == nullptr) return;
+      DWORD_PTR ignored = 0;
+      SendMessageTimeoutW(button, BM_CLICK, 0, 0, SMTO_NORMAL, 5000, &ignored);
+    }
+  });
+  test::eventually(
+      [&] {
+        dispatch_pending();
+        return answers.size() == 2;
+      },
+      std::chrono::seconds(30));
+  user.join();
+  EXPECT_EQ(answers, (std::vector<QuestionAnswer>{QuestionAnswer::No, QuestionAnswer::Yes}));
+  EXPECT_EQ(open_at_once, (std::vector<std::size_t>{1, 1}));
+  ASSERT_EQ(seen.size(), 2u);
+  EXPECT_EQ(seen[0].substr(0, seen[0].find(L'\n')), L"Tavelmir");
+  EXPECT_NE(seen[0].find(L"\nThe detail."), std::wstring::npos);
+  EXPECT_NE(seen[0].find(L"\nAllow"), std::wstring::npos);
+  EXPECT_TRUE(IsWindowEnabled(handle_));
+}
+
+// A window destroyed before its questions were shown dismisses them; once it is gone it
+// asks nothing more.
+TEST_F(Win32Backend, AWindowThatGoesDismissesItsQuestions) {
+  create_main_window();
+  std::vector<QuestionAnswer> answers;
+  const Question question{"Tavelmir", "Now?", "", "Allow", "Don't allow"};
+  ASSERT_TRUE(window_->ask(question, [&](QuestionAnswer answer) { answers.push_back(answer); }));
+  ASSERT_TRUE(window_->ask(question, [&](QuestionAnswer answer) { answers.push_back(answer); }));
+  DestroyWindow(handle_);
+  EXPECT_EQ(answers,
+            (std::vector<QuestionAnswer>{QuestionAnswer::Dismissed, QuestionAnswer::Dismissed}));
+  EXPECT_FALSE(window_->ask(question, [&](QuestionAnswer answer) { answers.push_back(answer); }));
+  dispatch_pending();
+  EXPECT_EQ(answers.size(), 2u);
+}
+
 }  // namespace
 }  // namespace tavelmir::platform

@@ -4,6 +4,7 @@
 #include <objbase.h>
 
 #include <optional>
+#include <sstream>
 #include <string>
 
 #include "util/handles_win.h"
@@ -49,6 +50,26 @@ INSTANTIATE_TEST_SUITE_P(
         ArgumentsCase{"ProxyThatIsNoUrl", std::nullopt, "not a proxy",
                       "--disable-features=msWebOOUI,msPdfOOUI,msSmartScreenProtection"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The switches the shell itself gives the browser, with or without a proxy, are the
+// feature switches and the proxy and nothing else: no switch that grants media, notifications
+// or other permissions, fakes their prompts, or treats another origin as secure.
+TEST(ShellBrowserSwitches, GrantNoPermission) {
+  for (const std::optional<std::string>& proxy :
+       {std::optional<std::string>(), std::optional<std::string>("http://proxy.example:8080"),
+        std::optional<std::string>("socks5://127.0.0.1:1080")}) {
+    config::WindowDeclaration declaration;
+    declaration.proxy_url = proxy;
+    std::istringstream switches(browser_arguments(declaration));
+    for (std::string argument; switches >> argument;) {
+      const std::string name = argument.substr(0, argument.find('='));
+      EXPECT_TRUE(name == "--disable-features" || name == "--proxy-server") << argument;
+      if (name == "--disable-features") {
+        EXPECT_EQ(argument, "--disable-features=msWebOOUI,msPdfOOUI,msSmartScreenProtection");
+      }
+    }
+  }
+}
 
 std::wstring read(
     HRESULT (STDMETHODCALLTYPE wv2::ICoreWebView2EnvironmentOptions::*getter)(LPWSTR*),

@@ -214,6 +214,46 @@ INSTANTIATE_TEST_SUITE_P(
                        nullptr);
                  },
                  3},
+        SlotCase{"ICoreWebView2::add_PermissionRequested",
+                 [] { return probe<ICoreWebView2>()->add_PermissionRequested(nullptr, nullptr); },
+                 23},
+        SlotCase{"ICoreWebView2PermissionRequestedEventHandler::Invoke",
+                 [] {
+                   return probe<ICoreWebView2PermissionRequestedEventHandler>()->Invoke(nullptr,
+                                                                                        nullptr);
+                 },
+                 3},
+        SlotCase{
+            "ICoreWebView2PermissionRequestedEventArgs::get_Uri",
+            [] { return probe<ICoreWebView2PermissionRequestedEventArgs>()->get_Uri(nullptr); }, 3},
+        SlotCase{"ICoreWebView2PermissionRequestedEventArgs::get_PermissionKind",
+                 [] {
+                   return probe<ICoreWebView2PermissionRequestedEventArgs>()->get_PermissionKind(
+                       nullptr);
+                 },
+                 4},
+        SlotCase{"ICoreWebView2PermissionRequestedEventArgs::put_State",
+                 [] {
+                   return probe<ICoreWebView2PermissionRequestedEventArgs>()->put_State(
+                       COREWEBVIEW2_PERMISSION_STATE_DENY);
+                 },
+                 7},
+        SlotCase{
+            "ICoreWebView2PermissionRequestedEventArgs::GetDeferral",
+            [] { return probe<ICoreWebView2PermissionRequestedEventArgs>()->GetDeferral(nullptr); },
+            8},
+        SlotCase{
+            "ICoreWebView2PermissionRequestedEventArgs2::put_Handled",
+            [] { return probe<ICoreWebView2PermissionRequestedEventArgs2>()->put_Handled(TRUE); },
+            10},
+        SlotCase{"ICoreWebView2PermissionRequestedEventArgs3::put_SavesInProfile",
+                 [] {
+                   return probe<ICoreWebView2PermissionRequestedEventArgs3>()->put_SavesInProfile(
+                       FALSE);
+                 },
+                 12},
+        SlotCase{"ICoreWebView2Deferral::Complete",
+                 [] { return probe<ICoreWebView2Deferral>()->Complete(); }, 3},
         SlotCase{"ICoreWebView2::add_NavigationStarting",
                  [] { return probe<ICoreWebView2>()->add_NavigationStarting(nullptr, nullptr); },
                  7},
@@ -444,6 +484,20 @@ INSTANTIATE_TEST_SUITE_P(
         IidCase{"ICoreWebView2WebMessageReceivedEventArgs",
                 &IID_ICoreWebView2WebMessageReceivedEventArgs,
                 L"{0f99a40c-e962-4207-9e92-e3d542eff849}"},
+        IidCase{"ICoreWebView2PermissionRequestedEventHandler",
+                &IID_ICoreWebView2PermissionRequestedEventHandler,
+                L"{15e1c6a3-c72a-4df3-91d7-d097fbec6bfd}"},
+        IidCase{"ICoreWebView2PermissionRequestedEventArgs",
+                &IID_ICoreWebView2PermissionRequestedEventArgs,
+                L"{973ae2ef-ff18-4894-8fb2-3c758f046810}"},
+        IidCase{"ICoreWebView2PermissionRequestedEventArgs2",
+                &IID_ICoreWebView2PermissionRequestedEventArgs2,
+                L"{74d7127f-9de6-4200-8734-42d6fb4ff741}"},
+        IidCase{"ICoreWebView2PermissionRequestedEventArgs3",
+                &IID_ICoreWebView2PermissionRequestedEventArgs3,
+                L"{e61670bc-3dce-4177-86d2-c629ae3cb6ac}"},
+        IidCase{"ICoreWebView2Deferral", &IID_ICoreWebView2Deferral,
+                L"{c10e7f7b-b585-46f0-a623-8befbf3e4ee0}"},
         IidCase{"ICoreWebView2_4", &IID_ICoreWebView2_4, L"{20d02d59-6df2-42dc-bd06-f98a694b1302}"},
         IidCase{"ICoreWebView2FrameCreatedEventHandler", &IID_ICoreWebView2FrameCreatedEventHandler,
                 L"{38059770-9baa-11eb-a8b3-0242ac130003}"},

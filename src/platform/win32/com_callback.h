@@ -99,5 +99,9 @@ using NewWindowRequestedHandler =
     ComCallback<wv2::ICoreWebView2NewWindowRequestedEventHandler,
                 wv2::IID_ICoreWebView2NewWindowRequestedEventHandler, wv2::ICoreWebView2*,
                 wv2::ICoreWebView2NewWindowRequestedEventArgs*>;
+using PermissionRequestedHandler =
+    ComCallback<wv2::ICoreWebView2PermissionRequestedEventHandler,
+                wv2::IID_ICoreWebView2PermissionRequestedEventHandler, wv2::ICoreWebView2*,
+                wv2::ICoreWebView2PermissionRequestedEventArgs*>;
 
 }  // namespace tavelmir::platform::win32

@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "platform/win32/task_dialog.h"
 #include "util/handles_win.h"
 
 namespace tavelmir::platform::win32 {
@@ -30,14 +31,6 @@ HRESULT CALLBACK on_dialog_notification(HWND, UINT notification, WPARAM, LPARAM 
                   SW_SHOWNORMAL);
   }
   return S_OK;
-}
-
-using TaskDialogIndirectFunction = HRESULT(WINAPI*)(const TASKDIALOGCONFIG*, int*, int*, BOOL*);
-
-TaskDialogIndirectFunction find_task_dialog(HMODULE controls) {
-  if (controls == nullptr) return nullptr;
-  return reinterpret_cast<TaskDialogIndirectFunction>(
-      reinterpret_cast<void*>(GetProcAddress(controls, "TaskDialogIndirect")));
 }
 
 }  // namespace

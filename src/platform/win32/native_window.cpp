@@ -8,6 +8,7 @@
 
 #include "platform/startup_trace.h"
 #include "platform/win32/dpi.h"
+#include "platform/win32/question_dialog.h"
 #include "platform/win32/shell_keys.h"
 #include "platform/win32/window_icon.h"
 #include "platform/win32/window_messages.h"
@@ -69,9 +70,10 @@ Result<std::unique_ptr<Win32NativeWindow>> Win32NativeWindow::create(
 
   window->environment_ = ComPtr<wv2::ICoreWebView2Environment>::share(&environment);
   window->offline_page_ = window->make_offline_page(context.config.display_name);
-  auto web_view = WebView::create(environment, handle, declaration, window->callbacks_.navigation,
-                                  window->callbacks_.new_window, window->callbacks_.command,
-                                  &window->offline_page_->recovery());
+  auto web_view =
+      WebView::create(environment, handle, declaration, window->callbacks_.navigation,
+                      window->callbacks_.new_window, window->callbacks_.command,
+                      window->callbacks_.permission, &window->offline_page_->recovery());
   if (!web_view) return std::unexpected(std::move(web_view.error()));
   window->web_view_ = std::move(*web_view);
   if (auto started = window->web_view_->navigate(declaration.start_url.href()); !started) {
@@ -86,6 +88,9 @@ Result<std::unique_ptr<Win32NativeWindow>> Win32NativeWindow::create(
 }
 
 Win32NativeWindow::~Win32NativeWindow() {
+  // Waiting questions go unanswered: their callbacks are dropped, not called, while the
+  // owner lets go of the window.
+  *present_ = false;
   if (window_) {
     // Gone without a word: the owner is letting go of this window itself.
     SetWindowLongPtrW(window_.get(), GWLP_USERDATA, 0);
@@ -165,6 +170,9 @@ LRESULT Win32NativeWindow::handle(UINT message, WPARAM wparam, LPARAM lparam) {
     case RELOAD_MESSAGE:
       reload(wparam != 0);
       return 0;
+    case QUESTION_MESSAGE:
+      ask_next();
+      return 0;
     case WM_QUERYENDSESSION:
       // The session may end: nothing here asks the user anything first.
       return TRUE;
@@ -179,6 +187,8 @@ LRESULT Win32NativeWindow::handle(UINT message, WPARAM wparam, LPARAM lparam) {
       DestroyWindow(window_.get());
       return 0;
     case WM_DESTROY: {
+      *present_ = false;
+      dismiss_questions();
       web_view_.reset();
       // Windows is destroying it already.
       HWND gone = window_.release();
@@ -261,9 +271,9 @@ void Win32NativeWindow::reload(bool bypass_cache) {
 
 bool Win32NativeWindow::renew_web_view() {
   web_view_.reset();
-  auto made =
-      WebView::create(*environment_, window_.get(), declaration_, callbacks_.navigation,
-                      callbacks_.new_window, callbacks_.command, &offline_page_->recovery());
+  auto made = WebView::create(*environment_, window_.get(), declaration_, callbacks_.navigation,
+                              callbacks_.new_window, callbacks_.command, callbacks_.permission,
+                              &offline_page_->recovery());
   if (!made) return false;
   web_view_ = std::move(*made);
   web_view_->set_visible(!IsIconic(window_.get()));
@@ -351,8 +361,41 @@ Status Win32NativeWindow::maximize() {
   return {};
 }
 
-Status Win32NativeWindow::ask(const Question&, std::function<void(QuestionAnswer)>) {
-  return fail("this window cannot ask the user yet");
+Status Win32NativeWindow::ask(const Question& question,
+                              std::function<void(QuestionAnswer)> answered) {
+  if (auto alive = require_window(); !alive) return alive;
+  if (!answered) return fail("a question needs someone to hear its answer");
+  questions_.push_back({question, std::move(answered)});
+  // Shown from the loop, so that the answer never comes inside this call. While a dialog
+  // is open, the next one follows it.
+  if (!question_open_ && !PostMessageW(window_.get(), QUESTION_MESSAGE, 0, 0)) {
+    questions_.pop_back();
+    return fail(util::system_error("asking the user failed", GetLastError()));
+  }
+  return {};
+}
+
+void Win32NativeWindow::ask_next() {
+  if (question_open_ || questions_.empty() || !window_) return;
+  WaitingQuestion next = std::move(questions_.front());
+  questions_.pop_front();
+  question_open_ = true;
+  const std::shared_ptr<bool> present = present_;
+  HWND owner = window_.get();
+  const auto shown = show_question(owner, next.question);
+  // The dialog's loop has run every message meanwhile: only locals are safe until the
+  // window is known to be here still.
+  if (!*present) return next.answered(QuestionAnswer::Dismissed);
+  question_open_ = false;
+  if (!questions_.empty()) PostMessageW(owner, QUESTION_MESSAGE, 0, 0);
+  // No dialog after all: as if it had been closed without an answer.
+  next.answered(shown ? *shown : QuestionAnswer::Dismissed);
+}
+
+void Win32NativeWindow::dismiss_questions() {
+  std::deque<WaitingQuestion> waiting;
+  waiting.swap(questions_);
+  for (auto& question : waiting) question.answered(QuestionAnswer::Dismissed);
 }
 
 Status Win32NativeWindow::close() {

@@ -3,6 +3,8 @@
 
 #include <windows.h>
 
+#include <deque>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -72,6 +74,10 @@ class Win32NativeWindow final : public NativeWindow {
   bool renew_web_view();
   void emit(const WindowEvent& event);
   Status require_window() const;
+  // Shows the first waiting question unless one is open, and passes its answer on.
+  void ask_next();
+  // The window is going: every waiting question is answered Dismissed.
+  void dismiss_questions();
 
   // Ours from WM_NCCREATE on; empty once the window has been destroyed.
   util::UniqueWindow window_;
@@ -88,6 +94,15 @@ class Win32NativeWindow final : public NativeWindow {
   PageCrashes crashes_;
   UnresponsiveReports unresponsive_;
   util::UniqueIcon icon_;
+  struct WaitingQuestion {
+    Question question;
+    std::function<void(QuestionAnswer)> answered;
+  };
+  std::deque<WaitingQuestion> questions_;
+  bool question_open_ = false;
+  // False once the window has gone. A dialog's modal loop may see this object destroyed;
+  // the caller of the dialog keeps a copy to know.
+  std::shared_ptr<bool> present_ = std::make_shared<bool>(true);
   // Events go out only once creation has finished.
   bool reporting_ = false;
   // A hidden window is maximised when it is shown, so that maximising never shows it.

@@ -9,6 +9,7 @@
 #include "platform/win32/message_pump.h"
 #include "platform/win32/navigation_hooks.h"
 #include "platform/win32/offline_page.h"
+#include "platform/win32/permission_requests.h"
 #include "platform/win32/printing.h"
 #include "platform/win32/shell_keys.h"
 #include "util/handles_win.h"
@@ -76,7 +77,7 @@ Result<std::unique_ptr<WebView>> WebView::create(
     const config::WindowDeclaration& declaration, NavigationHook navigation,
     NewWindowHook new_window,
     std::function<CommandReply(const url::Url&, std::string_view)> command,
-    OfflineRecovery* offline) {
+    PermissionHook permission, OfflineRecovery* offline) {
   auto pending = std::make_shared<PendingController>();
   auto handler = ControllerCompletedHandler::create(
       [pending](HRESULT result, wv2::ICoreWebView2Controller* controller) {
@@ -130,6 +131,9 @@ Result<std::unique_ptr<WebView>> WebView::create(
   }
   if (auto bridged = connect_command_bridge(*web_view->view_, std::move(command)); !bridged) {
     return std::unexpected(bridged.error());
+  }
+  if (auto asked = connect_permission_requests(*web_view->view_, std::move(permission)); !asked) {
+    return std::unexpected(asked.error());
   }
   return web_view;
 }

@@ -23,15 +23,16 @@ class WebView {
  public:
   // Creates the controller in `parent`, dispatching window messages while WebView2 works,
   // applies the declaration's settings and colour, and connects the navigation hooks
-  // (navigation_hooks.h), the command bridge (command_bridge.h) and the report of failed
-  // processes to `parent` (crashed_page.h), and reports its loads to `offline` when given
-  // (offline_page.h), which must outlive it.
+  // (navigation_hooks.h), the command bridge (command_bridge.h), the permission requests
+  // (permission_requests.h) and the report of failed processes to `parent`
+  // (crashed_page.h), and reports its loads to `offline` when given (offline_page.h),
+  // which must outlive it.
   static Result<std::unique_ptr<WebView>> create(
       wv2::ICoreWebView2Environment& environment, HWND parent,
       const config::WindowDeclaration& declaration, NavigationHook navigation,
       NewWindowHook new_window,
       std::function<CommandReply(const url::Url&, std::string_view)> command,
-      OfflineRecovery* offline = nullptr);
+      PermissionHook permission, OfflineRecovery* offline = nullptr);
   ~WebView();
   WebView(const WebView&) = delete;
   WebView& operator=(const WebView&) = delete;

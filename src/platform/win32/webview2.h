@@ -87,6 +87,30 @@ enum COREWEBVIEW2_KEY_EVENT_KIND : std::int32_t {
   COREWEBVIEW2_KEY_EVENT_KIND_SYSTEM_KEY_UP = 3,
 };
 
+// What a page asks permission for (PermissionRequested). Newer runtimes add kinds.
+enum COREWEBVIEW2_PERMISSION_KIND : std::int32_t {
+  COREWEBVIEW2_PERMISSION_KIND_UNKNOWN_PERMISSION = 0,
+  COREWEBVIEW2_PERMISSION_KIND_MICROPHONE = 1,
+  COREWEBVIEW2_PERMISSION_KIND_CAMERA = 2,
+  COREWEBVIEW2_PERMISSION_KIND_GEOLOCATION = 3,
+  COREWEBVIEW2_PERMISSION_KIND_NOTIFICATIONS = 4,
+  COREWEBVIEW2_PERMISSION_KIND_OTHER_SENSORS = 5,
+  COREWEBVIEW2_PERMISSION_KIND_CLIPBOARD_READ = 6,
+  COREWEBVIEW2_PERMISSION_KIND_MULTIPLE_AUTOMATIC_DOWNLOADS = 7,
+  COREWEBVIEW2_PERMISSION_KIND_FILE_READ_WRITE = 8,
+  COREWEBVIEW2_PERMISSION_KIND_AUTOPLAY = 9,
+  COREWEBVIEW2_PERMISSION_KIND_LOCAL_FONTS = 10,
+  COREWEBVIEW2_PERMISSION_KIND_MIDI_SYSTEM_EXCLUSIVE_MESSAGES = 11,
+  COREWEBVIEW2_PERMISSION_KIND_WINDOW_MANAGEMENT = 12,
+};
+
+// The answer to a permission request; DEFAULT leaves it to WebView2's own prompt.
+enum COREWEBVIEW2_PERMISSION_STATE : std::int32_t {
+  COREWEBVIEW2_PERMISSION_STATE_DEFAULT = 0,
+  COREWEBVIEW2_PERMISSION_STATE_ALLOW = 1,
+  COREWEBVIEW2_PERMISSION_STATE_DENY = 2,
+};
+
 struct COREWEBVIEW2_PHYSICAL_KEY_STATUS {
   UINT32 RepeatCount;
   UINT32 ScanCode;
@@ -115,7 +139,6 @@ struct ICoreWebView2HistoryChangedEventHandler;
 struct ICoreWebView2HttpRequestHeaders;
 struct ICoreWebView2MoveFocusRequestedEventHandler;
 struct ICoreWebView2NewBrowserVersionAvailableEventHandler;
-struct ICoreWebView2PermissionRequestedEventHandler;
 struct ICoreWebView2ScriptDialogOpeningEventHandler;
 struct ICoreWebView2SourceChangedEventHandler;
 struct ICoreWebView2WebResourceResponse;
@@ -251,6 +274,22 @@ inline constexpr IID IID_ICoreWebView2FrameWebMessageReceivedEventHandler = {
 inline constexpr IID IID_ICoreWebView2FrameChildFrameCreatedEventHandler = {
     0x569e40e7, 0x46b7, 0x563d, {0x83, 0xae, 0x10, 0x73, 0x15, 0x56, 0x64, 0xd7}};
 
+// {15e1c6a3-c72a-4df3-91d7-d097fbec6bfd}
+inline constexpr IID IID_ICoreWebView2PermissionRequestedEventHandler = {
+    0x15e1c6a3, 0xc72a, 0x4df3, {0x91, 0xd7, 0xd0, 0x97, 0xfb, 0xec, 0x6b, 0xfd}};
+// {973ae2ef-ff18-4894-8fb2-3c758f046810}
+inline constexpr IID IID_ICoreWebView2PermissionRequestedEventArgs = {
+    0x973ae2ef, 0xff18, 0x4894, {0x8f, 0xb2, 0x3c, 0x75, 0x8f, 0x04, 0x68, 0x10}};
+// {74d7127f-9de6-4200-8734-42d6fb4ff741}
+inline constexpr IID IID_ICoreWebView2PermissionRequestedEventArgs2 = {
+    0x74d7127f, 0x9de6, 0x4200, {0x87, 0x34, 0x42, 0xd6, 0xfb, 0x4f, 0xf7, 0x41}};
+// {e61670bc-3dce-4177-86d2-c629ae3cb6ac}
+inline constexpr IID IID_ICoreWebView2PermissionRequestedEventArgs3 = {
+    0xe61670bc, 0x3dce, 0x4177, {0x86, 0xd2, 0xc6, 0x29, 0xae, 0x3c, 0xb6, 0xac}};
+// {c10e7f7b-b585-46f0-a623-8befbf3e4ee0}
+inline constexpr IID IID_ICoreWebView2Deferral = {
+    0xc10e7f7b, 0xb585, 0x46f0, {0xa6, 0x23, 0x8b, 0xef, 0xbf, 0x3e, 0x4e, 0xe0}};
+
 // Completion and event handlers: implemented by us, called by WebView2.
 struct ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler : public IUnknown {
   virtual HRESULT STDMETHODCALLTYPE Invoke(HRESULT errorCode, ICoreWebView2Environment* result) = 0;
@@ -288,6 +327,12 @@ struct ICoreWebView2LaunchingExternalUriSchemeEventHandler : public IUnknown {
 struct ICoreWebView2NewWindowRequestedEventHandler : public IUnknown {
   virtual HRESULT STDMETHODCALLTYPE Invoke(ICoreWebView2* sender,
                                            ICoreWebView2NewWindowRequestedEventArgs* args) = 0;
+};
+
+struct ICoreWebView2PermissionRequestedEventArgs;
+struct ICoreWebView2PermissionRequestedEventHandler : public IUnknown {
+  virtual HRESULT STDMETHODCALLTYPE Invoke(ICoreWebView2* sender,
+                                           ICoreWebView2PermissionRequestedEventArgs* args) = 0;
 };
 
 struct ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler : public IUnknown {
@@ -726,6 +771,36 @@ struct ICoreWebView2NewWindowRequestedEventArgs : public IUnknown {
   virtual HRESULT STDMETHODCALLTYPE put_NewWindow(ICoreWebView2* newWindow) = 0;
   virtual HRESULT STDMETHODCALLTYPE get_NewWindow(ICoreWebView2** newWindow) = 0;
   virtual HRESULT STDMETHODCALLTYPE put_Handled(BOOL handled) = 0;
+};
+
+// Declared whole: a request is answered by Complete once its state is set.
+struct ICoreWebView2Deferral : public IUnknown {
+  virtual HRESULT STDMETHODCALLTYPE Complete() = 0;
+};
+
+// Declared whole. The URI is that of the requesting frame's document.
+struct ICoreWebView2PermissionRequestedEventArgs : public IUnknown {
+  virtual HRESULT STDMETHODCALLTYPE get_Uri(LPWSTR* uri) = 0;
+  virtual HRESULT STDMETHODCALLTYPE
+  get_PermissionKind(COREWEBVIEW2_PERMISSION_KIND* permissionKind) = 0;
+  virtual HRESULT STDMETHODCALLTYPE get_IsUserInitiated(BOOL* isUserInitiated) = 0;
+  virtual HRESULT STDMETHODCALLTYPE get_State(COREWEBVIEW2_PERMISSION_STATE* state) = 0;
+  virtual HRESULT STDMETHODCALLTYPE put_State(COREWEBVIEW2_PERMISSION_STATE state) = 0;
+  virtual HRESULT STDMETHODCALLTYPE GetDeferral(ICoreWebView2Deferral** deferral) = 0;
+};
+
+// Declared whole. Handled keeps the request from the web view's other handlers.
+struct ICoreWebView2PermissionRequestedEventArgs2
+    : public ICoreWebView2PermissionRequestedEventArgs {
+  virtual HRESULT STDMETHODCALLTYPE get_Handled(BOOL* handled) = 0;
+  virtual HRESULT STDMETHODCALLTYPE put_Handled(BOOL handled) = 0;
+};
+
+// Declared whole. SavesInProfile FALSE: the state set holds for this request only.
+struct ICoreWebView2PermissionRequestedEventArgs3
+    : public ICoreWebView2PermissionRequestedEventArgs2 {
+  virtual HRESULT STDMETHODCALLTYPE get_SavesInProfile(BOOL* value) = 0;
+  virtual HRESULT STDMETHODCALLTYPE put_SavesInProfile(BOOL value) = 0;
 };
 
 // The loader's entry point, exported by WebView2Loader.dll.

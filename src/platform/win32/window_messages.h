@@ -15,5 +15,8 @@ inline constexpr UINT RELOAD_KEY_MESSAGE = WM_APP + 23;
 // Posted by the window to itself: a reload it took, done outside the web view's event
 // (wParam as for RELOAD_KEY_MESSAGE).
 inline constexpr UINT RELOAD_MESSAGE = WM_APP + 24;
+// Posted by the window to itself: the next question it was asked is shown now, outside
+// the call that asked it.
+inline constexpr UINT QUESTION_MESSAGE = WM_APP + 25;
 
 }  // namespace tavelmir::platform::win32

@@ -14,6 +14,10 @@ inline constexpr const wchar_t* ENVIRONMENT_RESULT_VARIABLE =
 // When set (to anything), the web view is one of a runtime without ICoreWebView2_16.
 inline constexpr const wchar_t* WITHOUT_PRINT_UI_VARIABLE =
     L"TAVELMIR_WEBVIEW2_DOUBLE_WITHOUT_PRINT_UI";
+// When set (to anything), permission requests are those of a runtime whose event arguments
+// have neither Handled nor SavesInProfile (no ICoreWebView2PermissionRequestedEventArgs2/3).
+inline constexpr const wchar_t* FIRST_PERMISSION_ARGS_ONLY_VARIABLE =
+    L"TAVELMIR_WEBVIEW2_DOUBLE_FIRST_PERMISSION_ARGS_ONLY";
 
 // A message-only window (find it with FindWindowExW(HWND_MESSAGE, ...)) created with the
 // environment on the application's event-loop thread.
@@ -61,7 +65,16 @@ enum Request : std::uintptr_t {
   // Answers what the handlers left set: DOWNLOAD_CANCELLED, DOWNLOAD_UI_HIDDEN (Handled),
   // both or 0 when they left the runtime's own handling alone.
   RAISE_DOWNLOAD_STARTING = 12,
+  // A page asks for a permission (PermissionRequested): the payload is the
+  // COREWEBVIEW2_PERMISSION_KIND in decimal, a space, then the requesting document's URI.
+  // Answers the COREWEBVIEW2_PERMISSION_STATE set when the request was settled by the time
+  // the handlers returned, PERMISSION_DEFERRED while a deferral they took is not complete,
+  // and NO_PERMISSION_HANDLER (not NO_HANDLER, which is DENY's number) when nobody listens.
+  // LOG_PERMISSION_REQUESTED records each request once it is settled.
+  RAISE_PERMISSION_REQUESTED = 13,
 };
+inline constexpr std::intptr_t PERMISSION_DEFERRED = 16;
+inline constexpr std::intptr_t NO_PERMISSION_HANDLER = -1;
 inline constexpr std::intptr_t DOWNLOAD_CANCELLED = 4;
 inline constexpr std::intptr_t DOWNLOAD_UI_HIDDEN = 8;
 // The answer when no web view or no handler is there to ask.
@@ -93,5 +106,10 @@ inline constexpr const char* LOG_DOWNLOAD_STARTING = "download-starting ";
 // ShowPrintUI with the dialog kind in decimal; ExecuteScript with the script.
 inline constexpr const char* LOG_SHOW_PRINT_UI = "show-print-ui ";
 inline constexpr const char* LOG_EXECUTE_SCRIPT = "execute-script ";
+// A settled permission request: "permission-requested KIND URI state=S handled=0|1
+// saves-in-profile=0|1 deferral=none|completed", the state as set by then. A deferral
+// completed a second time logs LOG_DEFERRAL_COMPLETED_AGAIN with the kind and URI.
+inline constexpr const char* LOG_PERMISSION_REQUESTED = "permission-requested ";
+inline constexpr const char* LOG_DEFERRAL_COMPLETED_AGAIN = "deferral-completed-again ";
 
 }  // namespace tavelmir::test::webview2_double

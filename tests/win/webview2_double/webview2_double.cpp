@@ -448,6 +448,117 @@ class LaunchingExternalUriSchemeArgs final
   BOOL cancel_ = FALSE;
 };
 
+// A permission request. It records what the handlers set and is settled (logged) when
+// they return without a deferral or when the deferral they took completes.
+class PermissionArgs final
+    : public ComObject<PermissionArgs, wv2::ICoreWebView2PermissionRequestedEventArgs3> {
+ public:
+  PermissionArgs(wv2::COREWEBVIEW2_PERMISSION_KIND kind, std::wstring uri)
+      : kind_(kind),
+        uri_(std::move(uri)),
+        first_only_(!variable(protocol::FIRST_PERMISSION_ARGS_ONLY_VARIABLE).empty()) {}
+  bool implements(REFIID iid) const {
+    if (IsEqualIID(iid, wv2::IID_ICoreWebView2PermissionRequestedEventArgs)) return true;
+    if (first_only_) return false;
+    return IsEqualIID(iid, wv2::IID_ICoreWebView2PermissionRequestedEventArgs2) ||
+           IsEqualIID(iid, wv2::IID_ICoreWebView2PermissionRequestedEventArgs3);
+  }
+  bool deferred() const { return deferred_; }
+  bool completed() const { return completed_; }
+  wv2::COREWEBVIEW2_PERMISSION_STATE state() const { return state_; }
+
+  // Logs the request as it stands.
+  void settle() {
+    log_line(protocol::LOG_PERMISSION_REQUESTED + std::to_string(static_cast<int>(kind_)) + " " +
+             to_utf8(uri_) + " state=" + std::to_string(static_cast<int>(state_)) +
+             " handled=" + (handled_ ? "1" : "0") + " saves-in-profile=" + (saves_ ? "1" : "0") +
+             " deferral=" + (deferred_ ? "completed" : "none"));
+  }
+  void complete() {
+    if (completed_) {
+      log_line(protocol::LOG_DEFERRAL_COMPLETED_AGAIN + std::to_string(static_cast<int>(kind_)) +
+               " " + to_utf8(uri_));
+      return;
+    }
+    completed_ = true;
+    settle();
+  }
+
+  HRESULT STDMETHODCALLTYPE get_Uri(LPWSTR* uri) override {
+    if (uri == nullptr) return E_POINTER;
+    *uri = copy_out(uri_);
+    return *uri != nullptr ? S_OK : E_OUTOFMEMORY;
+  }
+  HRESULT STDMETHODCALLTYPE get_PermissionKind(wv2::COREWEBVIEW2_PERMISSION_KIND* kind) override {
+    if (kind == nullptr) return E_POINTER;
+    *kind = kind_;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE get_IsUserInitiated(BOOL* value) override {
+    if (value == nullptr) return E_POINTER;
+    *value = FALSE;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE get_State(wv2::COREWEBVIEW2_PERMISSION_STATE* state) override {
+    if (state == nullptr) return E_POINTER;
+    *state = state_;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE put_State(wv2::COREWEBVIEW2_PERMISSION_STATE state) override {
+    state_ = state;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE GetDeferral(wv2::ICoreWebView2Deferral** deferral) override;
+  HRESULT STDMETHODCALLTYPE get_Handled(BOOL* handled) override {
+    if (handled == nullptr) return E_POINTER;
+    *handled = handled_;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE put_Handled(BOOL handled) override {
+    handled_ = handled;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE get_SavesInProfile(BOOL* value) override {
+    if (value == nullptr) return E_POINTER;
+    *value = saves_;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE put_SavesInProfile(BOOL value) override {
+    saves_ = value;
+    return S_OK;
+  }
+
+ private:
+  wv2::COREWEBVIEW2_PERMISSION_KIND kind_;
+  std::wstring uri_;
+  bool first_only_;
+  wv2::COREWEBVIEW2_PERMISSION_STATE state_ = wv2::COREWEBVIEW2_PERMISSION_STATE_DEFAULT;
+  BOOL handled_ = FALSE;
+  BOOL saves_ = TRUE;  // the runtime's default: the answer would be kept in the profile
+  bool deferred_ = false;
+  bool completed_ = false;
+};
+
+class PermissionDeferral final : public ComObject<PermissionDeferral, wv2::ICoreWebView2Deferral> {
+ public:
+  explicit PermissionDeferral(ComPtr<PermissionArgs> args) : args_(std::move(args)) {}
+  bool implements(REFIID iid) const { return IsEqualIID(iid, wv2::IID_ICoreWebView2Deferral); }
+  HRESULT STDMETHODCALLTYPE Complete() override {
+    args_->complete();
+    return S_OK;
+  }
+
+ private:
+  ComPtr<PermissionArgs> args_;
+};
+
+HRESULT STDMETHODCALLTYPE PermissionArgs::GetDeferral(wv2::ICoreWebView2Deferral** deferral) {
+  if (deferral == nullptr) return E_POINTER;
+  deferred_ = true;
+  *deferral = new PermissionDeferral(ComPtr<PermissionArgs>::share(this));
+  return S_OK;
+}
+
 // An iframe. It has every frame interface up to ICoreWebView2Frame7, as a current runtime's
 // frames do, and records what the shell posts to its document.
 class Frame final : public ComObject<Frame, wv2::ICoreWebView2Frame7> {
@@ -676,8 +787,21 @@ class WebView final : public ComObject<WebView, wv2::ICoreWebView2> {
     return frame->raise_web_message_received(source, message);
   }
 
+  // A page asks for a permission: the state set once the handlers returned, or
+  // PERMISSION_DEFERRED while their deferral is open.
+  std::intptr_t raise_permission_requested(wv2::COREWEBVIEW2_PERMISSION_KIND kind,
+                                           const std::wstring& uri) {
+    if (closed_ || permission_handlers_.empty()) return protocol::NO_PERMISSION_HANDLER;
+    auto args = ComPtr<PermissionArgs>::adopt(new PermissionArgs(kind, uri));
+    invoke_all(permission_handlers_, this, args.get());
+    if (!args->deferred()) args->settle();
+    if (args->deferred() && !args->completed()) return protocol::PERMISSION_DEFERRED;
+    return args->state();
+  }
+
   // Drops every handler, as Close does on the real controller.
   void close() {
+    permission_handlers_.clear();
     frame_created_handlers_.clear();
     frames_.clear();
     navigation_handlers_.clear();
@@ -884,9 +1008,11 @@ class WebView final : public ComObject<WebView, wv2::ICoreWebView2> {
   HRESULT STDMETHODCALLTYPE remove_ScriptDialogOpening(wv2::EventRegistrationToken) override {
     return E_NOTIMPL;
   }
-  HRESULT STDMETHODCALLTYPE add_PermissionRequested(
-      wv2::ICoreWebView2PermissionRequestedEventHandler*, wv2::EventRegistrationToken*) override {
-    return E_NOTIMPL;
+  HRESULT STDMETHODCALLTYPE
+  add_PermissionRequested(wv2::ICoreWebView2PermissionRequestedEventHandler* handler,
+                          wv2::EventRegistrationToken* token) override {
+    if (closed_) return CLOSED;
+    return keep_handler(permission_handlers_, handler, token, "add_PermissionRequested");
   }
   HRESULT STDMETHODCALLTYPE remove_PermissionRequested(wv2::EventRegistrationToken) override {
     return E_NOTIMPL;
@@ -984,6 +1110,7 @@ class WebView final : public ComObject<WebView, wv2::ICoreWebView2> {
       external_scheme_handlers_;
   std::vector<ComPtr<wv2::ICoreWebView2FrameCreatedEventHandler>> frame_created_handlers_;
   std::vector<ComPtr<wv2::ICoreWebView2DownloadStartingEventHandler>> download_handlers_;
+  std::vector<ComPtr<wv2::ICoreWebView2PermissionRequestedEventHandler>> permission_handlers_;
   std::vector<ComPtr<Frame>> frames_;  // every iframe so far, by number - 1
   std::size_t posted_ = 0;             // messages posted to the page so far
   bool closed_ = false;
@@ -1264,6 +1391,13 @@ LRESULT CALLBACK control_procedure(HWND window, UINT message, WPARAM wparam, LPA
         return keep->raise_accelerator_key_pressed(
             std::wcstoul(uri.c_str(), nullptr, 10),
             space == std::wstring::npos ? std::wstring() : uri.substr(space + 1));
+      }
+      case protocol::RAISE_PERMISSION_REQUESTED: {
+        const std::size_t space = uri.find(L' ');
+        if (space == std::wstring::npos) return protocol::NO_PERMISSION_HANDLER;
+        return keep->raise_permission_requested(
+            static_cast<wv2::COREWEBVIEW2_PERMISSION_KIND>(std::wcstol(uri.c_str(), nullptr, 10)),
+            uri.substr(space + 1));
       }
       case protocol::RAISE_FRAME_CREATED:
         return keep->raise_frame_created(std::wcstoul(uri.c_str(), nullptr, 10));

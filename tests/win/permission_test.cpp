@@ -1,0 +1,385 @@
+// Permission requests raised in the running program through the WebView2 loader double:
+// the state the shell set, the task dialog it asked in (answered from here as a user
+// would), and the answers it kept in the web view's profile folder.
+#include <windows.h>
+// The shell headers after windows.h.
+#include <knownfolders.h>
+#include <objbase.h>
+#include <shlobj.h>
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+
+#include "shell_fixture.h"
+#include "util/handles_win.h"
+#include "util/text_win.h"
+
+namespace tavelmir::test {
+namespace {
+
+namespace protocol = webview2_double;
+
+// COREWEBVIEW2_PERMISSION_KIND values, as the double takes them.
+constexpr int UNKNOWN_KIND = 0;
+constexpr int MICROPHONE = 1;
+constexpr int CAMERA = 2;
+constexpr int GEOLOCATION = 3;
+constexpr int NOTIFICATIONS = 4;
+constexpr int OTHER_SENSORS = 5;
+constexpr int CLIPBOARD_READ = 6;
+constexpr int LOCAL_FONTS = 10;
+constexpr int FUTURE_KIND = 99;
+// COREWEBVIEW2_PERMISSION_STATE values.
+constexpr LRESULT ALLOW = 1;
+constexpr LRESULT DENY = 2;
+
+constexpr auto DIALOG_TIMEOUT = 20s;
+
+std::string service(std::string_view path) {
+  return std::string(build::SERVICE_ORIGIN) + std::string(path);
+}
+
+std::filesystem::path permissions_file() {
+  util::CoTaskMemory<wchar_t> folder;
+  if (FAILED(SHGetKnownFolderPath(FOLDERID_LocalAppData, 0, nullptr, folder.put())) || !folder) {
+    return {};
+  }
+  return std::filesystem::path(folder.get()) / "app.tavelmir.desktop" / "permissions.json";
+}
+
+std::string read_file(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+std::wstring text_of(HWND window) {
+  wchar_t text[512] = {};
+  DWORD_PTR length = 0;
+  SendMessageTimeoutW(window, WM_GETTEXT, std::size(text), reinterpret_cast<LPARAM>(text),
+                      SMTO_ABORTIFHUNG, 5000, &length);
+  return text;
+}
+
+// Every child window's text, and the button with the given label.
+struct DialogParts {
+  std::vector<std::wstring> texts;
+  HWND yes = nullptr;
+  HWND no = nullptr;
+};
+
+DialogParts parts_of(HWND dialog) {
+  DialogParts parts;
+  EnumChildWindows(
+      dialog,
+      [](HWND child, LPARAM data) -> BOOL {
+        auto* found = reinterpret_cast<DialogParts*>(data);
+        const std::wstring text = text_of(child);
+        found->texts.push_back(text);
+        wchar_t name[64] = {};
+        GetClassNameW(child, name, static_cast<int>(std::size(name)));
+        if (_wcsicmp(name, L"Button") == 0 && text == L"Allow") found->yes = child;
+        if (_wcsicmp(name, L"Button") == 0 && text == L"Don't allow") found->no = child;
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&parts));
+  return parts;
+}
+
+class PermissionRequests : public ShellTest {
+ protected:
+  void SetUp() override { forget_answers(); }
+  void TearDown() override {
+    shell_.reset();
+    forget_answers();
+  }
+
+  static void forget_answers() {
+    std::error_code ignored;
+    std::filesystem::remove(permissions_file(), ignored);
+  }
+
+  void launch(std::vector<std::pair<std::wstring, std::wstring>> variables = {}) {
+    ASSERT_NO_FATAL_FAILURE(start(true, std::move(variables)));
+    ASSERT_NO_FATAL_FAILURE(wait_for_start_page());
+    control_ = wait_for_double(shell_->id(), STARTUP_TIMEOUT);
+    ASSERT_NE(control_, nullptr);
+    window_ = wait_for_window(shell_->id(), L"Tavelmir", STARTUP_TIMEOUT);
+    ASSERT_NE(window_, nullptr);
+  }
+
+  // The same program again, after the running one has ended.
+  void relaunch() {
+    shell_.reset();
+    auto started = ShellProcess::start(folder_.path() / "tavelmir-desktop.exe",
+                                       {{protocol::LOG_VARIABLE, log_.wstring()}});
+    ASSERT_TRUE(started.has_value());
+    shell_.emplace(std::move(*started));
+    // Its web view is there, with its handlers, once it loads the start page again.
+    const std::string line = "navigate " + start_url();
+    ASSERT_TRUE(eventually([&] { return std::ranges::count(read_lines(log_), line) == 2; },
+                           STARTUP_TIMEOUT));
+    control_ = wait_for_double(shell_->id(), STARTUP_TIMEOUT);
+    ASSERT_NE(control_, nullptr);
+    window_ = wait_for_window(shell_->id(), L"Tavelmir", STARTUP_TIMEOUT);
+    ASSERT_NE(window_, nullptr);
+  }
+
+  LRESULT request(int kind, const std::string& uri) {
+    return send_to_double(control_, protocol::RAISE_PERMISSION_REQUESTED,
+                          std::to_string(kind) + " " + uri);
+  }
+
+  // The double's record of the settled requests of this kind from this URI.
+  std::vector<std::string> settled(int kind, const std::string& uri) const {
+    const std::string prefix =
+        std::string(protocol::LOG_PERMISSION_REQUESTED) + std::to_string(kind) + " " + uri + " ";
+    std::vector<std::string> found;
+    for (const auto& line : read_lines(log_)) {
+      if (line.starts_with(prefix)) found.push_back(line.substr(prefix.size()));
+    }
+    return found;
+  }
+
+  // The task dialog owned by the main window, once it is there.
+  HWND wait_for_question(std::chrono::milliseconds timeout = DIALOG_TIMEOUT) const {
+    struct Search {
+      DWORD process;
+      HWND owner;
+      HWND found = nullptr;
+    } search{shell_->id(), window_};
+    eventually(
+        [&] {
+          EnumWindows(
+              [](HWND window, LPARAM data) -> BOOL {
+                auto* search = reinterpret_cast<Search*>(data);
+                DWORD process = 0;
+                GetWindowThreadProcessId(window, &process);
+                wchar_t name[16] = {};
+                GetClassNameW(window, name, static_cast<int>(std::size(name)));
+                if (process == search->process && std::wstring_view(name) == L"#32770" &&
+                    GetWindow(window, GW_OWNER) == search->owner && IsWindowVisible(window)) {
+                  search->found = window;
+                  return FALSE;
+                }
+                return TRUE;
+              },
+              reinterpret_cast<LPARAM>(&search));
+          return search.found != nullptr;
+        },
+        timeout);
+    return search.found;
+  }
+
+  bool question_gone(HWND dialog) const {
+    return eventually([&] { return !IsWindow(dialog); }, DIALOG_TIMEOUT);
+  }
+
+  HWND control_ = nullptr;
+  HWND window_ = nullptr;
+};
+
+// Decided without the user: the state is set before the handlers return and no dialog
+// opens. Kinds the shell does not name, geolocation, and every other origin are denied.
+struct DecidedCase {
+  const char* name;
+  int kind;
+  std::string uri;
+};
+
+TEST_F(PermissionRequests, AreDeniedWithoutADialogOutsideTheServiceOrForKindsNotAsked) {
+  const std::string host(build::SERVICE_HOST);
+  const std::vector<DecidedCase> cases{
+      {"ServiceGeolocation", GEOLOCATION, service("/map")},
+      {"ServiceUnknownKind", UNKNOWN_KIND, service("/")},
+      {"ServiceSensors", OTHER_SENSORS, service("/")},
+      {"ServiceLocalFonts", LOCAL_FONTS, service("/")},
+      {"ServiceKindOfANewerRuntime", FUTURE_KIND, service("/")},
+      {"OtherOriginNotifications", NOTIFICATIONS, "https://evil.example/"},
+      {"OtherOriginCamera", CAMERA, "https://evil.example/call"},
+      {"OtherOriginMicrophone", MICROPHONE, "https://evil.example/call"},
+      {"OtherOriginClipboard", CLIPBOARD_READ, "https://evil.example/"},
+      {"ServiceSubdomainCamera", CAMERA, "https://help." + host + "/"},
+      {"ServiceHostOverHttp", NOTIFICATIONS, "http://" + host + "/"},
+      {"ServiceHostOnAnotherPort", MICROPHONE, "https://" + host + ":8443/"},
+      {"LookAlikeUserInfo", CAMERA, "https://" + host + "@evil.example/"},
+      {"GoogleSignIn", NOTIFICATIONS, "https://" + std::string(build::GOOGLE_SIGNIN_HOST) + "/"},
+      {"OpaqueDataDocument", CAMERA, "data:text/html,<p>hi"},
+      {"AboutBlank", NOTIFICATIONS, "about:blank"},
+      {"NoUrlAtAll", CAMERA, "not a url"},
+  };
+  ASSERT_NO_FATAL_FAILURE(launch());
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.name);
+    EXPECT_EQ(request(row.kind, row.uri), DENY);
+    EXPECT_EQ(settled(row.kind, row.uri),
+              std::vector<std::string>{"state=2 handled=1 saves-in-profile=0 deferral=completed"});
+  }
+  EXPECT_EQ(wait_for_question(1s), nullptr) << "a dialog opened";
+  EXPECT_FALSE(std::filesystem::exists(permissions_file()));
+}
+
+// How the user answers the dialog, the state the request gets, and what is kept.
+struct AnswerCase {
+  const char* name;
+  std::function<void(HWND dialog, const DialogParts& parts)> answer;
+  LRESULT state;
+  const char* kept;  // the camera's entry in the file; null: no file
+};
+
+class UserAnswers : public PermissionRequests, public testing::WithParamInterface<AnswerCase> {};
+
+TEST_P(UserAnswers, SetTheStateAndAreKeptForTheNextRequest) {
+  ASSERT_NO_FATAL_FAILURE(launch());
+  const std::string page = service("/call/7");
+  EXPECT_EQ(request(CAMERA, page), protocol::PERMISSION_DEFERRED);
+  const HWND dialog = wait_for_question();
+  ASSERT_NE(dialog, nullptr) << "no dialog owned by the window";
+  EXPECT_EQ(text_of(dialog), L"Tavelmir");
+  const DialogParts parts = parts_of(dialog);
+  const auto shows = [&](std::wstring_view text) {
+    return std::ranges::any_of(parts.texts,
+                               [&](const std::wstring& t) { return t.find(text) != t.npos; });
+  };
+  EXPECT_TRUE(shows(L"Tavelmir wants to use your camera"));
+  EXPECT_TRUE(shows(L"To be asked again, delete the file " + permissions_file().wstring()));
+  ASSERT_NE(parts.yes, nullptr);
+  ASSERT_NE(parts.no, nullptr);
+  EXPECT_TRUE(IsWindowEnabled(window_) == FALSE) << "the window is not blocked by its dialog";
+  EXPECT_TRUE(settled(CAMERA, page).empty()) << "settled before the user answered";
+
+  GetParam().answer(dialog, parts);
+  ASSERT_TRUE(question_gone(dialog));
+  const std::string expected = "state=" + std::to_string(GetParam().state) +
+                               " handled=1 saves-in-profile=0 deferral=completed";
+  ASSERT_TRUE(eventually([&] { return !settled(CAMERA, page).empty(); }, DIALOG_TIMEOUT));
+  EXPECT_EQ(settled(CAMERA, page), std::vector<std::string>{expected});
+
+  const std::string file = read_file(permissions_file());
+  if (GetParam().kept != nullptr) {
+    EXPECT_NE(file.find(GetParam().kept), std::string::npos) << file;
+  } else {
+    EXPECT_EQ(file.find("camera"), std::string::npos) << file;
+  }
+  // Asked once: the next request of the kind is decided at once, the same way.
+  EXPECT_EQ(request(CAMERA, service("/call/8")), GetParam().state);
+  EXPECT_EQ(wait_for_question(1s), nullptr) << "asked again";
+  EXPECT_TRUE(eventually([&] { return IsWindowEnabled(window_) != FALSE; }, DIALOG_TIMEOUT));
+}
+
+void click(HWND button) {
+  DWORD_PTR ignored = 0;
+  SendMessageTimeoutW(button, BM_CLICK, 0, 0, SMTO_ABORTIFHUNG, 5000, &ignored);
+}
+
+// A key press as the dialog's keyboard focus receives it.
+void press_key(HWND dialog, WPARAM key) {
+  GUITHREADINFO info{};
+  info.cbSize = sizeof(info);
+  const DWORD thread = GetWindowThreadProcessId(dialog, nullptr);
+  HWND target = GetGUIThreadInfo(thread, &info) && info.hwndFocus ? info.hwndFocus : dialog;
+  PostMessageW(target, WM_KEYDOWN, key, 1);
+  PostMessageW(target, WM_KEYUP, key, 0xC0000001);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, UserAnswers,
+    testing::Values(
+        AnswerCase{"Allow", [](HWND, const DialogParts& parts) { click(parts.yes); }, ALLOW,
+                   "\"camera\": \"allow\""},
+        AnswerCase{"DontAllow", [](HWND, const DialogParts& parts) { click(parts.no); }, DENY,
+                   "\"camera\": \"deny\""},
+        // Enter takes the default button, which must not grant anything.
+        AnswerCase{"Enter", [](HWND dialog, const DialogParts&) { press_key(dialog, VK_RETURN); },
+                   DENY, "\"camera\": \"deny\""},
+        // Closed without an answer: denied for this run, nothing kept.
+        AnswerCase{"Escape", [](HWND dialog, const DialogParts&) { press_key(dialog, VK_ESCAPE); },
+                   DENY, nullptr},
+        AnswerCase{"CloseBox",
+                   [](HWND dialog, const DialogParts&) { PostMessageW(dialog, WM_CLOSE, 0, 0); },
+                   DENY, nullptr}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(PermissionRequests, AWindowClosedWhileAskingDeniesAndTheProgramEnds) {
+  ASSERT_NO_FATAL_FAILURE(launch());
+  const std::string page = service("/call/9");
+  EXPECT_EQ(request(MICROPHONE, page), protocol::PERMISSION_DEFERRED);
+  const HWND dialog = wait_for_question();
+  ASSERT_NE(dialog, nullptr);
+  // As the session or another part of the program would close it: the dialog goes with it.
+  PostMessageW(window_, WM_CLOSE, 0, 0);
+  EXPECT_TRUE(question_gone(dialog));
+  ASSERT_TRUE(eventually([&] { return !settled(MICROPHONE, page).empty(); }, DIALOG_TIMEOUT));
+  EXPECT_EQ(settled(MICROPHONE, page),
+            std::vector<std::string>{"state=2 handled=1 saves-in-profile=0 deferral=completed"});
+  EXPECT_EQ(shell_->wait_for_exit(STARTUP_TIMEOUT), std::optional<DWORD>(0));
+  const std::string file = read_file(permissions_file());
+  EXPECT_EQ(file.find("microphone"), std::string::npos) << file;
+}
+
+TEST_F(PermissionRequests, AnAnswerKeptByOneRunDecidesInTheNext) {
+  ASSERT_NO_FATAL_FAILURE(launch());
+  EXPECT_EQ(request(NOTIFICATIONS, service("/")), protocol::PERMISSION_DEFERRED);
+  const HWND dialog = wait_for_question();
+  ASSERT_NE(dialog, nullptr);
+  const DialogParts parts = parts_of(dialog);
+  ASSERT_NE(parts.yes, nullptr);
+  click(parts.yes);
+  ASSERT_TRUE(
+      eventually([&] { return !settled(NOTIFICATIONS, service("/")).empty(); }, DIALOG_TIMEOUT));
+  ASSERT_NO_FATAL_FAILURE(relaunch());
+  EXPECT_EQ(request(NOTIFICATIONS, service("/inbox")), ALLOW);
+  EXPECT_EQ(wait_for_question(1s), nullptr) << "asked again";
+  // The other kinds are still the user's to answer.
+  EXPECT_EQ(request(CLIPBOARD_READ, service("/inbox")), protocol::PERMISSION_DEFERRED);
+  EXPECT_NE(wait_for_question(), nullptr);
+}
+
+// A runtime without Handled and SavesInProfile: the shell answers all the same.
+TEST_F(PermissionRequests, AreAnsweredByARuntimeWithTheFirstArgumentsOnly) {
+  ASSERT_NO_FATAL_FAILURE(launch({{protocol::FIRST_PERMISSION_ARGS_ONLY_VARIABLE, L"1"}}));
+  EXPECT_EQ(request(GEOLOCATION, service("/")), DENY);
+  EXPECT_EQ(request(CAMERA, service("/")), protocol::PERMISSION_DEFERRED);
+  const HWND dialog = wait_for_question();
+  ASSERT_NE(dialog, nullptr);
+  const DialogParts parts = parts_of(dialog);
+  ASSERT_NE(parts.yes, nullptr);
+  click(parts.yes);
+  ASSERT_TRUE(eventually([&] { return !settled(CAMERA, service("/")).empty(); }, DIALOG_TIMEOUT));
+  EXPECT_EQ(settled(CAMERA, service("/")),
+            std::vector<std::string>{"state=1 handled=0 saves-in-profile=1 deferral=completed"});
+}
+
+// What reaches WebView2 besides the requests' answers: no browser switch and no setting
+// that would grant a permission the shell denies (media, notifications, sensors, origins
+// treated as secure). Each switch and setting the shell gives is listed here, so that a
+// new one is looked at before it goes in.
+TEST_F(PermissionRequests, NoSwitchOrSettingGrantsAnythingBehindTheShellsBack) {
+  ASSERT_NO_FATAL_FAILURE(launch());
+  const std::vector<std::string> lines = read_lines(log_);
+  const auto environment = std::ranges::find_if(
+      lines, [](const std::string& line) { return line.starts_with(protocol::LOG_ENVIRONMENT); });
+  ASSERT_NE(environment, lines.end());
+  const std::size_t from = environment->find(" arguments=");
+  const std::size_t to = environment->find(" language=");
+  ASSERT_TRUE(from != std::string::npos && to != std::string::npos) << *environment;
+  std::istringstream arguments(environment->substr(from + 11, to - from - 11));
+  for (std::string argument; arguments >> argument;) {
+    EXPECT_EQ(argument, "--disable-features=msWebOOUI,msPdfOOUI,msSmartScreenProtection");
+  }
+  const std::vector<std::string> known{"IsScriptEnabled", "AreDevToolsEnabled",
+                                       "IsZoomControlEnabled", "AreBrowserAcceleratorKeysEnabled"};
+  int settings = 0;
+  for (const auto& line : lines) {
+    if (!line.starts_with("setting ")) continue;
+    ++settings;
+    const std::string name = line.substr(8, line.find('=') - 8);
+    EXPECT_NE(std::ranges::find(known, name), known.end()) << line;
+  }
+  EXPECT_GT(settings, 0) << "no setting recorded: the check above saw nothing";
+}
+
+}  // namespace
+}  // namespace tavelmir::test
