@@ -43,6 +43,7 @@ std::unique_ptr<GtkNativeWindow> GtkNativeWindow::create(
   // Before the web view exists, so that its web processes load the extension.
   self->hooks_ = NavigationHooks::prepare(web_context, &self->callbacks_);
   const UiTrace trace = UiTrace::from_environment();
+  self->trace_ = trace;
   // Before the web view too: its first web process is told the notification answers.
   self->permission_requests_ =
       std::make_unique<PermissionRequests>(web_context, &self->callbacks_, trace);
@@ -212,6 +213,7 @@ Status GtkNativeWindow::maximize() {
 Status GtkNativeWindow::ask(const Question& question,
                             std::function<void(QuestionAnswer)> answered) {
   if (auto alive = require_window(); !alive) return alive;
+  trace_.note("question \"" + question.text + "\"");
   return ask_in_dialog(window_, question, std::move(answered));
 }
 

@@ -88,6 +88,7 @@ class GtkNativeWindow final : public NativeWindow {
   std::unique_ptr<DesktopNotifications> notifications_;
   std::unique_ptr<PageNotifications> page_notifications_;  // uses notifications_
   std::unique_ptr<PermissionRequests> permission_requests_;
+  UiTrace trace_{false};
   std::unique_ptr<Downloads> downloads_;  // until the window is destroyed
   GtkWindow* window_ = nullptr;           // null once GTK has destroyed the window
   WebKitWebView* web_view_ = nullptr;

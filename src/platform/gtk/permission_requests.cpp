@@ -96,18 +96,18 @@ std::vector<PermissionKind> permission_kinds(WebKitPermissionRequest* request) {
 
 PermissionRequests::PermissionRequests(WebKitWebContext* context,
                                        const NativeWindowCallbacks* callbacks, UiTrace trace)
-    : context_(context),
+    : context_(util::GObjectRef<WebKitWebContext>::retain(context)),
       callbacks_(callbacks),
       trace_(trace),
       known_(std::make_shared<Known>(Known{callbacks->notification_permissions})) {
   // Before the first web process starts, which asks for them.
-  g_signal_connect(context_, "initialize-notification-permissions",
+  g_signal_connect(context_.get(), "initialize-notification-permissions",
                    G_CALLBACK(on_initialize_notifications), this);
 }
 
 PermissionRequests::~PermissionRequests() {
   disconnect();
-  g_signal_handlers_disconnect_by_data(context_, this);
+  g_signal_handlers_disconnect_by_data(context_.get(), this);
 }
 
 void PermissionRequests::connect(WebKitWebView* web_view) {

@@ -17,6 +17,7 @@
 
 #include "platform/backend.h"
 #include "platform/gtk/ui_trace.h"
+#include "util/handles_linux.h"
 
 namespace tavelmir::platform::gtk {
 
@@ -46,7 +47,7 @@ class PermissionRequests {
   static void on_load_changed(WebKitWebView* web_view, WebKitLoadEvent event, gpointer self);
   static void on_initialize_notifications(WebKitWebContext* context, gpointer self);
 
-  WebKitWebContext* context_;
+  util::GObjectRef<WebKitWebContext> context_;  // the web view may go first
   const NativeWindowCallbacks* callbacks_;
   UiTrace trace_;
   WebKitWebView* web_view_ = nullptr;
