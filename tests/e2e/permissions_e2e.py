@@ -213,14 +213,16 @@ class PermissionsTest(harness.ShellTestCase):
         self.assertEqual(self.dialogs(), [])
         self.assertEqual(self.questions(), [])
 
-    def test_permissions_notifications_refused_with_enter_are_denied_from_the_start_next_time(self):
+    def test_permissions_notifications_refused_with_enter_are_not_asked_for_after_a_restart(self):
         self.start(NOTIFYING_PAGE)
         self.wait_for_report("loaded")
         self.click()
         self.answer("Return")  # the default button says no
         self.assertEqual(self.wait_for_report("answer")["permission"], "denied")
         self.restart()
-        self.assertEqual(self.wait_for_report("loaded")["permission"], "denied")
+        # The engine shows a refusal as "default" until the page asks (against
+        # fingerprinting); the page's request then comes back denied without a dialog.
+        self.assertEqual(self.wait_for_report("loaded")["permission"], "default")
         self.click()
         self.assertEqual(self.wait_for_report("answer")["permission"], "denied")
         self.assertEqual(self.questions(), [])
