@@ -162,7 +162,8 @@ class PermissionsTest(harness.ShellTestCase):
     def click(self, y=50):
         """A click into the page, `y` pixels from its top: a user's gesture."""
         x, top, _, _ = harness.client_geometry(self.display, self.window)
-        self.display.run("xdotool", "mousemove", "--sync", str(x + 50), str(top + y), "click", "1")
+        # No --sync: it waits for a motion, and the pointer may be there already.
+        self.display.run("xdotool", "mousemove", str(x + 50), str(top + y), "click", "1")
 
     def questions(self):
         return [line for line in self.shell.error_output().splitlines()
