@@ -47,7 +47,8 @@ class DesktopNotifications {
   // Shows it. Without a session bus or notification service, on_closed runs; without
   // on_closed, "title: body" goes to standard error instead.
   Ticket show(DesktopNotification notification, OnAction on_action = {}, OnClosed on_closed = {});
-  // Takes it off the screen, also while it is still on its way to the service.
+  // Takes one shown with a callback off the screen, also while it is still on its way to
+  // the service; its callbacks are not called again.
   void close(Ticket ticket);
 
   struct State;
