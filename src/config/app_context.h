@@ -88,6 +88,9 @@ struct AppContext {
   // Test builds: a PEM certificate the web view trusts for the service host (the local test
   // service's); empty in a release build, which trusts nothing extra.
   std::string trusted_test_certificate;
+  // Test builds: the web view offers the engine's stand-in cameras and microphones, so that
+  // pages can capture on a machine without devices; false in a release build.
+  bool mock_capture_devices = false;
   // Never present in this shell.
   std::optional<RgbaImage> tray_icon;
 };

@@ -26,7 +26,11 @@ Result<url::Url> parse_front_end_root(std::string_view service_origin) {
 
 Result<AppContext> build_app_context() {
   auto context = build_app_context(build::SERVICE_ORIGIN);
-  if (context) context->trusted_test_certificate = std::string(build::TEST_TRUSTED_CERT_PEM);
+  if (context) {
+    context->trusted_test_certificate = std::string(build::TEST_TRUSTED_CERT_PEM);
+    // Only a build for the local test service carries its certificate.
+    context->mock_capture_devices = !build::TEST_TRUSTED_CERT_PEM.empty();
+  }
   return context;
 }
 

@@ -117,7 +117,8 @@ class DownloadsTest(harness.ShellTestCase):
     def notices(self):
         if not self.notices_log.exists():
             return []
-        return [json.loads(line) for line in self.notices_log.read_text().splitlines()]
+        lines = [json.loads(line) for line in self.notices_log.read_text().splitlines()]
+        return [line for line in lines if "summary" in line]
 
     def files(self):
         return sorted(p.name for p in self.downloads.iterdir())

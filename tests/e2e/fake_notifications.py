@@ -1,8 +1,10 @@
 #!/usr/bin/python3
 """A stand-in for the desktop's notification service on the session bus: it takes the name
 org.freedesktop.Notifications, answers Notify with a new id and appends each notification
-to a log file as one JSON line {"id", "app", "summary", "body", "actions"}. Its own method
-Invoke(id, key) emits ActionInvoked as if the user had picked that action.
+to a log file as one JSON line {"id", "app", "icon", "summary", "body", "actions", "hints"}
+(the hints whose values are strings); a CloseNotification call is logged as {"close": id}.
+Its own methods Invoke(id, key) and Close(id, reason) emit ActionInvoked and
+NotificationClosed as if the user had picked that action or dismissed the notification.
 
 Run: fake_notifications.py LOG (on the bus of DBUS_SESSION_BUS_ADDRESS); it prints "ready"
 once it owns the name.
@@ -32,8 +34,10 @@ class Service(dbus.service.Object):
         self.next_id += 1
         pairs = [[str(actions[i]), str(actions[i + 1])] for i in range(0, len(actions) - 1, 2)]
         with open(self.log_path, "a", encoding="utf-8") as log:
-            log.write(json.dumps({"id": notification_id, "app": str(app), "summary": str(summary),
-                                  "body": str(body), "actions": pairs}) + "\n")
+            log.write(json.dumps({"id": notification_id, "app": str(app), "icon": str(icon),
+                                  "summary": str(summary), "body": str(body), "actions": pairs,
+                                  "hints": {str(k): str(v) for k, v in hints.items()
+                                            if isinstance(v, str)}}) + "\n")
         return dbus.UInt32(notification_id)
 
     @dbus.service.method(NAME, in_signature="", out_signature="as")
@@ -46,6 +50,8 @@ class Service(dbus.service.Object):
 
     @dbus.service.method(NAME, in_signature="u", out_signature="")
     def CloseNotification(self, notification_id):
+        with open(self.log_path, "a", encoding="utf-8") as log:
+            log.write(json.dumps({"close": int(notification_id)}) + "\n")
         self.NotificationClosed(notification_id, 3)
 
     @dbus.service.signal(NAME, signature="us")
@@ -59,6 +65,10 @@ class Service(dbus.service.Object):
     @dbus.service.method(TEST_INTERFACE, in_signature="us", out_signature="")
     def Invoke(self, notification_id, key):
         self.ActionInvoked(dbus.UInt32(notification_id), key)
+
+    @dbus.service.method(TEST_INTERFACE, in_signature="uu", out_signature="")
+    def Close(self, notification_id, reason):
+        self.NotificationClosed(dbus.UInt32(notification_id), dbus.UInt32(reason))
 
 
 def main():

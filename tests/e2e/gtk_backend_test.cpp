@@ -449,6 +449,115 @@ TEST_F(GtkBackendTest, DroppingTheWindowObjectDestroysTheWindowWithoutCallbacks)
   EXPECT_TRUE(events_.empty());
 }
 
+// --- questions ------------------------------------------------------------------------
+
+const Question kQuestion{"Tavelmir", "Tavelmir wants to use your microphone",
+                         "Your answer is remembered.", "Allow", "Don't allow"};
+
+// The message dialogs over `parent`.
+std::vector<GtkWindow*> dialogs_over(GtkWindow* parent) {
+  std::vector<GtkWindow*> found;
+  const std::unique_ptr<GList, util::FreeWith<g_list_free>> list(gtk_window_list_toplevels());
+  for (GList* item = list.get(); item != nullptr; item = item->next) {
+    auto* window = GTK_WINDOW(item->data);
+    if (GTK_IS_MESSAGE_DIALOG(window) && gtk_window_get_transient_for(window) == parent &&
+        gtk_widget_get_visible(GTK_WIDGET(window))) {
+      found.push_back(window);
+    }
+  }
+  return found;
+}
+
+std::string property_text(gpointer object, const char* name) {
+  gchar* value = nullptr;
+  g_object_get(object, name, &value, nullptr);
+  const util::GText owned(value);
+  return owned ? owned.get() : "";
+}
+
+TEST_F(GtkBackendTest, AskShowsAModalDialogOverTheWindowWhereEnterSaysNo) {
+  open_and_show();
+  // Answered after the test's body, when the window goes at tear-down.
+  auto answers = std::make_shared<std::vector<QuestionAnswer>>();
+  ASSERT_TRUE(
+      window_->ask(kQuestion, [answers](QuestionAnswer answer) { answers->push_back(answer); })
+          .has_value());
+  EXPECT_TRUE(answers->empty());  // never inside ask()
+  const auto dialogs = dialogs_over(gtk_window_);
+  ASSERT_EQ(dialogs.size(), 1u);
+  GtkWindow* dialog = dialogs.front();
+  EXPECT_TRUE(gtk_window_get_modal(dialog));
+  EXPECT_TRUE(gtk_window_get_destroy_with_parent(dialog));
+  EXPECT_STREQ(gtk_window_get_title(dialog), "Tavelmir");
+  EXPECT_EQ(property_text(dialog, "text"), kQuestion.text);
+  EXPECT_EQ(property_text(dialog, "secondary-text"), kQuestion.detail);
+  // Enter goes to the focused button, else to the default one: both are "Don't allow".
+  GtkWidget* no = gtk_dialog_get_widget_for_response(GTK_DIALOG(dialog), GTK_RESPONSE_NO);
+  GtkWidget* yes = gtk_dialog_get_widget_for_response(GTK_DIALOG(dialog), GTK_RESPONSE_YES);
+  ASSERT_NE(no, nullptr);
+  ASSERT_NE(yes, nullptr);
+  EXPECT_STREQ(gtk_button_get_label(GTK_BUTTON(no)), "Don't allow");
+  EXPECT_STREQ(gtk_button_get_label(GTK_BUTTON(yes)), "Allow");
+  EXPECT_EQ(gtk_window_get_focus(dialog), no);
+  EXPECT_EQ(gtk_window_get_default_widget(dialog), no);
+}
+
+// The window going first, by each way it can go: the question is answered Dismissed, once,
+// from the loop afterwards, and the dialog goes with it.
+class WindowGoesFirst : public GtkBackendTest,
+                        public ::testing::WithParamInterface<std::pair<const char*, int>> {};
+
+TEST_P(WindowGoesFirst, TheQuestionIsDismissedOnceAfterwards) {
+  open_and_show();
+  std::vector<QuestionAnswer> answers;
+  ASSERT_TRUE(window_->ask(kQuestion, [&](QuestionAnswer answer) { answers.push_back(answer); })
+                  .has_value());
+  ASSERT_EQ(dialogs_over(gtk_window_).size(), 1u);
+  switch (GetParam().second) {
+    case 0:
+      ASSERT_TRUE(window_->close().has_value());
+      break;
+    case 1:
+      window_.reset();
+      break;
+    default:
+      break;
+  }
+  EXPECT_TRUE(toplevels_with_web_view().empty());
+  EXPECT_TRUE(answers.empty());  // not in the middle of the window's destruction
+  ASSERT_TRUE(pump_until([&] { return !answers.empty(); }));
+  pump_for(100ms);
+  EXPECT_EQ(answers, std::vector<QuestionAnswer>{QuestionAnswer::Dismissed});
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, WindowGoesFirst,
+                         ::testing::Values(std::pair{"Close", 0}, std::pair{"Drop", 1}),
+                         [](const auto& info) { return std::string(info.param.first); });
+
+TEST_F(GtkBackendTest, TheDialogsCloseBoxDismissesTheQuestionAndLeavesTheWindow) {
+  open_and_show();
+  std::vector<QuestionAnswer> answers;
+  ASSERT_TRUE(window_->ask(kQuestion, [&](QuestionAnswer answer) { answers.push_back(answer); })
+                  .has_value());
+  const auto dialogs = dialogs_over(gtk_window_);
+  ASSERT_EQ(dialogs.size(), 1u);
+  gtk_window_close(dialogs.front());  // the delete event the window manager sends
+  ASSERT_TRUE(pump_until([&] { return !answers.empty(); }));
+  pump_for(100ms);
+  EXPECT_EQ(answers, std::vector<QuestionAnswer>{QuestionAnswer::Dismissed});
+  EXPECT_TRUE(dialogs_over(gtk_window_).empty());
+  EXPECT_TRUE(window_->is_visible().value_or(false));
+}
+
+TEST_F(GtkBackendTest, AskOnAClosedWindowFailsAndNeverAnswers) {
+  open_and_show();
+  ASSERT_TRUE(window_->close().has_value());
+  int answers = 0;
+  EXPECT_FALSE(window_->ask(kQuestion, [&](QuestionAnswer) { ++answers; }).has_value());
+  pump_for(100ms);
+  EXPECT_EQ(answers, 0);
+}
+
 // --- navigation -----------------------------------------------------------------------
 
 TEST_F(GtkBackendTest, TheStartUrlAndScriptNavigationsAskTheHook) {

@@ -18,34 +18,68 @@ constexpr int DEFAULT_TIMEOUT = -1;  // the service's own
 }  // namespace
 
 struct DesktopNotifications::State {
-  std::string app_name;
+  struct Shown {
+    guint32 id = 0;  // the service's; 0 while Notify is on its way
+    bool close_wanted = false;
+    OnAction on_action;
+    OnClosed on_closed;
+  };
+
+  NotificationSender sender;
   util::GObjectRef<GCancellable> cancellable =
       util::GObjectRef<GCancellable>::adopt(g_cancellable_new());
   util::GObjectRef<GDBusConnection> bus;
   guint subscription = 0;
-  std::map<guint32, OnAction> waiting;  // notification id -> its actions' callback
+  Ticket last_ticket = 0;
+  std::map<Ticket, Shown> shown;  // those with callbacks or a close asked for
 
   ~State() {
     g_cancellable_cancel(cancellable.get());
     if (subscription != 0) g_dbus_connection_signal_unsubscribe(bus.get(), subscription);
+  }
+
+  std::map<Ticket, Shown>::iterator find_id(guint32 id) {
+    for (auto it = shown.begin(); it != shown.end(); ++it) {
+      if (it->second.id == id) return it;
+    }
+    return shown.end();
   }
 };
 
 namespace {
 
 using State = DesktopNotifications::State;
+using Ticket = DesktopNotifications::Ticket;
 
 // One notification on its way through the asynchronous calls; the state may be gone when
 // an answer arrives.
 struct Sending {
   std::weak_ptr<State> state;
+  Ticket ticket;
   DesktopNotification notification;
-  DesktopNotifications::OnAction on_action;
 };
 
-void fall_back_to_stderr(const DesktopNotification& notification, const char* why) {
-  g_printerr("tavelmir: %s: %s (no desktop notification: %s)\n", notification.title.c_str(),
-             notification.body.c_str(), why);
+void close_on_bus(State& state, guint32 id) {
+  g_dbus_connection_call(state.bus.get(), SERVICE, OBJECT_PATH, INTERFACE, "CloseNotification",
+                         g_variant_new("(u)", id), nullptr, G_DBUS_CALL_FLAGS_NONE, -1,
+                         state.cancellable.get(), nullptr, nullptr);
+}
+
+// Not shown: the owner hears it was closed, or the user reads it on standard error.
+void not_shown(const Sending& sending, const char* why) {
+  DesktopNotifications::OnClosed on_closed;
+  if (const auto state = sending.state.lock()) {
+    const auto found = state->shown.find(sending.ticket);
+    if (found != state->shown.end()) {
+      const bool closed_already = found->second.close_wanted;
+      on_closed = std::move(found->second.on_closed);
+      state->shown.erase(found);
+      if (closed_already) return;
+    }
+  }
+  if (on_closed) return on_closed();
+  g_printerr("tavelmir: %s: %s (no desktop notification: %s)\n", sending.notification.title.c_str(),
+             sending.notification.body.c_str(), why);
 }
 
 void on_signal(GDBusConnection*, const char*, const char*, const char*, const char* member,
@@ -56,15 +90,19 @@ void on_signal(GDBusConnection*, const char*, const char*, const char*, const ch
       g_variant_is_of_type(parameters, G_VARIANT_TYPE("(us)"))) {
     const char* key = nullptr;
     g_variant_get(parameters, "(u&s)", &id, &key);
-    const auto found = state->waiting.find(id);
-    if (found == state->waiting.end()) return;
-    const auto on_action = found->second;  // the callback may show another notification
+    const auto found = state->find_id(id);
+    if (found == state->shown.end()) return;
+    const auto on_action = found->second.on_action;  // the callback may show or close others
     if (on_action) on_action(key);
   } else if (g_str_equal(member, "NotificationClosed") &&
              g_variant_is_of_type(parameters, G_VARIANT_TYPE("(uu)"))) {
     guint32 reason = 0;
     g_variant_get(parameters, "(uu)", &id, &reason);
-    state->waiting.erase(id);
+    const auto found = state->find_id(id);
+    if (found == state->shown.end()) return;
+    const auto on_closed = std::move(found->second.on_closed);
+    state->shown.erase(found);
+    if (on_closed) on_closed();
   }
 }
 
@@ -82,7 +120,7 @@ void on_notified(GObject* bus, GAsyncResult* result, gpointer data) {
       g_dbus_connection_call_finish(G_DBUS_CONNECTION(bus), result, error.out()));
   if (!reply) {
     if (!g_error_matches(error.get(), G_IO_ERROR, G_IO_ERROR_CANCELLED)) {
-      fall_back_to_stderr(sending->notification, error.message().c_str());
+      not_shown(*sending, error.message().c_str());
     }
     return;
   }
@@ -91,7 +129,15 @@ void on_notified(GObject* bus, GAsyncResult* result, gpointer data) {
     g_variant_get(reply.get(), "(u)", &id);
   }
   const auto state = sending->state.lock();
-  if (state && sending->on_action && id != 0) state->waiting[id] = std::move(sending->on_action);
+  if (!state) return;
+  const auto found = state->shown.find(sending->ticket);
+  if (found == state->shown.end()) return;
+  if (found->second.close_wanted || id == 0) {
+    if (id != 0) close_on_bus(*state, id);
+    state->shown.erase(found);
+    return;
+  }
+  found->second.id = id;
 }
 
 void notify(State& state, std::unique_ptr<Sending> sending) {
@@ -105,11 +151,15 @@ void notify(State& state, std::unique_ptr<Sending> sending) {
   }
   GVariantBuilder hints;
   g_variant_builder_init(&hints, G_VARIANT_TYPE("a{sv}"));
+  if (!state.sender.desktop_entry.empty()) {
+    g_variant_builder_add(&hints, "{sv}", "desktop-entry",
+                          g_variant_new_string(state.sender.desktop_entry.c_str()));
+  }
   const util::GText body(g_markup_escape_text(n.body.c_str(), -1));
   g_dbus_connection_call(
       state.bus.get(), SERVICE, OBJECT_PATH, INTERFACE, "Notify",
-      g_variant_new("(susssasa{sv}i)", state.app_name.c_str(), 0u, "", n.title.c_str(), body.get(),
-                    &actions, &hints, DEFAULT_TIMEOUT),
+      g_variant_new("(susssasa{sv}i)", state.sender.app_name.c_str(), 0u, state.sender.icon.c_str(),
+                    n.title.c_str(), body.get(), &actions, &hints, DEFAULT_TIMEOUT),
       G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE, -1, state.cancellable.get(), on_notified,
       sending.release());
 }
@@ -120,7 +170,7 @@ void on_bus(GObject*, GAsyncResult* result, gpointer data) {
   auto bus = util::GObjectRef<GDBusConnection>::adopt(g_bus_get_finish(result, error.out()));
   if (!bus) {
     if (!g_error_matches(error.get(), G_IO_ERROR, G_IO_ERROR_CANCELLED)) {
-      fall_back_to_stderr(sending->notification, error.message().c_str());
+      not_shown(*sending, error.message().c_str());
     }
     return;
   }
@@ -132,22 +182,41 @@ void on_bus(GObject*, GAsyncResult* result, gpointer data) {
 
 }  // namespace
 
-DesktopNotifications::DesktopNotifications(std::string app_name)
+DesktopNotifications::DesktopNotifications(NotificationSender sender)
     : state_(std::make_shared<State>()) {
-  state_->app_name = std::move(app_name);
+  state_->sender = std::move(sender);
 }
 
 DesktopNotifications::~DesktopNotifications() = default;
 
-void DesktopNotifications::show(DesktopNotification notification, OnAction on_action) {
-  auto sending =
-      std::make_unique<Sending>(Sending{state_, std::move(notification), std::move(on_action)});
+DesktopNotifications::Ticket DesktopNotifications::show(DesktopNotification notification,
+                                                        OnAction on_action, OnClosed on_closed) {
+  const Ticket ticket = ++state_->last_ticket;
+  if (on_action || on_closed) {
+    state_->shown[ticket] = State::Shown{0, false, std::move(on_action), std::move(on_closed)};
+  }
+  auto sending = std::make_unique<Sending>(Sending{state_, ticket, std::move(notification)});
   if (state_->bus) {
     notify(*state_, std::move(sending));
+  } else {
+    // The session bus is found once, without blocking the loop.
+    g_bus_get(G_BUS_TYPE_SESSION, state_->cancellable.get(), on_bus, sending.release());
+  }
+  return ticket;
+}
+
+void DesktopNotifications::close(Ticket ticket) {
+  const auto found = state_->shown.find(ticket);
+  if (found == state_->shown.end()) return;
+  if (found->second.id == 0) {
+    // Closed as soon as the service names it; nothing more is heard of it.
+    found->second.close_wanted = true;
+    found->second.on_action = nullptr;
+    found->second.on_closed = nullptr;
     return;
   }
-  // The session bus is found once, without blocking the loop.
-  g_bus_get(G_BUS_TYPE_SESSION, state_->cancellable.get(), on_bus, sending.release());
+  close_on_bus(*state_, found->second.id);
+  state_->shown.erase(found);
 }
 
 }  // namespace tavelmir::platform::gtk

@@ -3,6 +3,7 @@
 // asynchronous on the loop thread: showing a notification never waits for the bus.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -11,7 +12,7 @@
 namespace tavelmir::platform::gtk {
 
 struct NotificationAction {
-  std::string key;    // handed to the on-action callback
+  std::string key;    // handed to the on-action callback; "default" is a click on the body
   std::string label;  // shown on the button
 };
 
@@ -21,19 +22,34 @@ struct DesktopNotification {
   std::vector<NotificationAction> actions;
 };
 
+// Who sends the notifications: the service shows the name and icon, and may find the
+// program by its desktop entry.
+struct NotificationSender {
+  std::string app_name;
+  std::string icon;           // an icon theme name; empty for none
+  std::string desktop_entry;  // the .desktop file's name without ".desktop"; empty for none
+};
+
 class DesktopNotifications {
  public:
   // Called on the loop thread with the key of the action the user picked.
   using OnAction = std::function<void(const std::string& key)>;
+  // Called on the loop thread once the notification is gone: the service closed it, or it
+  // could not be shown. Not called after close().
+  using OnClosed = std::function<void()>;
+  using Ticket = std::uint64_t;  // names a shown notification to close(); never 0
 
-  explicit DesktopNotifications(std::string app_name);
+  explicit DesktopNotifications(NotificationSender sender);
   ~DesktopNotifications();  // later answers and actions are dropped
   DesktopNotifications(const DesktopNotifications&) = delete;
   DesktopNotifications& operator=(const DesktopNotifications&) = delete;
 
-  // Shows it; without a session bus or notification service, writes "title: body" on
-  // standard error instead.
-  void show(DesktopNotification notification, OnAction on_action = {});
+  // Shows it. Without a session bus or notification service, on_closed runs; without
+  // on_closed, "title: body" goes to standard error instead.
+  Ticket show(DesktopNotification notification, OnAction on_action = {}, OnClosed on_closed = {});
+  // Takes one shown with a callback off the screen, also while it is still on its way to
+  // the service; its callbacks are not called again.
+  void close(Ticket ticket);
 
   struct State;
 

@@ -9,6 +9,7 @@
 
 #include "platform/gtk/frame_corner.h"
 #include "platform/gtk/navigation_hooks.h"
+#include "platform/gtk/permission_dialog.h"
 #include "platform/gtk/pixel_scale.h"
 #include "platform/gtk/printing.h"
 #include "platform/gtk/spelling.h"
@@ -41,11 +42,15 @@ std::unique_ptr<GtkNativeWindow> GtkNativeWindow::create(
   set_window_icon(self->window_, app.default_window_icon);
   // Before the web view exists, so that its web processes load the extension.
   self->hooks_ = NavigationHooks::prepare(web_context, &self->callbacks_);
-  self->web_view_ = make_web_view(web_context, declaration);
+  const UiTrace trace = UiTrace::from_environment();
+  self->trace_ = trace;
+  // Before the web view too: its first web process is told the notification answers.
+  self->permission_requests_ =
+      std::make_unique<PermissionRequests>(web_context, &self->callbacks_, trace);
+  self->web_view_ = make_web_view(web_context, declaration, app);
   self->crashed_page_ =
       std::make_unique<CrashedPage>(PageCrashes::of_window(app, declaration), self->start_watch_);
   self->offline_page_ = std::make_unique<OfflinePage>(app.config.display_name);
-  const UiTrace trace = UiTrace::from_environment();
   trace_spelling_guesses(self->web_view_, trace);
   self->find_bar_ = std::make_unique<FindBar>(self->web_view_, trace);
   // On the shell's own page for an unreachable service, a reload is a retry at once.
@@ -54,7 +59,12 @@ std::unique_ptr<GtkNativeWindow> GtkNativeWindow::create(
       std::make_unique<ShellKeys>(*self->find_bar_, std::string(declaration.start_url.href()),
                                   trace, [&offline_page] { return offline_page.retry_now(); });
   gtk_container_add(GTK_CONTAINER(self->window_), self->find_bar_->widget());
-  self->notifications_ = std::make_unique<DesktopNotifications>(app.config.display_name);
+  // The desktop entry and its icon are named after the app's identifier.
+  self->notifications_ = std::make_unique<DesktopNotifications>(
+      NotificationSender{app.config.display_name, app.config.identifier, app.config.identifier});
+  GtkNativeWindow* raw = self.get();
+  self->page_notifications_ = std::make_unique<PageNotifications>(
+      *self->notifications_, [raw] { ignore_result(raw->set_focus()); });
   self->connect_signals();
   self->downloads_ =
       std::make_unique<Downloads>(web_context, self->web_view_, *self->notifications_);
@@ -90,6 +100,8 @@ void GtkNativeWindow::connect_signals() {
   crashed_page_->connect(web_view_);
   offline_page_->connect(web_view_);
   shell_keys_->connect(window_, web_view_);
+  permission_requests_->connect(web_view_);
+  page_notifications_->connect(web_view_);
   connect_printing(web_view_);
 }
 
@@ -102,6 +114,8 @@ void GtkNativeWindow::disconnect_signals() {
   shell_keys_->disconnect();
   find_bar_->disconnect();
   start_watch_.disconnect();
+  permission_requests_->disconnect();
+  page_notifications_->disconnect();
   g_signal_handlers_disconnect_by_data(window_, this);
 }
 
@@ -196,8 +210,11 @@ Status GtkNativeWindow::maximize() {
   return {};
 }
 
-Status GtkNativeWindow::ask(const Question&, std::function<void(QuestionAnswer)>) {
-  return fail("this window cannot ask the user yet");
+Status GtkNativeWindow::ask(const Question& question,
+                            std::function<void(QuestionAnswer)> answered) {
+  if (auto alive = require_window(); !alive) return alive;
+  trace_.note("question \"" + question.text + "\"");
+  return ask_in_dialog(window_, question, std::move(answered));
 }
 
 Status GtkNativeWindow::close() {

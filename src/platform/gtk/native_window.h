@@ -16,7 +16,9 @@
 #include "platform/gtk/find_bar.h"
 #include "platform/gtk/navigation_hooks.h"
 #include "platform/gtk/offline_page.h"
+#include "platform/gtk/page_notifications.h"
 #include "platform/gtk/page_start_watch.h"
+#include "platform/gtk/permission_requests.h"
 #include "platform/gtk/shell_keys.h"
 
 namespace tavelmir::platform::gtk {
@@ -84,6 +86,9 @@ class GtkNativeWindow final : public NativeWindow {
   std::unique_ptr<FindBar> find_bar_;          // before the keys, which use it and the page
   std::unique_ptr<ShellKeys> shell_keys_;
   std::unique_ptr<DesktopNotifications> notifications_;
+  std::unique_ptr<PageNotifications> page_notifications_;  // uses notifications_
+  std::unique_ptr<PermissionRequests> permission_requests_;
+  UiTrace trace_{false};
   std::unique_ptr<Downloads> downloads_;  // until the window is destroyed
   GtkWindow* window_ = nullptr;           // null once GTK has destroyed the window
   WebKitWebView* web_view_ = nullptr;

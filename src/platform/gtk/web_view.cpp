@@ -98,11 +98,16 @@ Result<GObjectRef<WebKitWebContext>> make_web_context(const WebProfile& profile,
 }
 
 WebKitWebView* make_web_view(WebKitWebContext* context,
-                             const config::WindowDeclaration& declaration) {
+                             const config::WindowDeclaration& declaration,
+                             const config::AppContext& app) {
   auto* web_view = WEBKIT_WEB_VIEW(webkit_web_view_new_with_context(context));
   WebKitSettings* settings = webkit_web_view_get_settings(web_view);
   webkit_settings_set_enable_javascript(settings, declaration.javascript_enabled);
   webkit_settings_set_enable_developer_extras(settings, declaration.devtools);
+  // Calls: cameras, microphones and screens reach pages only through a permission request.
+  webkit_settings_set_enable_media_stream(settings, TRUE);
+  webkit_settings_set_enable_webrtc(settings, TRUE);
+  webkit_settings_set_enable_mock_capture_devices(settings, app.mock_capture_devices);
   const RenderingChoice rendering = choose_rendering_path(read_rendering_inputs());
   if (!rendering.warning.empty()) g_printerr("tavelmir: %s\n", rendering.warning.c_str());
   // Only the software path changes a setting: elsewhere WebKit keeps its default.

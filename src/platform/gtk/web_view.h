@@ -21,9 +21,12 @@ Result<util::GObjectRef<WebKitWebContext>> make_web_context(
     const config::AppContext& app);
 
 // A new web view in the context, set up as declared, on the rendering path chosen for this
-// machine (platform/gtk/rendering_path.h); a floating widget reference.
+// machine (platform/gtk/rendering_path.h), with media streams and WebRTC on (and the
+// engine's stand-in capture devices where the context asks for them); a floating widget
+// reference.
 WebKitWebView* make_web_view(WebKitWebContext* context,
-                             const config::WindowDeclaration& declaration);
+                             const config::WindowDeclaration& declaration,
+                             const config::AppContext& app);
 
 // Puts the web view's settings on a rendering path: the accelerated path is WebKit's default
 // hardware acceleration policy, the software path the policy "never".
