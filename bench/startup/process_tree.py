@@ -37,17 +37,24 @@ def session_processes(session):
     return sorted(members)
 
 
-def pss_mib(session):
-    """The proportional set size of the whole tree, in MiB."""
-    total_kib = 0
+def pss_by_kind(session):
+    """The proportional set size of the tree in MiB, by kind of process (its command name,
+    as /proc/PID/comm gives it: "WebKitWebProces", "chromium", ...)."""
+    kinds = {}
     for pid in session_processes(session):
         try:
+            kind = Path(f"/proc/{pid}/comm").read_text().strip()
             for line in Path(f"/proc/{pid}/smaps_rollup").read_text().splitlines():
                 if line.startswith("Pss:"):
-                    total_kib += int(line.split()[1])
+                    kinds[kind] = kinds.get(kind, 0.0) + int(line.split()[1]) / 1024
         except OSError:
             pass
-    return total_kib / 1024
+    return kinds
+
+
+def pss_mib(session):
+    """The proportional set size of the whole tree, in MiB."""
+    return sum(pss_by_kind(session).values())
 
 
 def usage(session):

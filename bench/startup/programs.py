@@ -30,6 +30,16 @@ def shell(path):
                    env={"TAVELMIR_STARTUP_TRACE": "1"}, start_url=False)
 
 
+def shell_variant(path, assignments):
+    """The shell with extra environment variables, "NAME=VALUE,NAME=VALUE"."""
+    program = shell(path)
+    program.name = f"shell {assignments}"
+    for assignment in assignments.split(","):
+        name, _, value = assignment.partition("=")
+        program.env[name.strip()] = value
+    return program
+
+
 def bare(path, cert_dir, software):
     command = [path, "{url}", str(Path(cert_dir) / "cert.pem")]
     if software:

@@ -168,8 +168,8 @@ def print_results(results, traces, runs, idle_seconds):
     for phase, marks in traces.items():
         if not marks:
             continue
-        print(f"\nShell start-up trace, {phase}: median (min .. max) ms since the process "
-              "started")
+        print(f"\nStart-up trace of the {phase} start: median (min .. max) ms since the "
+              "process started")
         for milestone, values in sorted(marks.items(), key=lambda m: statistics.median(m[1])):
             print(f"  {milestone:40s} {fmt(values)}  n={len(values)}")
 
@@ -185,18 +185,25 @@ def main():
     parser.add_argument("--idle-runs", type=int, default=3,
                         help="runs that also measure idle CPU (default 3)")
     parser.add_argument("--idle-seconds", type=float, default=60.0)
+    parser.add_argument("--shell-variant", action="append", default=[], metavar="VAR=VALUE,...",
+                        help="also run the shell with these environment variables (a lever "
+                        "to compare); may be repeated")
+    parser.add_argument("--no-bare", action="store_true", help="leave out the bare program")
     args = parser.parse_args()
 
-    compared = [programs.shell(args.shell),
-                programs.bare(args.bare, args.cert_dir, software=False),
-                programs.bare(args.bare, args.cert_dir, software=True)]
+    compared = [programs.shell(args.shell)]
+    for variant in args.shell_variant:
+        compared.append(programs.shell_variant(args.shell, variant))
+    if not args.no_bare:
+        compared += [programs.bare(args.bare, args.cert_dir, software=False),
+                     programs.bare(args.bare, args.cert_dir, software=True)]
     if args.chromium:
         compared.append(programs.chromium(args.chromium))
 
     scratch = Path(tempfile.mkdtemp(prefix="tavelmir-bench-"))
     display = service = None
     results = {p.name: {} for p in compared}
-    traces = {"cold": {}, "returning": {}}
+    traces = {}
     try:
         display = local_session.XDisplay(1920, 1080).start()
         service = local_session.LocalService(args.cert_dir, scratch / "requests.log",
@@ -209,9 +216,10 @@ def main():
                                                         idle).items():
                     for key, value in measured.items():
                         results[program.name].setdefault(f"{phase} {key}", []).append(value)
-                    if program.name == "shell":
+                    if program.name.startswith("shell"):
+                        trace = traces.setdefault(f"{program.name}, {phase}", {})
                         for milestone, ms in marks.items():
-                            traces[phase].setdefault(milestone, []).append(ms)
+                            trace.setdefault(milestone, []).append(ms)
             print(f"run {run + 1}/{args.runs} done (load {os.getloadavg()[0]:.2f})",
                   file=sys.stderr, flush=True)
     finally:
