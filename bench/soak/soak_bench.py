@@ -39,8 +39,9 @@ def first_report(service, since, event):
                  if request.startswith(prefix)), None)
 
 
-def one_soak(program, display, service, scratch, run, settle_seconds):
-    base = scratch / f"{program.name.replace(' ', '_').replace(',', '')}-{run}"
+def one_soak(program, index, display, service, scratch, run, settle_seconds):
+    # Short: the home holds the shell's hand-off socket, whose path has a length limit.
+    base = scratch / f"p{index}-{run}"
     home = local_session.fresh_home(base)
     env = local_session.session_env(display, home)
     env.update(program.env)
@@ -118,24 +119,29 @@ def main():
     scratch = Path(tempfile.mkdtemp(prefix="tavelmir-soak-"))
     display = service = None
     results = {p.name: {} for p in compared}
+    finished = False
     try:
         display = local_session.XDisplay(1920, 1080).start()
         service = local_session.LocalService(args.cert_dir, scratch / "requests.log",
                                              HERE / "soak_page.html", timed=True).start()
         for run in range(args.runs):
-            for program in compared:
-                measured = one_soak(program, display, service, scratch, run,
+            for index, program in enumerate(compared):
+                measured = one_soak(program, index, display, service, scratch, run,
                                     args.settle_seconds)
                 for key, value in measured.items():
                     results[program.name].setdefault(key, []).append(value)
                 print(f"soak run {run + 1}/{args.runs}: {program.name} done "
                       f"(load {os.getloadavg()[0]:.2f})", file=sys.stderr, flush=True)
+        finished = True
     finally:
         if service:
             service.stop()
         if display:
             display.stop()
-        shutil.rmtree(scratch, ignore_errors=True)
+        if finished:
+            shutil.rmtree(scratch, ignore_errors=True)
+        else:
+            print(f"soak: the programs' output stays in {scratch}", file=sys.stderr)
 
     print(f"\nSoak: 2,000 route changes and 200 full loads; median (min .. max) of {args.runs} "
           f"run(s); PSS after {args.settle_seconds:.0f} s settled")

@@ -117,9 +117,10 @@ def one_launch(program, env, profile, log_path, service, idle_seconds=0.0, story
     return result, trace_milestones(Path(log_path).read_text(errors="replace"))
 
 
-def one_run(program, display, service, scratch, run, idle_seconds):
+def one_run(program, index, display, service, scratch, run, idle_seconds):
     """A cold start and a returning user's start of one program: {phase: (result, trace)}."""
-    base = scratch / f"{program.name.replace(' ', '_')}-{run}"
+    # Short: the home holds the shell's hand-off socket, whose path has a length limit.
+    base = scratch / f"p{index}-{run}"
     home = local_session.fresh_home(base)
     env = local_session.session_env(display, home)
     env.update(program.env)
@@ -204,6 +205,7 @@ def main():
     display = service = None
     results = {p.name: {} for p in compared}
     traces = {}
+    finished = False
     try:
         display = local_session.XDisplay(1920, 1080).start()
         service = local_session.LocalService(args.cert_dir, scratch / "requests.log",
@@ -211,9 +213,9 @@ def main():
         for run in range(args.runs):
             idle = args.idle_seconds if run < args.idle_runs else 0.0
             # Interleaved, so that a change of load on the machine touches every program.
-            for program in compared:
-                for phase, (measured, marks) in one_run(program, display, service, scratch, run,
-                                                        idle).items():
+            for index, program in enumerate(compared):
+                for phase, (measured, marks) in one_run(program, index, display, service,
+                                                        scratch, run, idle).items():
                     for key, value in measured.items():
                         results[program.name].setdefault(f"{phase} {key}", []).append(value)
                     if program.name.startswith("shell"):
@@ -222,12 +224,16 @@ def main():
                             trace.setdefault(milestone, []).append(ms)
             print(f"run {run + 1}/{args.runs} done (load {os.getloadavg()[0]:.2f})",
                   file=sys.stderr, flush=True)
+        finished = True
     finally:
         if service:
             service.stop()
         if display:
             display.stop()
-        shutil.rmtree(scratch, ignore_errors=True)
+        if finished:
+            shutil.rmtree(scratch, ignore_errors=True)
+        else:
+            print(f"bench: the programs' output stays in {scratch}", file=sys.stderr)
 
     print_results(results, traces, args.runs, args.idle_seconds)
     load = os.getloadavg()
