@@ -4,7 +4,9 @@
 Serves one HTML page (--page FILE) at every path, answers /report?... beacons with 204,
 /redirect?to=URL with a 302 to URL and /download?... with a file (see send_download), and
 appends every request line to the
-log file, with the request's Cookie header after a tab. A first visit without a cookie gets a
+log file, with the request's Cookie header after a tab. With --times-log, every request line
+also goes to that file after the wall time (seconds) at which it arrived and a tab, for the
+benchmarks, which time a program from its launch to its requests. A first visit without a cookie gets a
 persistent one, so a test can see the web view profile keep it across runs. With
 --handshake-log, every connection whose TLS handshake fails adds a line with the error to
 that file (a WebKit client that refuses the certificate resets the connection).
@@ -27,9 +29,14 @@ class Handler(http.server.BaseHTTPRequestHandler):
     protocol_version = "HTTP/1.1"
 
     def log_request_line(self):
+        arrived = time.time()
         cookie = self.headers.get("Cookie", "")
-        with self.server.log_lock, open(self.server.log_path, "a", encoding="utf-8") as log:
-            log.write(f"{self.requestline}\tcookie={cookie}\n")
+        with self.server.log_lock:
+            with open(self.server.log_path, "a", encoding="utf-8") as log:
+                log.write(f"{self.requestline}\tcookie={cookie}\n")
+            if self.server.times_log:
+                with open(self.server.times_log, "a", encoding="utf-8") as log:
+                    log.write(f"{arrived:.4f}\t{self.requestline}\n")
 
     def do_GET(self):
         self.log_request_line()
@@ -104,6 +111,7 @@ def download_bytes(size):
 class Server(http.server.ThreadingHTTPServer):
     daemon_threads = True
     handshake_log = None
+    times_log = None
 
     def get_request(self):
         # The TLS handshake runs inside accept(); a failed one never becomes a request.
@@ -126,6 +134,8 @@ def main():
                         help="seconds to wait before answering /")
     parser.add_argument("--page", type=Path, required=True, help="HTML file to serve")
     parser.add_argument("--handshake-log", help="file that receives every failed TLS handshake")
+    parser.add_argument("--times-log", help="file that receives every request line after the "
+                        "wall time of its arrival")
     args = parser.parse_args()
 
     context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
@@ -137,6 +147,7 @@ def main():
     server.socket = context.wrap_socket(server.socket, server_side=True)
     server.log_path = args.log
     server.handshake_log = args.handshake_log
+    server.times_log = args.times_log
     server.log_lock = threading.Lock()
     server.root_delay = args.root_delay
     server.page = args.page.read_bytes()

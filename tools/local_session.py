@@ -175,12 +175,14 @@ class XDisplay(Display):
 
 class LocalService(Started):
     """local_service.py on port 47443 with the test certificate, serving `page` (an HTML
-    file) at every path."""
+    file) at every path. With `timed`, the service also records when each request arrived
+    (timed_requests)."""
 
-    def __init__(self, cert_dir, log_path, page, root_delay=0.0):
+    def __init__(self, cert_dir, log_path, page, root_delay=0.0, timed=False):
         self.cert_dir, self.log_path = Path(cert_dir), Path(log_path)
         self.handshake_log_path = self.log_path.with_name(self.log_path.name + ".handshakes")
-        self.root_delay, self.page = root_delay, page
+        self.times_log_path = self.log_path.with_name(self.log_path.name + ".times")
+        self.root_delay, self.page, self.timed = root_delay, page, timed
         self.process = self.errors = self.port_lock = None
 
     def _start(self):
@@ -194,6 +196,8 @@ class LocalService(Started):
                    "--cert-dir", str(self.cert_dir), "--log", str(self.log_path),
                    "--handshake-log", str(self.handshake_log_path),
                    "--root-delay", str(self.root_delay), "--page", str(self.page)]
+        if self.timed:
+            command += ["--times-log", str(self.times_log_path)]
         self.errors = tempfile.TemporaryFile(mode="w+")
         self.process = subprocess.Popen(command, stdout=subprocess.DEVNULL, stderr=self.errors)
         wait_for(lambda: self.process.poll() is not None or self.answers_tls(), 20,
@@ -219,6 +223,20 @@ class LocalService(Started):
         for line in self.log_path.read_text(encoding="utf-8").splitlines():
             request, _, cookie = line.partition("\tcookie=")
             entries.append((request, cookie))
+        return entries
+
+    def timed_requests(self, since=0.0):
+        """(wall time, request line) of every request that arrived at or after `since` (wall
+        seconds); the service must have been started with `timed`."""
+        if not self.times_log_path.exists():
+            return []
+        text = self.times_log_path.read_text(encoding="utf-8")
+        entries = []
+        # A line still being written has no newline yet: it is read on the next call.
+        for line in text[:text.rfind("\n") + 1].splitlines():
+            stamp, _, request = line.partition("\t")
+            if float(stamp) >= since:
+                entries.append((float(stamp), request))
         return entries
 
     def failed_handshakes(self):

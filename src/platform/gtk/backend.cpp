@@ -8,6 +8,7 @@
 #include "platform/gtk/monitors.h"
 #include "platform/gtk/native_window.h"
 #include "platform/gtk/profile.h"
+#include "platform/gtk/rendering_path.h"
 #include "platform/gtk/web_view.h"
 
 namespace tavelmir::platform::gtk {
@@ -29,6 +30,9 @@ Status GtkBackend::init(const config::AppContext& context) {
     if (!context.config.display_name.empty()) {
       g_set_application_name(context.config.display_name.c_str());
     }
+    // The web view makes the same choice (and reports a bad override) when it is made.
+    apply_engine_environment(
+        engine_environment(choose_rendering_path(read_rendering_inputs()).path));
   }
   // GTK parses no command line here: the command line belongs to the shell's facilities.
   if (!gtk_init_check(nullptr, nullptr)) {

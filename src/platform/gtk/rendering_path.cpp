@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdlib>
 #include <filesystem>
+#include <string>
 #include <system_error>
 
 namespace tavelmir::platform::gtk {
@@ -72,6 +73,18 @@ RenderingInputs read_rendering_inputs() {
 
 std::string_view to_string(RenderingPath path) {
   return path == RenderingPath::software ? "software" : "accelerated";
+}
+
+std::vector<EngineVariable> engine_environment(RenderingPath path) {
+  if (path == RenderingPath::accelerated) return {};
+  return {{"WEBKIT_DISABLE_DMABUF_RENDERER", "1"}};
+}
+
+void apply_engine_environment(std::span<const EngineVariable> variables) {
+  for (const auto& variable : variables) {
+    ::setenv(std::string(variable.name).c_str(), std::string(variable.value).c_str(),
+             /*overwrite=*/0);
+  }
 }
 
 }  // namespace tavelmir::platform::gtk

@@ -4,6 +4,7 @@
 // a software GL pipeline: the page paints later and the web process uses more memory.
 #pragma once
 
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -42,5 +43,22 @@ constexpr RenderingPath other_path(RenderingPath path) {
 }
 
 std::string_view to_string(RenderingPath path);
+
+// An environment variable the engine reads while the display opens and the web context is
+// made.
+struct EngineVariable {
+  std::string_view name;
+  std::string_view value;
+};
+
+// What the engine is told for the path. On the software path WebKit's DMA-BUF renderer is
+// off: with it, making the web context sets up EGL and Mesa's software GL on the main
+// thread before any web process exists; without it that set-up comes later and overlaps
+// the web process's start, and the page paints sooner. Nothing is drawn through it there.
+std::vector<EngineVariable> engine_environment(RenderingPath path);
+
+// Sets each variable that is not set already (the user's own value wins). Called before
+// GTK and WebKit start threads that read the environment.
+void apply_engine_environment(std::span<const EngineVariable> variables);
 
 }  // namespace tavelmir::platform::gtk

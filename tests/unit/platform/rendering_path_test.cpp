@@ -1,8 +1,10 @@
-// The rendering path chosen from the environment and the machine's render nodes.
+// The rendering path chosen from the environment and the machine's render nodes, and what
+// the engine is told for it.
 #include "platform/gtk/rendering_path.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -73,6 +75,28 @@ TEST(RenderingPath, ChosenFromTheEnvironmentAndTheRenderNodes) {
 TEST(RenderingPath, OtherPathSwapsBothWays) {
   EXPECT_EQ(other_path(software), accelerated);
   EXPECT_EQ(other_path(accelerated), software);
+}
+
+TEST(EngineEnvironment, OnlyTheSoftwarePathTurnsTheDmabufRendererOff) {
+  // On the accelerated path the DMA-BUF renderer is how the GPU's frames reach the window.
+  EXPECT_TRUE(engine_environment(accelerated).empty());
+  const auto variables = engine_environment(software);
+  ASSERT_EQ(variables.size(), 1u);
+  EXPECT_EQ(variables[0].name, "WEBKIT_DISABLE_DMABUF_RENDERER");
+  EXPECT_EQ(variables[0].value, "1");
+}
+
+TEST(EngineEnvironment, SetsWhatIsUnsetAndKeepsTheUsersOwnValues) {
+  constexpr const char* USERS = "TAVELMIR_TEST_ENGINE_USERS";
+  constexpr const char* UNSET = "TAVELMIR_TEST_ENGINE_UNSET";
+  ::setenv(USERS, "0", 1);
+  ::unsetenv(UNSET);
+  const std::vector<EngineVariable> variables{{USERS, "1"}, {UNSET, "1"}};
+  apply_engine_environment(variables);
+  EXPECT_STREQ(std::getenv(USERS), "0");
+  EXPECT_STREQ(std::getenv(UNSET), "1");
+  ::unsetenv(USERS);
+  ::unsetenv(UNSET);
 }
 
 }  // namespace
