@@ -76,21 +76,13 @@ class DownloadsTest(harness.ShellTestCase):
         self.record_opened_files()
         self.notices_log = self.scratch / "notifications.log"
         if notifications:
-            self.start_notifications()
+            self.start_fake_notifications(self.notices_log)
         self.shell = self.launch(env={"XDG_DOWNLOAD_DIR": str(self.downloads),
                                       # no accessibility bus started on the test's bus
                                       "NO_AT_BRIDGE": "1"})
         self.window = self.shell.wait_for_window()
         self.service.wait_for_request("GET / ")
         time.sleep(1.0)  # the page's script has run
-
-    def start_notifications(self):
-        self.notifier = subprocess.Popen(
-            ["/usr/bin/python3", str(HERE / "fake_notifications.py"), str(self.notices_log)],
-            stdout=subprocess.PIPE, text=True)
-        self.addCleanup(self.notifier.stdout.close)
-        self.addCleanup(harness.stop_process, self.notifier)
-        self.assertEqual(self.notifier.stdout.readline().strip(), "ready")
 
     def invoke(self, notification_id, key):
         """Picks an action of a notice, as the user would in the notification."""

@@ -341,16 +341,26 @@ class ShellTestCase(unittest.TestCase):
 
     # --- what the page and the system saw -------------------------------------------
 
-    def reports(self, event):
-        """The query of every /report beacon of the event so far, in order; a page's beacons
-        carry its path."""
+    def reports(self, event, since=0):
+        """The query of every /report beacon of the event so far, in order, from the service's
+        request number `since` on; a page's beacons carry its path."""
         found = []
-        for request, _ in self.service.requests():
+        for request, _ in self.service.requests()[since:]:
             parts = urllib.parse.urlsplit(request.split(" ")[1])
             query = dict(urllib.parse.parse_qsl(parts.query))
             if parts.path == "/report" and query.get("event") == event:
                 found.append(query)
         return found
+
+    def start_fake_notifications(self, log):
+        """Starts the stand-in notification service on the session's bus; it writes what it
+        is asked to `log`, one JSON object a line."""
+        self.notifier = subprocess.Popen(
+            ["/usr/bin/python3", str(HERE / "fake_notifications.py"), str(log)],
+            stdout=subprocess.PIPE, text=True)
+        self.addCleanup(self.notifier.stdout.close)
+        self.addCleanup(stop_process, self.notifier)
+        self.assertEqual(self.notifier.stdout.readline().strip(), "ready")
 
     def opened(self):
         """What the default handler was handed so far, in order."""

@@ -18,7 +18,6 @@ import json
 import os
 import subprocess
 import sys
-import urllib.parse
 from pathlib import Path
 
 import harness
@@ -80,7 +79,7 @@ class PermissionsTest(harness.ShellTestCase):
         self.start_session(page=page_text, home=home)
         self.notices_log = self.scratch / "notifications.log"
         if notifications:
-            self.start_notifications()
+            self.start_fake_notifications(self.notices_log)
         return self.launch_shell()
 
     def launch_shell(self, name="shell"):
@@ -96,21 +95,8 @@ class PermissionsTest(harness.ShellTestCase):
         return self.launch_shell("shell-2")
 
     def reports(self, event):
-        found = []
-        for request, _ in self.service.requests()[getattr(self, "seen_requests", 0):]:
-            parts = urllib.parse.urlsplit(request.split(" ")[1])
-            query = dict(urllib.parse.parse_qsl(parts.query))
-            if parts.path == "/report" and query.get("event") == event:
-                found.append(query)
-        return found
-
-    def start_notifications(self):
-        self.notifier = subprocess.Popen(
-            ["/usr/bin/python3", str(HERE / "fake_notifications.py"), str(self.notices_log)],
-            stdout=subprocess.PIPE, text=True)
-        self.addCleanup(self.notifier.stdout.close)
-        self.addCleanup(harness.stop_process, self.notifier)
-        self.assertEqual(self.notifier.stdout.readline().strip(), "ready")
+        """Only what the page of the current run sent (see restart)."""
+        return super().reports(event, since=getattr(self, "seen_requests", 0))
 
     def call_fake(self, method, *args):
         subprocess.run(["gdbus", "call", "--session", "--dest", "org.freedesktop.Notifications",
