@@ -1,10 +1,12 @@
 #!/usr/bin/python3
-"""Cost of a later launch of the Windows edition under Wine, next to a trivial Win32 program.
+"""Cost of a later launch of the Windows edition under Wine, next to two yardsticks: a program
+that does only the hand-off (handoff_only_win32.c: the mutex, the listener window and one
+WM_COPYDATA) and a trivial Win32 program that ends at once.
 
 The program and the WebView2 loader double are copied into a folder of their own; the first
 instance is started there and, once its listener window exists, N later launches with a
-tavelmir link are timed from start to exit, then N runs of trivial_win32.exe (compiled here
-with mingw-w64). Prints medians, extremes, their ratio and the load average.
+tavelmir link are timed from start to exit, then N runs of each yardstick (compiled here with
+mingw-w64). Prints medians, extremes, the ratios and the load average.
 
 Run (Wine prefix, display and Wine's own processes as tests/win/run-under-wine.sh sets them up):
   later_launch_wine.py --exe tavelmir-desktop.exe --double tavelmir_webview2_double.dll \\
@@ -49,8 +51,10 @@ def main():
 
     args.out.mkdir(parents=True, exist_ok=True)
     trivial = args.out / "trivial_win32.exe"
-    subprocess.run(["x86_64-w64-mingw32-gcc", "-O2", "-mwindows", "-o", str(trivial),
-                    str(HERE / "trivial_win32.c")], check=True)
+    handoff = args.out / "handoff_only_win32.exe"
+    for exe in (trivial, handoff):
+        subprocess.run(["x86_64-w64-mingw32-gcc", "-O2", "-Wall", "-Wextra", "-Werror",
+                        "-mwindows", "-o", str(exe), str(HERE / (exe.stem + ".c"))], check=True)
     program = args.out / "tavelmir-desktop.exe"
     shutil.copy2(args.exe, program)
     shutil.copy2(args.double, args.out / "WebView2Loader.dll")
@@ -66,10 +70,15 @@ def main():
             raise AssertionError(f"the first instance ended with {first.returncode}")
         timed_runs(["wine", str(trivial)], 2, env)  # warm Wine's caches
         later = timed_runs(["wine", str(program), "tavelmir://open/story?id=7"], args.runs, env)
+        only = timed_runs(["wine", str(handoff)], args.runs, env)
         plain = timed_runs(["wine", str(trivial)], args.runs, env)
         print(summary("later launch", later))
+        print(summary("hand-off only program", only))
         print(summary("trivial Win32 program", plain))
-        print(f"ratio of medians: {statistics.median(later) / statistics.median(plain):.2f}")
+        print(f"ratio of medians to the hand-off only program: "
+              f"{statistics.median(later) / statistics.median(only):.2f}")
+        print(f"ratio of medians to the trivial program: "
+              f"{statistics.median(later) / statistics.median(plain):.2f}")
         print("load:", Path("/proc/loadavg").read_text().strip())
     finally:
         os.killpg(first.pid, 15)
