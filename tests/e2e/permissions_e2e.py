@@ -276,6 +276,21 @@ addEventListener("click", () => Notification.requestPermission().then((answer) =
                          ["tavelmir ui: permission request notifications from "
                           "https://localhost:47443"])
 
+    # --- what the service never gets -----------------------------------------------
+
+    def test_permissions_geolocation_is_denied_without_a_dialog(self):
+        self.start(page("""
+navigator.geolocation.getCurrentPosition(
+  () => report("located"),
+  (error) => report("not-located", {code: String(error.code)}));
+"""))
+        # The error comes only once the request has been answered: the barrier.
+        self.assertEqual(self.wait_for_report("not-located")["code"], "1")  # PERMISSION_DENIED
+        self.assertEqual(self.reports("located"), [])
+        self.assertEqual(self.questions(), [])
+        self.assertIn("tavelmir ui: permission request geolocation from https://localhost:47443",
+                      self.shell.error_output())
+
     # --- cameras and microphones ----------------------------------------------------
 
     def test_permissions_camera_and_microphone_allowed_give_live_tracks_after_one_dialog(self):
