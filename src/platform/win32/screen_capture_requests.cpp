@@ -52,6 +52,8 @@ HRESULT on_capture(const PermissionHook& hook, wv2::ICoreWebView2* view, Args* r
 Status connect_screen_capture_requests(wv2::ICoreWebView2& view, PermissionHook hook) {
   ComPtr<wv2::ICoreWebView2> self = ComPtr<wv2::ICoreWebView2>::share(&view);
   auto capture = self.query<wv2::ICoreWebView2_27>(wv2::IID_ICoreWebView2_27);
+  // Older runtimes raise no such event: WebView2's picker opens for any page there, as the
+  // shell cannot stop it.
   if (!capture) return {};
   if (!hook) hook = [](const PermissionRequest&, PermissionReply reply) { reply.answer(false); };
   // The web view's event is raised for iframes too, after the frame's own (ICoreWebView2Frame6),
