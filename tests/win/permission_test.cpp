@@ -127,6 +127,22 @@ class PermissionRequests : public ShellTest {
     ASSERT_NE(window_, nullptr);
   }
 
+  // A getDisplayMedia call from a frame whose document is `frame` (NO_SOURCE_FRAME: the
+  // runtime names no frame).
+  LRESULT capture(const std::string& frame) {
+    return send_to_double(control_, protocol::RAISE_SCREEN_CAPTURE_STARTING, frame);
+  }
+
+  // The double's record of the settled screen capture requests raised with `frame`.
+  std::vector<std::string> captured(const std::string& frame) const {
+    const std::string prefix = std::string(protocol::LOG_SCREEN_CAPTURE_STARTING) + frame + " ";
+    std::vector<std::string> found;
+    for (const auto& line : read_lines(log_)) {
+      if (line.starts_with(prefix)) found.push_back(line.substr(prefix.size()));
+    }
+    return found;
+  }
+
   LRESULT request(int kind, const std::string& uri) {
     return send_to_double(control_, protocol::RAISE_PERMISSION_REQUESTED,
                           std::to_string(kind) + " " + uri);
@@ -350,6 +366,91 @@ TEST_F(PermissionRequests, AreAnsweredByARuntimeWithTheFirstArgumentsOnly) {
   ASSERT_TRUE(eventually([&] { return !settled(CAMERA, service("/")).empty(); }, DIALOG_TIMEOUT));
   EXPECT_EQ(settled(CAMERA, service("/")),
             std::vector<std::string>{"state=1 handled=0 saves-in-profile=1 deferral=completed"});
+}
+
+// getDisplayMedia from anything but the service's own documents: cancelled before the
+// handlers return, so WebView2's picker never opens, and no dialog. A frame whose URI is
+// empty is denied, not taken for the (service) main document it sits in.
+TEST_F(PermissionRequests, ScreenCaptureOutsideTheServiceIsCancelledWithoutADialog) {
+  const std::string host(build::SERVICE_HOST);
+  const std::vector<std::pair<const char*, std::string>> frames{
+      {"OtherOriginFrame", "https://evil.example/embed"},
+      {"ServiceSubdomainFrame", "https://help." + host + "/share"},
+      {"ServiceHostOverHttp", "http://" + host + "/"},
+      {"GoogleSignIn", "https://" + std::string(build::GOOGLE_SIGNIN_HOST) + "/"},
+      {"AboutBlankFrame", "about:blank"},
+      {"DataFrame", "data:text/html,<p>hi"},
+      {"FrameWithoutUri", ""},
+  };
+  ASSERT_NO_FATAL_FAILURE(launch());
+  for (const auto& [name, frame] : frames) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(capture(frame), 1) << "not cancelled";
+    EXPECT_EQ(captured(frame), std::vector<std::string>{"cancel=1 handled=1 deferral=completed"});
+  }
+  EXPECT_EQ(wait_for_question(1s), nullptr) << "a dialog opened";
+  EXPECT_FALSE(std::filesystem::exists(permissions_file()));
+}
+
+// The service's getDisplayMedia: asked once in the shell's dialog, the answer kept and
+// used for the service's later requests, also those whose arguments name no frame (the
+// main document, which is the service's start page here).
+struct CaptureAnswerCase {
+  const char* name;
+  bool allow;
+  LRESULT cancelled;
+  const char* kept;
+};
+
+class ScreenCaptureAnswers : public PermissionRequests,
+                             public testing::WithParamInterface<CaptureAnswerCase> {};
+
+TEST_P(ScreenCaptureAnswers, DecideTheCaptureAndAreKept) {
+  ASSERT_NO_FATAL_FAILURE(launch());
+  const std::string page = service("/meeting/3");
+  EXPECT_EQ(capture(page), protocol::PERMISSION_DEFERRED);
+  const HWND dialog = wait_for_question();
+  ASSERT_NE(dialog, nullptr) << "no dialog owned by the window";
+  const DialogParts parts = parts_of(dialog);
+  EXPECT_TRUE(std::ranges::any_of(parts.texts, [](const std::wstring& text) {
+    return text.find(L"Tavelmir wants to share your screen") != std::wstring::npos;
+  }));
+  ASSERT_NE(parts.yes, nullptr);
+  ASSERT_NE(parts.no, nullptr);
+  EXPECT_TRUE(captured(page).empty()) << "settled before the user answered";
+
+  click(GetParam().allow ? parts.yes : parts.no);
+  ASSERT_TRUE(question_gone(dialog));
+  ASSERT_TRUE(eventually([&] { return !captured(page).empty(); }, DIALOG_TIMEOUT));
+  EXPECT_EQ(captured(page),
+            std::vector<std::string>{"cancel=" + std::to_string(GetParam().cancelled) +
+                                     " handled=1 deferral=completed"});
+  const std::string file = read_file(permissions_file());
+  EXPECT_NE(file.find(GetParam().kept), std::string::npos) << file;
+
+  // Asked once: later requests are decided at once, the same way.
+  EXPECT_EQ(capture(service("/meeting/4")), GetParam().cancelled);
+  EXPECT_EQ(capture(protocol::NO_SOURCE_FRAME), GetParam().cancelled);
+  EXPECT_EQ(wait_for_question(1s), nullptr) << "asked again";
+  // Another origin's frame still gets nothing, whatever the service was allowed.
+  EXPECT_EQ(capture("https://evil.example/embed"), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ScreenCaptureAnswers,
+    testing::Values(CaptureAnswerCase{"Allow", true, 0, "\"screen-capture\": \"allow\""},
+                    CaptureAnswerCase{"DontAllow", false, 1, "\"screen-capture\": \"deny\""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A runtime without ScreenCaptureStarting: nothing listens for it (WebView2's own picker
+// decides there), and the rest of the permission handling works as before.
+TEST_F(PermissionRequests, ARuntimeWithoutScreenCaptureStartingKeepsItsOwnPicker) {
+  ASSERT_NO_FATAL_FAILURE(launch({{protocol::WITHOUT_SCREEN_CAPTURE_STARTING_VARIABLE, L"1"}}));
+  EXPECT_EQ(capture(service("/meeting/5")), protocol::NO_PERMISSION_HANDLER);
+  EXPECT_EQ(std::ranges::count(read_lines(log_), "add_ScreenCaptureStarting"), 0);
+  EXPECT_EQ(request(GEOLOCATION, service("/")), DENY);
+  EXPECT_EQ(request(MICROPHONE, service("/")), protocol::PERMISSION_DEFERRED);
+  EXPECT_NE(wait_for_question(), nullptr);
 }
 
 // What reaches WebView2 besides the requests' answers: no browser switch and no setting

@@ -26,7 +26,7 @@ HRESULT STDMETHODCALLTYPE report_slot() {
   return static_cast<HRESULT>(N);
 }
 
-constexpr std::size_t SLOTS = 128;
+constexpr std::size_t SLOTS = 144;
 
 template <std::size_t... N>
 std::array<void*, SLOTS> make_slots(std::index_sequence<N...>) {
@@ -254,6 +254,44 @@ INSTANTIATE_TEST_SUITE_P(
                  12},
         SlotCase{"ICoreWebView2Deferral::Complete",
                  [] { return probe<ICoreWebView2Deferral>()->Complete(); }, 3},
+        SlotCase{
+            "ICoreWebView2_27::add_ScreenCaptureStarting",
+            [] { return probe<ICoreWebView2_27>()->add_ScreenCaptureStarting(nullptr, nullptr); },
+            133},
+        SlotCase{"ICoreWebView2_27::remove_ScreenCaptureStarting",
+                 [] {
+                   return probe<ICoreWebView2_27>()->remove_ScreenCaptureStarting(
+                       EventRegistrationToken{});
+                 },
+                 134},
+        SlotCase{"ICoreWebView2ScreenCaptureStartingEventHandler::Invoke",
+                 [] {
+                   return probe<ICoreWebView2ScreenCaptureStartingEventHandler>()->Invoke(nullptr,
+                                                                                          nullptr);
+                 },
+                 3},
+        SlotCase{
+            "ICoreWebView2ScreenCaptureStartingEventArgs::put_Cancel",
+            [] { return probe<ICoreWebView2ScreenCaptureStartingEventArgs>()->put_Cancel(TRUE); },
+            4},
+        SlotCase{
+            "ICoreWebView2ScreenCaptureStartingEventArgs::put_Handled",
+            [] { return probe<ICoreWebView2ScreenCaptureStartingEventArgs>()->put_Handled(TRUE); },
+            6},
+        SlotCase{"ICoreWebView2ScreenCaptureStartingEventArgs::get_OriginalSourceFrameInfo",
+                 [] {
+                   return probe<ICoreWebView2ScreenCaptureStartingEventArgs>()
+                       ->get_OriginalSourceFrameInfo(nullptr);
+                 },
+                 7},
+        SlotCase{"ICoreWebView2ScreenCaptureStartingEventArgs::GetDeferral",
+                 [] {
+                   return probe<ICoreWebView2ScreenCaptureStartingEventArgs>()->GetDeferral(
+                       nullptr);
+                 },
+                 8},
+        SlotCase{"ICoreWebView2FrameInfo::get_Source",
+                 [] { return probe<ICoreWebView2FrameInfo>()->get_Source(nullptr); }, 4},
         SlotCase{"ICoreWebView2::add_NavigationStarting",
                  [] { return probe<ICoreWebView2>()->add_NavigationStarting(nullptr, nullptr); },
                  7},
@@ -498,6 +536,16 @@ INSTANTIATE_TEST_SUITE_P(
                 L"{e61670bc-3dce-4177-86d2-c629ae3cb6ac}"},
         IidCase{"ICoreWebView2Deferral", &IID_ICoreWebView2Deferral,
                 L"{c10e7f7b-b585-46f0-a623-8befbf3e4ee0}"},
+        IidCase{"ICoreWebView2_27", &IID_ICoreWebView2_27,
+                L"{00fbe33b-8c07-517c-aa23-0ddd4b5f6fa0}"},
+        IidCase{"ICoreWebView2ScreenCaptureStartingEventHandler",
+                &IID_ICoreWebView2ScreenCaptureStartingEventHandler,
+                L"{e24ff05a-1db5-59d9-89f3-3c864268db4a}"},
+        IidCase{"ICoreWebView2ScreenCaptureStartingEventArgs",
+                &IID_ICoreWebView2ScreenCaptureStartingEventArgs,
+                L"{892c03fd-aee3-5eba-a1fa-6fd2f6484b2b}"},
+        IidCase{"ICoreWebView2FrameInfo", &IID_ICoreWebView2FrameInfo,
+                L"{da86b8a1-bdf3-4f11-9955-528cefa59727}"},
         IidCase{"ICoreWebView2_4", &IID_ICoreWebView2_4, L"{20d02d59-6df2-42dc-bd06-f98a694b1302}"},
         IidCase{"ICoreWebView2FrameCreatedEventHandler", &IID_ICoreWebView2FrameCreatedEventHandler,
                 L"{38059770-9baa-11eb-a8b3-0242ac130003}"},

@@ -103,5 +103,9 @@ using PermissionRequestedHandler =
     ComCallback<wv2::ICoreWebView2PermissionRequestedEventHandler,
                 wv2::IID_ICoreWebView2PermissionRequestedEventHandler, wv2::ICoreWebView2*,
                 wv2::ICoreWebView2PermissionRequestedEventArgs*>;
+using ScreenCaptureStartingHandler =
+    ComCallback<wv2::ICoreWebView2ScreenCaptureStartingEventHandler,
+                wv2::IID_ICoreWebView2ScreenCaptureStartingEventHandler, wv2::ICoreWebView2*,
+                wv2::ICoreWebView2ScreenCaptureStartingEventArgs*>;
 
 }  // namespace tavelmir::platform::win32

@@ -11,6 +11,7 @@
 #include "platform/win32/offline_page.h"
 #include "platform/win32/permission_requests.h"
 #include "platform/win32/printing.h"
+#include "platform/win32/screen_capture_requests.h"
 #include "platform/win32/shell_keys.h"
 #include "util/handles_win.h"
 #include "util/text_win.h"
@@ -131,6 +132,9 @@ Result<std::unique_ptr<WebView>> WebView::create(
   }
   if (auto bridged = connect_command_bridge(*web_view->view_, std::move(command)); !bridged) {
     return std::unexpected(bridged.error());
+  }
+  if (auto captures = connect_screen_capture_requests(*web_view->view_, permission); !captures) {
+    return std::unexpected(captures.error());
   }
   if (auto asked = connect_permission_requests(*web_view->view_, std::move(permission)); !asked) {
     return std::unexpected(asked.error());

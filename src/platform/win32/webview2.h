@@ -290,6 +290,19 @@ inline constexpr IID IID_ICoreWebView2PermissionRequestedEventArgs3 = {
 inline constexpr IID IID_ICoreWebView2Deferral = {
     0xc10e7f7b, 0xb585, 0x46f0, {0xa6, 0x23, 0x8b, 0xef, 0xbf, 0x3e, 0x4e, 0xe0}};
 
+// {00fbe33b-8c07-517c-aa23-0ddd4b5f6fa0}
+inline constexpr IID IID_ICoreWebView2_27 = {
+    0x00fbe33b, 0x8c07, 0x517c, {0xaa, 0x23, 0x0d, 0xdd, 0x4b, 0x5f, 0x6f, 0xa0}};
+// {e24ff05a-1db5-59d9-89f3-3c864268db4a}
+inline constexpr IID IID_ICoreWebView2ScreenCaptureStartingEventHandler = {
+    0xe24ff05a, 0x1db5, 0x59d9, {0x89, 0xf3, 0x3c, 0x86, 0x42, 0x68, 0xdb, 0x4a}};
+// {892c03fd-aee3-5eba-a1fa-6fd2f6484b2b}
+inline constexpr IID IID_ICoreWebView2ScreenCaptureStartingEventArgs = {
+    0x892c03fd, 0xaee3, 0x5eba, {0xa1, 0xfa, 0x6f, 0xd2, 0xf6, 0x48, 0x4b, 0x2b}};
+// {da86b8a1-bdf3-4f11-9955-528cefa59727}
+inline constexpr IID IID_ICoreWebView2FrameInfo = {
+    0xda86b8a1, 0xbdf3, 0x4f11, {0x99, 0x55, 0x52, 0x8c, 0xef, 0xa5, 0x97, 0x27}};
+
 // Completion and event handlers: implemented by us, called by WebView2.
 struct ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler : public IUnknown {
   virtual HRESULT STDMETHODCALLTYPE Invoke(HRESULT errorCode, ICoreWebView2Environment* result) = 0;
@@ -333,6 +346,12 @@ struct ICoreWebView2PermissionRequestedEventArgs;
 struct ICoreWebView2PermissionRequestedEventHandler : public IUnknown {
   virtual HRESULT STDMETHODCALLTYPE Invoke(ICoreWebView2* sender,
                                            ICoreWebView2PermissionRequestedEventArgs* args) = 0;
+};
+
+struct ICoreWebView2ScreenCaptureStartingEventArgs;
+struct ICoreWebView2ScreenCaptureStartingEventHandler : public IUnknown {
+  virtual HRESULT STDMETHODCALLTYPE Invoke(ICoreWebView2* sender,
+                                           ICoreWebView2ScreenCaptureStartingEventArgs* args) = 0;
 };
 
 struct ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler : public IUnknown {
@@ -669,6 +688,31 @@ struct ICoreWebView2_18 : public IUnknown {
   remove_LaunchingExternalUriScheme(EventRegistrationToken token) = 0;
 };
 
+// ICoreWebView2_27 ends the chain ICoreWebView2, ICoreWebView2_2 ... ICoreWebView2_26, whose
+// 58 + 72 methods fill slots 3 to 132. Declared whole.
+struct ICoreWebView2_27 : public IUnknown {
+  TAVELMIR_WV2_INHERITED_SLOTS_3_TO_9
+  TAVELMIR_WV2_INHERITED_SLOTS_10(1)
+  TAVELMIR_WV2_INHERITED_SLOTS_10(2)
+  TAVELMIR_WV2_INHERITED_SLOTS_10(3)
+  TAVELMIR_WV2_INHERITED_SLOTS_10(4)
+  TAVELMIR_WV2_INHERITED_SLOTS_10(5)
+  TAVELMIR_WV2_INHERITED_SLOTS_10(6)
+  TAVELMIR_WV2_INHERITED_SLOTS_10(7)
+  TAVELMIR_WV2_INHERITED_SLOTS_10(8)
+  TAVELMIR_WV2_INHERITED_SLOTS_10(9)
+  TAVELMIR_WV2_INHERITED_SLOTS_10(10)
+  TAVELMIR_WV2_INHERITED_SLOTS_10(11)
+  TAVELMIR_WV2_INHERITED_SLOTS_10(12)
+  TAVELMIR_WV2_INHERITED_SLOT(130)
+  TAVELMIR_WV2_INHERITED_SLOT(131)
+  TAVELMIR_WV2_INHERITED_SLOT(132)
+  virtual HRESULT STDMETHODCALLTYPE
+  add_ScreenCaptureStarting(ICoreWebView2ScreenCaptureStartingEventHandler* eventHandler,
+                            EventRegistrationToken* token) = 0;
+  virtual HRESULT STDMETHODCALLTYPE remove_ScreenCaptureStarting(EventRegistrationToken token) = 0;
+};
+
 // Declared whole.
 struct ICoreWebView2FrameCreatedEventArgs : public IUnknown {
   virtual HRESULT STDMETHODCALLTYPE get_Frame(ICoreWebView2Frame** frame) = 0;
@@ -801,6 +845,25 @@ struct ICoreWebView2PermissionRequestedEventArgs3
     : public ICoreWebView2PermissionRequestedEventArgs2 {
   virtual HRESULT STDMETHODCALLTYPE get_SavesInProfile(BOOL* value) = 0;
   virtual HRESULT STDMETHODCALLTYPE put_SavesInProfile(BOOL value) = 0;
+};
+
+// Declared whole. Source is the URI of the frame's document.
+struct ICoreWebView2FrameInfo : public IUnknown {
+  virtual HRESULT STDMETHODCALLTYPE get_Name(LPWSTR* name) = 0;
+  virtual HRESULT STDMETHODCALLTYPE get_Source(LPWSTR* source) = 0;
+};
+
+// Declared whole. Cancel refuses the capture (the page's promise rejects) and WebView2's
+// picker never shows; Handled keeps the event from the web view's handlers when set in a
+// frame's. OriginalSourceFrameInfo is the frame whose document asked.
+struct ICoreWebView2ScreenCaptureStartingEventArgs : public IUnknown {
+  virtual HRESULT STDMETHODCALLTYPE get_Cancel(BOOL* value) = 0;
+  virtual HRESULT STDMETHODCALLTYPE put_Cancel(BOOL value) = 0;
+  virtual HRESULT STDMETHODCALLTYPE get_Handled(BOOL* value) = 0;
+  virtual HRESULT STDMETHODCALLTYPE put_Handled(BOOL value) = 0;
+  virtual HRESULT STDMETHODCALLTYPE
+  get_OriginalSourceFrameInfo(ICoreWebView2FrameInfo** frameInfo) = 0;
+  virtual HRESULT STDMETHODCALLTYPE GetDeferral(ICoreWebView2Deferral** deferral) = 0;
 };
 
 // The loader's entry point, exported by WebView2Loader.dll.

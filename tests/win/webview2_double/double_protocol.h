@@ -18,6 +18,10 @@ inline constexpr const wchar_t* WITHOUT_PRINT_UI_VARIABLE =
 // have neither Handled nor SavesInProfile (no ICoreWebView2PermissionRequestedEventArgs2/3).
 inline constexpr const wchar_t* FIRST_PERMISSION_ARGS_ONLY_VARIABLE =
     L"TAVELMIR_WEBVIEW2_DOUBLE_FIRST_PERMISSION_ARGS_ONLY";
+// When set (to anything), the web view is one of a runtime without ICoreWebView2_27, which
+// raises no ScreenCaptureStarting.
+inline constexpr const wchar_t* WITHOUT_SCREEN_CAPTURE_STARTING_VARIABLE =
+    L"TAVELMIR_WEBVIEW2_DOUBLE_WITHOUT_SCREEN_CAPTURE_STARTING";
 
 // A message-only window (find it with FindWindowExW(HWND_MESSAGE, ...)) created with the
 // environment on the application's event-loop thread.
@@ -72,8 +76,17 @@ enum Request : std::uintptr_t {
   // and NO_PERMISSION_HANDLER (not NO_HANDLER, which is DENY's number) when nobody listens.
   // LOG_PERMISSION_REQUESTED records each request once it is settled.
   RAISE_PERMISSION_REQUESTED = 13,
+  // A page calls getDisplayMedia (ScreenCaptureStarting, through ICoreWebView2_27): the
+  // payload is the URI of the asking frame's document (OriginalSourceFrameInfo's Source,
+  // which may be empty), or NO_SOURCE_FRAME for a request whose arguments name no frame.
+  // Answers 1 when it was cancelled by the time the handlers returned, 0 when WebView2's
+  // picker would open, PERMISSION_DEFERRED while a deferral they took is not complete, and
+  // NO_PERMISSION_HANDLER when nobody listens. LOG_SCREEN_CAPTURE_STARTING records each
+  // request once it is settled.
+  RAISE_SCREEN_CAPTURE_STARTING = 14,
 };
 inline constexpr std::intptr_t PERMISSION_DEFERRED = 16;
+inline constexpr const char* NO_SOURCE_FRAME = "<no frame>";
 inline constexpr std::intptr_t NO_PERMISSION_HANDLER = -1;
 inline constexpr std::intptr_t DOWNLOAD_CANCELLED = 4;
 inline constexpr std::intptr_t DOWNLOAD_UI_HIDDEN = 8;
@@ -111,5 +124,9 @@ inline constexpr const char* LOG_EXECUTE_SCRIPT = "execute-script ";
 // completed a second time logs LOG_DEFERRAL_COMPLETED_AGAIN with the kind and URI.
 inline constexpr const char* LOG_PERMISSION_REQUESTED = "permission-requested ";
 inline constexpr const char* LOG_DEFERRAL_COMPLETED_AGAIN = "deferral-completed-again ";
+// A settled screen capture request: "screen-capture-starting URI cancel=0|1 handled=0|1
+// deferral=none|completed", URI as raised. A second completion of its deferral logs
+// LOG_DEFERRAL_COMPLETED_AGAIN with "screen-capture" and the URI.
+inline constexpr const char* LOG_SCREEN_CAPTURE_STARTING = "screen-capture-starting ";
 
 }  // namespace tavelmir::test::webview2_double

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <cwchar>
 #include <functional>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -539,9 +540,11 @@ class PermissionArgs final
   bool completed_ = false;
 };
 
-class PermissionDeferral final : public ComObject<PermissionDeferral, wv2::ICoreWebView2Deferral> {
+// A deferral of the arguments `Args`: Complete settles them (Args::complete).
+template <class Args>
+class Deferral final : public ComObject<Deferral<Args>, wv2::ICoreWebView2Deferral> {
  public:
-  explicit PermissionDeferral(ComPtr<PermissionArgs> args) : args_(std::move(args)) {}
+  explicit Deferral(ComPtr<Args> args) : args_(std::move(args)) {}
   bool implements(REFIID iid) const { return IsEqualIID(iid, wv2::IID_ICoreWebView2Deferral); }
   HRESULT STDMETHODCALLTYPE Complete() override {
     args_->complete();
@@ -549,15 +552,104 @@ class PermissionDeferral final : public ComObject<PermissionDeferral, wv2::ICore
   }
 
  private:
-  ComPtr<PermissionArgs> args_;
+  ComPtr<Args> args_;
 };
 
 HRESULT STDMETHODCALLTYPE PermissionArgs::GetDeferral(wv2::ICoreWebView2Deferral** deferral) {
   if (deferral == nullptr) return E_POINTER;
   deferred_ = true;
-  *deferral = new PermissionDeferral(ComPtr<PermissionArgs>::share(this));
+  *deferral = new Deferral<PermissionArgs>(ComPtr<PermissionArgs>::share(this));
   return S_OK;
 }
+
+class FrameInfo final : public ComObject<FrameInfo, wv2::ICoreWebView2FrameInfo> {
+ public:
+  explicit FrameInfo(std::wstring source) : source_(std::move(source)) {}
+  bool implements(REFIID iid) const { return IsEqualIID(iid, wv2::IID_ICoreWebView2FrameInfo); }
+  HRESULT STDMETHODCALLTYPE get_Name(LPWSTR* name) override {
+    if (name == nullptr) return E_POINTER;
+    *name = copy_out(L"");
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE get_Source(LPWSTR* source) override {
+    if (source == nullptr) return E_POINTER;
+    *source = copy_out(source_);
+    return *source != nullptr ? S_OK : E_OUTOFMEMORY;
+  }
+
+ private:
+  std::wstring source_;
+};
+
+// A getDisplayMedia call. Like a permission request, it is settled (logged) when the
+// handlers return without a deferral or when the deferral they took completes.
+class ScreenCaptureArgs final
+    : public ComObject<ScreenCaptureArgs, wv2::ICoreWebView2ScreenCaptureStartingEventArgs> {
+ public:
+  // No frame (null OriginalSourceFrameInfo) when `frame` is empty.
+  ScreenCaptureArgs(std::string raised, std::optional<std::wstring> frame)
+      : raised_(std::move(raised)), frame_(std::move(frame)) {}
+  bool implements(REFIID iid) const {
+    return IsEqualIID(iid, wv2::IID_ICoreWebView2ScreenCaptureStartingEventArgs);
+  }
+  bool deferred() const { return deferred_; }
+  bool completed() const { return completed_; }
+  bool cancelled() const { return cancel_ != FALSE; }
+
+  void settle() {
+    log_line(protocol::LOG_SCREEN_CAPTURE_STARTING + raised_ + " cancel=" + (cancel_ ? "1" : "0") +
+             " handled=" + (handled_ ? "1" : "0") +
+             " deferral=" + (deferred_ ? "completed" : "none"));
+  }
+  void complete() {
+    if (completed_) {
+      log_line(std::string(protocol::LOG_DEFERRAL_COMPLETED_AGAIN) + "screen-capture " + raised_);
+      return;
+    }
+    completed_ = true;
+    settle();
+  }
+
+  HRESULT STDMETHODCALLTYPE get_Cancel(BOOL* value) override {
+    if (value == nullptr) return E_POINTER;
+    *value = cancel_;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE put_Cancel(BOOL value) override {
+    cancel_ = value;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE get_Handled(BOOL* value) override {
+    if (value == nullptr) return E_POINTER;
+    *value = handled_;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE put_Handled(BOOL value) override {
+    // The runtime reads Handled when a deferral is taken, not later.
+    if (!deferred_) handled_ = value;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE
+  get_OriginalSourceFrameInfo(wv2::ICoreWebView2FrameInfo** frame) override {
+    if (frame == nullptr) return E_POINTER;
+    *frame = frame_ ? new FrameInfo(*frame_) : nullptr;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE GetDeferral(wv2::ICoreWebView2Deferral** deferral) override {
+    if (deferral == nullptr) return E_POINTER;
+    deferred_ = true;
+    *deferral = new Deferral<ScreenCaptureArgs>(ComPtr<ScreenCaptureArgs>::share(this));
+    return S_OK;
+  }
+
+ private:
+  std::string raised_;
+  std::optional<std::wstring> frame_;
+  BOOL cancel_ = FALSE;
+  BOOL handled_ = FALSE;
+  bool deferred_ = false;
+  bool completed_ = false;
+};
 
 // An iframe. It has every frame interface up to ICoreWebView2Frame7, as a current runtime's
 // frames do, and records what the shell posts to its document.
@@ -799,9 +891,30 @@ class WebView final : public ComObject<WebView, wv2::ICoreWebView2> {
     return args->state();
   }
 
+  HRESULT add_screen_capture_starting(wv2::ICoreWebView2ScreenCaptureStartingEventHandler* handler,
+                                      wv2::EventRegistrationToken* token) {
+    if (closed_) return CLOSED;
+    return keep_handler(screen_capture_handlers_, handler, token, "add_ScreenCaptureStarting");
+  }
+
+  // A page calls getDisplayMedia: cancelled or not once the handlers returned, or
+  // PERMISSION_DEFERRED while their deferral is open.
+  std::intptr_t raise_screen_capture_starting(const std::wstring& payload) {
+    if (closed_ || screen_capture_handlers_.empty()) return protocol::NO_PERMISSION_HANDLER;
+    const std::string raised = to_utf8(payload);
+    std::optional<std::wstring> frame;
+    if (raised != protocol::NO_SOURCE_FRAME) frame = payload;
+    auto args = ComPtr<ScreenCaptureArgs>::adopt(new ScreenCaptureArgs(raised, std::move(frame)));
+    invoke_all(screen_capture_handlers_, this, args.get());
+    if (!args->deferred()) args->settle();
+    if (args->deferred() && !args->completed()) return protocol::PERMISSION_DEFERRED;
+    return args->cancelled() ? 1 : 0;
+  }
+
   // Drops every handler, as Close does on the real controller.
   void close() {
     permission_handlers_.clear();
+    screen_capture_handlers_.clear();
     frame_created_handlers_.clear();
     frames_.clear();
     navigation_handlers_.clear();
@@ -1111,6 +1224,7 @@ class WebView final : public ComObject<WebView, wv2::ICoreWebView2> {
   std::vector<ComPtr<wv2::ICoreWebView2FrameCreatedEventHandler>> frame_created_handlers_;
   std::vector<ComPtr<wv2::ICoreWebView2DownloadStartingEventHandler>> download_handlers_;
   std::vector<ComPtr<wv2::ICoreWebView2PermissionRequestedEventHandler>> permission_handlers_;
+  std::vector<ComPtr<wv2::ICoreWebView2ScreenCaptureStartingEventHandler>> screen_capture_handlers_;
   std::vector<ComPtr<Frame>> frames_;  // every iframe so far, by number - 1
   std::size_t posted_ = 0;             // messages posted to the page so far
   bool closed_ = false;
@@ -1158,6 +1272,23 @@ class WebView4 final : public ComObject<WebView4, wv2::ICoreWebView2_4> {
   ComPtr<WebView> view_;
 };
 
+class WebView27 final : public ComObject<WebView27, wv2::ICoreWebView2_27> {
+ public:
+  explicit WebView27(ComPtr<WebView> view) : view_(std::move(view)) {}
+  bool implements(REFIID iid) const { return IsEqualIID(iid, wv2::IID_ICoreWebView2_27); }
+  HRESULT STDMETHODCALLTYPE
+  add_ScreenCaptureStarting(wv2::ICoreWebView2ScreenCaptureStartingEventHandler* handler,
+                            wv2::EventRegistrationToken* token) override {
+    return view_->add_screen_capture_starting(handler, token);
+  }
+  HRESULT STDMETHODCALLTYPE remove_ScreenCaptureStarting(wv2::EventRegistrationToken) override {
+    return E_NOTIMPL;
+  }
+
+ private:
+  ComPtr<WebView> view_;
+};
+
 class WebView16 final : public ComObject<WebView16, wv2::ICoreWebView2_16> {
  public:
   explicit WebView16(ComPtr<WebView> view) : view_(std::move(view)) {}
@@ -1177,6 +1308,11 @@ HRESULT STDMETHODCALLTYPE WebView::QueryInterface(REFIID iid, void** out) {
   }
   if (out != nullptr && IsEqualIID(iid, wv2::IID_ICoreWebView2_18)) {
     *out = static_cast<wv2::ICoreWebView2_18*>(new WebView18(ComPtr<WebView>::share(this)));
+    return S_OK;
+  }
+  if (out != nullptr && IsEqualIID(iid, wv2::IID_ICoreWebView2_27) &&
+      variable(protocol::WITHOUT_SCREEN_CAPTURE_STARTING_VARIABLE).empty()) {
+    *out = static_cast<wv2::ICoreWebView2_27*>(new WebView27(ComPtr<WebView>::share(this)));
     return S_OK;
   }
   if (out != nullptr && IsEqualIID(iid, wv2::IID_ICoreWebView2_16) &&
@@ -1399,6 +1535,8 @@ LRESULT CALLBACK control_procedure(HWND window, UINT message, WPARAM wparam, LPA
             static_cast<wv2::COREWEBVIEW2_PERMISSION_KIND>(std::wcstol(uri.c_str(), nullptr, 10)),
             uri.substr(space + 1));
       }
+      case protocol::RAISE_SCREEN_CAPTURE_STARTING:
+        return keep->raise_screen_capture_starting(uri);
       case protocol::RAISE_FRAME_CREATED:
         return keep->raise_frame_created(std::wcstoul(uri.c_str(), nullptr, 10));
       case protocol::RAISE_FRAME_WEB_MESSAGE_RECEIVED: {
