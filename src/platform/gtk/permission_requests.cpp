@@ -124,13 +124,15 @@ void PermissionRequests::disconnect() {
 void PermissionRequests::on_load_changed(WebKitWebView* web_view, WebKitLoadEvent event,
                                          gpointer self) {
   if (event != WEBKIT_LOAD_COMMITTED) return;
-  static_cast<PermissionRequests*>(self)->origin_ = origin_of(webkit_web_view_get_uri(web_view));
+  // Kept as it comes; parsed only when a page asks for something, which is rare.
+  const char* uri = webkit_web_view_get_uri(web_view);
+  static_cast<PermissionRequests*>(self)->committed_uri_ = uri != nullptr ? uri : "";
 }
 
 gboolean PermissionRequests::on_request(WebKitWebView*, WebKitPermissionRequest* request,
                                         gpointer data) {
   auto* self = static_cast<PermissionRequests*>(data);
-  PermissionRequest asked{self->origin_, permission_kinds(request)};
+  PermissionRequest asked{origin_of(self->committed_uri_.c_str()), permission_kinds(request)};
   if (self->trace_.enabled()) {
     std::string kinds;
     for (const auto kind : asked.kinds)

@@ -51,7 +51,7 @@ class PermissionRequests {
   const NativeWindowCallbacks* callbacks_;
   UiTrace trace_;
   WebKitWebView* web_view_ = nullptr;
-  std::string origin_ = "null";  // of the main frame's committed document
+  std::string committed_uri_;  // the main frame's committed document; none yet: ""
   std::shared_ptr<Known> known_;
 };
 
