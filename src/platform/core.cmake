@@ -25,19 +25,12 @@ target_link_libraries(tavelmir_platform
   PUBLIC tavelmir_config tavelmir_url Threads::Threads
   PRIVATE tavelmir_utf8 tavelmir_warnings)
 
-# Start-up milestones on stderr; the process's start time comes from the system.
-target_sources(tavelmir_platform PRIVATE startup_trace.cpp)
+# Each system's half of: the start-up milestones on stderr (the process's start time comes
+# from the system) and the web view's profile folder (the user's data folder).
+target_sources(tavelmir_platform PRIVATE startup_trace.cpp web_profile_folder.h)
 if(WIN32)
-  target_sources(tavelmir_platform PRIVATE startup_trace_win.cpp)
+  target_sources(tavelmir_platform PRIVATE startup_trace_win.cpp web_profile_folder_win.cpp)
 else()
-  target_sources(tavelmir_platform PRIVATE startup_trace_linux.cpp)
-endif()
-
-# The web view's profile folder, from the declaration and the user's data folder.
-target_sources(tavelmir_platform PRIVATE web_profile_folder.h)
-if(WIN32)
-  target_sources(tavelmir_platform PRIVATE web_profile_folder_win.cpp)
-else()
-  target_sources(tavelmir_platform PRIVATE web_profile_folder_linux.cpp)
+  target_sources(tavelmir_platform PRIVATE startup_trace_linux.cpp web_profile_folder_linux.cpp)
 endif()
 target_link_libraries(tavelmir_platform PRIVATE tavelmir_util)
