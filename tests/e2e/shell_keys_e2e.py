@@ -34,6 +34,24 @@ addEventListener("load", () => {
 </script></body></html>
 """
 
+# A mail or editor page with reload keys of its own (Ctrl+R "reply", F5 "run"): it keeps
+# each, then works on it for 4 s at once, long enough for WebKit to report the page
+# unresponsive meanwhile; what was typed stays in the field only while the page lives.
+OWN_RELOAD_KEYS_PAGE = """<!doctype html>
+<html><body style="background:#ffffff"><textarea id="draft">unsaved draft</textarea>
+<script>
+addEventListener("load", () => fetch("/report?event=load", { cache: "no-store" }));
+addEventListener("keydown", (e) => {
+  if (e.key !== "F5" && !(e.ctrlKey && e.key === "r")) return;
+  e.preventDefault();
+  const until = Date.now() + 4000;
+  while (Date.now() < until) {}
+  fetch("/report?event=worked&key=" + encodeURIComponent(e.key) + "&draft=" +
+    encodeURIComponent(document.getElementById("draft").value), { cache: "no-store" });
+});
+</script></body></html>
+"""
+
 # The word "lantern" three times; every key that reaches the page goes back as a beacon.
 FIND_PAGE = """<!doctype html>
 <html><body style="background:#ffffff; font: 20px sans-serif">
@@ -206,6 +224,26 @@ class ShellKeysTest(harness.ShellTestCase):
                          "the page to load again after the crash")
         self.assertNotIn(LINK_BLUE, self.client_colours(), "the shell's own crash page shows")
         self.assertIsNone(self.shell.process.poll(), "the shell keeps running")
+
+    def test_a_page_that_takes_a_reload_key_and_then_works_is_left_alone(self):
+        self.start(page=OWN_RELOAD_KEYS_PAGE)
+        processes = web_processes(self.shell.process.pid)
+        for keys, key in (("F5", "F5"), ("ctrl+r", "r")):
+            roots = self.root_requests()
+            unresponsive = self.ui_lines().count("page unresponsive")
+            self.key(keys)
+            harness.wait_for(lambda: any(r.get("key") == key for r in self.reports("worked")),
+                             30, f"the page to finish its own work on {keys}")
+            # The case is only worth something when WebKit did call the page unresponsive.
+            self.assertGreater(self.ui_lines().count("page unresponsive"), unresponsive,
+                               f"WebKit reported the busy page after {keys}")
+            self.assertEqual(self.root_requests(), roots, f"the page was loaded again ({keys})")
+        self.assertEqual(web_processes(self.shell.process.pid), processes,
+                         "the page's web process was ended")
+        self.assertEqual([r.get("draft") for r in self.reports("worked")], ["unsaved draft"] * 2)
+        self.assertFalse([line for line in self.ui_lines() if line.startswith("reload of") or
+                          line in ("reload", "reload bypassing the cache")],
+                         "the shell reloaded the page")
 
     def test_ctrl_f_finds_counts_and_moves_and_esc_gives_the_keys_back(self):
         self.start(page=FIND_PAGE)

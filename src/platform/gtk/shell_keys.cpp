@@ -1,8 +1,10 @@
 #include "platform/gtk/shell_keys.h"
 
+#include <cstring>
 #include <utility>
 #include <variant>
 
+#include "platform/gtk/web_extension/protocol.h"
 #include "platform/page_reload.h"
 #include "util/handles_linux.h"
 
@@ -98,6 +100,7 @@ void ShellKeys::connect(GtkWindow* window, WebKitWebView* web_view) {
   g_signal_connect(web_view, "button-press-event", G_CALLBACK(on_button), this);
   g_signal_connect(web_view, "notify::is-web-process-responsive", G_CALLBACK(on_responsive_changed),
                    this);
+  g_signal_connect(web_view, "user-message-received", G_CALLBACK(on_user_message), this);
 }
 
 void ShellKeys::disconnect() {
@@ -209,9 +212,27 @@ gboolean ShellKeys::on_button(GtkWidget*, GdkEventButton* event, gpointer data) 
   return TRUE;
 }
 
+gboolean ShellKeys::on_user_message(WebKitWebView*, WebKitUserMessage* message, gpointer data) {
+  if (std::strcmp(webkit_user_message_get_name(message),
+                  extension_protocol::RELOAD_KEY_REACHED_PAGE) != 0) {
+    return FALSE;
+  }
+  // The web process took the key: the page answers, or answered then. Whatever it does
+  // with the key now is the page's own work, which a restart would throw away.
+  auto* self = static_cast<ShellKeys*>(data);
+  if (std::exchange(self->pending_reload_, std::nullopt)) {
+    self->trace_.note("reload key reached the page");
+  }
+  return TRUE;
+}
+
 void ShellKeys::on_responsive_changed(GObject*, GParamSpec*, gpointer data) {
   auto* self = static_cast<ShellKeys*>(data);
-  if (webkit_web_view_get_is_web_process_responsive(self->web_view_)) return;
+  if (webkit_web_view_get_is_web_process_responsive(self->web_view_)) {
+    self->trace_.note("page responsive again");
+    return;
+  }
+  self->trace_.note("page unresponsive");
   const auto pending = std::exchange(self->pending_reload_, std::nullopt);
   if (pending && Clock::now() - pending->pressed < PENDING_RELOAD_LIFETIME) {
     self->reload(pending->bypass_cache);

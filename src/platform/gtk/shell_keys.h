@@ -7,8 +7,10 @@
 // reports as handled by the page (its arrow-key handling) even when no script took them.
 // And reload keys, since a page whose web process has stopped answering never passes a key
 // back: when WebKit reports the process unresponsive, the shell ends it and loads the page
-// again; a reload key that went to a page which then turned unresponsive does the same at
-// that moment.
+// again. A reload key that went to a page which then turns unresponsive does the same at
+// that moment, unless the web process said that the key reached the page (the web process
+// extension's key watch): a page that takes F5 or Ctrl+R itself and then works for a while
+// keeps its work. A second press while the page is reported unresponsive still restarts it.
 #pragma once
 
 #include <gtk/gtk.h>
@@ -55,6 +57,8 @@ class ShellKeys {
   static gboolean on_find_field_key(GtkWidget* field, GdkEventKey* event, gpointer self);
   static gboolean on_button(GtkWidget* web_view, GdkEventButton* event, gpointer self);
   static void on_responsive_changed(GObject* web_view, GParamSpec* spec, gpointer self);
+  static gboolean on_user_message(WebKitWebView* web_view, WebKitUserMessage* message,
+                                  gpointer self);
 
   FindBar& find_bar_;
   std::string start_url_;
@@ -62,8 +66,8 @@ class ShellKeys {
   ReloadTaker take_reload_;
   GtkWindow* window_ = nullptr;  // connected to, not owned
   WebKitWebView* web_view_ = nullptr;
-  // A reload key handed to the page and not yet passed back: when the page turns
-  // unresponsive meanwhile, the key's reload is done then.
+  // A reload key handed to the page, neither passed back nor seen by the page yet: when
+  // the page turns unresponsive meanwhile, the key's reload is done then.
   struct PendingReload {
     bool bypass_cache;
     std::chrono::steady_clock::time_point pressed;

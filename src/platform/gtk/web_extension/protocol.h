@@ -17,6 +17,11 @@ inline constexpr const char* BRIDGE_MESSAGE_TYPE = "(ss)";
 inline constexpr const char* BRIDGE_REPLY = "tavelmir.command-reply";
 inline constexpr const char* BRIDGE_REPLY_TYPE = "(bs)";
 
+// A reload key (F5, Ctrl+R) reached a document of the page before the page's own handlers:
+// a user message of this name with no parameters and no reply, from the extension to the
+// web view.
+inline constexpr const char* RELOAD_KEY_REACHED_PAGE = "tavelmir.reload-key-reached-page";
+
 // A request longer than this never leaves the page's process (the back end refuses longer
 // ones too), and a page has at most this many requests waiting for their replies.
 inline constexpr std::size_t MAX_REQUEST_BYTES = 1024 * 1024;
