@@ -14,6 +14,7 @@ add_library(tavelmir_platform STATIC
   offline_page.cpp
   offline_recovery.cpp
   page_crashes.cpp
+  page_prints.cpp
   page_reload.cpp
   pending_call.cpp
   shell_keys.cpp

@@ -12,6 +12,7 @@ Run: downloads_e2e.py --shell PATH --cert-dir DIR [unittest arguments]
 """
 import json
 import os
+import signal
 import subprocess
 import sys
 import time
@@ -349,6 +350,54 @@ addEventListener("click", () => { taking = true; fetch("/report?event=taking"); 
         self.print_dialog()
         self.assertEqual(len(self.display.run("xdotool", "search", "--onlyvisible", "--name",
                                               "^Print$", check=False).split()), 1)
+
+    def no_print_dialog(self):
+        return not self.display.run("xdotool", "search", "--onlyvisible", "--name", "^Print$",
+                                    check=False).split()
+
+    def close_print_dialog(self, dialog):
+        self.display.run("xdotool", "windowactivate", "--sync", dialog, check=False)
+        self.display.run("xdotool", "key", "--clearmodifiers", "Escape")
+        harness.wait_for(self.no_print_dialog, 20, "the dialog to close")
+
+    def test_printing_a_page_calling_print_again_and_again_gets_one_dialog_until_a_click(self):
+        # window.print() returns once its dialog is closed, or at once when refused.
+        self.start("""
+function report(event, n) { return fetch("/report?event=" + event + "&n=" + n); }
+addEventListener("load", () => {
+  fetch("/report?event=ready");
+  setTimeout(() => {
+    window.print();
+    report("returned", 1);
+    let n = 1;
+    const again = setInterval(() => {
+      window.print();
+      report("returned", ++n);
+      if (n === 5) clearInterval(again);
+    }, 200);
+  }, 300);
+});
+addEventListener("click", () => { window.print(); report("click-returned", 1); });""")
+        self.close_print_dialog(self.print_dialog())
+        harness.wait_for(lambda: len(self.reports("returned")) == 5, 30,
+                         "the page's later calls to return with no dialog")
+        self.assertTrue(self.no_print_dialog(), "a later call opened the dialog")
+        # The user's click vouches for the page's call.
+        x, y, _, _ = harness.client_geometry(self.display, self.window)
+        self.display.run("xdotool", "mousemove", "--sync", str(x + 50), str(y + 50))
+        self.display.run("xdotool", "click", "1")
+        self.close_print_dialog(self.print_dialog())
+        harness.wait_for(lambda: self.reports("click-returned"), 30, "the click's call to end")
+
+    def test_printing_the_session_ends_while_the_print_dialog_is_open(self):
+        self.start('addEventListener("load", () => { fetch("/report?event=ready"); '
+                   'setTimeout(() => window.print(), 300); });')
+        self.print_dialog()
+        state_file = (Path(self.home_env["XDG_CONFIG_HOME"]) / "app.tavelmir.desktop"
+                      / ".window-state.json")
+        # The dialog runs a loop of its own: the end must not wait for the user to close it.
+        self.assertEqual(self.shell.terminate(timeout=20), 128 + signal.SIGTERM)
+        self.assertTrue(state_file.exists(), "the window state was not saved")
 
 
 if __name__ == "__main__":

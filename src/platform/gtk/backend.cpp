@@ -12,6 +12,23 @@
 #include "platform/gtk/web_view.h"
 
 namespace tavelmir::platform::gtk {
+namespace {
+
+// Closes every dialog that is open, as its window's close button would. A dialog that runs
+// a loop of its own (the print dialog) holds the end of the main loop until it returns.
+void close_open_dialogs() {
+  GList* toplevels = gtk_window_list_toplevels();
+  for (GList* item = toplevels; item != nullptr; item = item->next) {
+    auto* window = static_cast<GtkWidget*>(item->data);
+    if (GTK_IS_DIALOG(window) && gtk_widget_get_visible(window)) {
+      gtk_dialog_response(GTK_DIALOG(window), GTK_RESPONSE_DELETE_EVENT);
+    }
+  }
+  g_list_free(toplevels);
+}
+
+}  // namespace
+
 GtkBackend::GtkBackend()
     : loop_thread_(std::this_thread::get_id()),
       loop_(util::GMainLoopRef::adopt(g_main_loop_new(/*context=*/nullptr, /*is_running=*/FALSE))),
@@ -75,7 +92,10 @@ void GtkBackend::quit(int status) {
     if (!quit_status_) quit_status_ = status;
   }
   // Queued, so that a quit before or during start-up still ends the loop once it runs.
-  tasks_->post([loop = loop_] { g_main_loop_quit(loop.get()); });
+  tasks_->post([loop = loop_] {
+    if (gdk_display_get_default() != nullptr) close_open_dialogs();
+    g_main_loop_quit(loop.get());
+  });
 }
 
 void GtkBackend::post(std::function<void()> task) { tasks_->post(std::move(task)); }

@@ -11,7 +11,6 @@
 #include "platform/gtk/navigation_hooks.h"
 #include "platform/gtk/permission_dialog.h"
 #include "platform/gtk/pixel_scale.h"
-#include "platform/gtk/printing.h"
 #include "platform/gtk/spelling.h"
 #include "platform/gtk/web_view.h"
 #include "platform/gtk/window_setup.h"
@@ -52,6 +51,7 @@ std::unique_ptr<GtkNativeWindow> GtkNativeWindow::create(
       std::make_unique<CrashedPage>(PageCrashes::of_window(app, declaration), self->start_watch_);
   self->offline_page_ = std::make_unique<OfflinePage>(app.config.display_name);
   trace_spelling_guesses(self->web_view_, trace);
+  self->printing_ = std::make_unique<Printing>(trace);
   self->find_bar_ = std::make_unique<FindBar>(self->web_view_, trace);
   // On the shell's own page for an unreachable service, a reload is a retry at once.
   OfflinePage& offline_page = *self->offline_page_;
@@ -102,12 +102,12 @@ void GtkNativeWindow::connect_signals() {
   shell_keys_->connect(window_, web_view_);
   permission_requests_->connect(web_view_);
   page_notifications_->connect(web_view_);
-  connect_printing(web_view_);
+  printing_->connect(window_, web_view_);
 }
 
 void GtkNativeWindow::disconnect_signals() {
   downloads_.reset();
-  disconnect_printing(web_view_);
+  printing_->disconnect();
   hooks_->disconnect();
   crashed_page_->disconnect();
   offline_page_->disconnect();
@@ -182,7 +182,7 @@ Status GtkNativeWindow::navigate(const url::Url& url) {
 
 Status GtkNativeWindow::print_page() {
   if (auto alive = require_window(); !alive) return alive;
-  gtk::print_page(web_view_);
+  printing_->print_page();
   return {};
 }
 

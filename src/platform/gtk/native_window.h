@@ -19,6 +19,7 @@
 #include "platform/gtk/page_notifications.h"
 #include "platform/gtk/page_start_watch.h"
 #include "platform/gtk/permission_requests.h"
+#include "platform/gtk/printing.h"
 #include "platform/gtk/shell_keys.h"
 
 namespace tavelmir::platform::gtk {
@@ -88,6 +89,7 @@ class GtkNativeWindow final : public NativeWindow {
   std::unique_ptr<DesktopNotifications> notifications_;
   std::unique_ptr<PageNotifications> page_notifications_;  // uses notifications_
   std::unique_ptr<PermissionRequests> permission_requests_;
+  std::unique_ptr<Printing> printing_;
   UiTrace trace_{false};
   std::unique_ptr<Downloads> downloads_;  // until the window is destroyed
   GtkWindow* window_ = nullptr;           // null once GTK has destroyed the window

@@ -1,54 +1,95 @@
 #include "platform/gtk/printing.h"
 
 #include <gdk/gdkkeysyms.h>
-#include <gtk/gtk.h>
+
+#include <utility>
 
 #include "util/handles_linux.h"
 
 namespace tavelmir::platform::gtk {
 namespace {
 
+using Clock = PagePrints::Clock;
+
 GtkWindow* window_of(WebKitWebView* web_view) {
   GtkWidget* top = gtk_widget_get_toplevel(GTK_WIDGET(web_view));
   return gtk_widget_is_toplevel(top) && GTK_IS_WINDOW(top) ? GTK_WINDOW(top) : nullptr;
 }
 
-void run_dialog(WebKitPrintOperation* operation, WebKitWebView* web_view) {
-  webkit_print_operation_run_dialog(operation, window_of(web_view));
+}  // namespace
+
+void Printing::connect(GtkWindow* window, WebKitWebView* web_view) {
+  disconnect();
+  window_ = window;
+  web_view_ = web_view;
+  g_signal_connect(web_view, "print", G_CALLBACK(on_print), this);
+  g_signal_connect(web_view, "load-changed", G_CALLBACK(on_load_changed), this);
+  // The user's input, before the page has it: keys come to the window first, buttons and
+  // touches to the web view.
+  g_signal_connect(window, "key-press-event", G_CALLBACK(on_input), this);
+  g_signal_connect(web_view, "button-press-event", G_CALLBACK(on_input), this);
+  g_signal_connect(web_view, "touch-event", G_CALLBACK(on_input), this);
+  // After the web view's own handler, so it sees only the keys the page did not take:
+  // WebKit hands those back once the page has had them.
+  g_signal_connect_after(web_view, "key-press-event", G_CALLBACK(on_key_left_by_page), this);
 }
 
-// window.print(): the same dialog, with the window as its parent.
-gboolean on_print(WebKitWebView* web_view, WebKitPrintOperation* operation, gpointer) {
-  run_dialog(operation, web_view);
+void Printing::disconnect() {
+  if (web_view_ == nullptr) return;
+  g_signal_handlers_disconnect_by_data(std::exchange(window_, nullptr), this);
+  g_signal_handlers_disconnect_by_data(std::exchange(web_view_, nullptr), this);
+}
+
+void Printing::print_page() {
+  if (web_view_ == nullptr || state_->prints.dialog_open()) return;
+  const auto operation =
+      util::GObjectRef<WebKitPrintOperation>::adopt(webkit_print_operation_new(web_view_));
+  run_dialog(state_, web_view_, operation.get());
+}
+
+void Printing::run_dialog(const std::shared_ptr<State>& state, WebKitWebView* web_view,
+                          WebKitPrintOperation* operation) {
+  // Held here: the dialog runs a loop of its own, in which the window may be closed.
+  const std::shared_ptr<State> keep = state;
+  const auto view = util::GObjectRef<WebKitWebView>::retain(web_view);
+  keep->prints.dialog_opened();
+  keep->trace.note("print dialog opened");
+  webkit_print_operation_run_dialog(operation, window_of(view.get()));
+  keep->prints.dialog_closed();
+  keep->trace.note("print dialog closed");
+}
+
+gboolean Printing::on_print(WebKitWebView* web_view, WebKitPrintOperation* operation,
+                            gpointer data) {
+  auto* self = static_cast<Printing*>(data);
+  // Handled either way: WebKit would otherwise open the dialog itself.
+  if (!self->state_->prints.admit(Clock::now())) {
+    self->state_->trace.note("print call refused");
+    return TRUE;
+  }
+  run_dialog(self->state_, web_view, operation);
   return TRUE;
 }
 
-// Connected after the web view's own handler, so it sees only the keys the page did not
-// take: WebKit hands those back once the page has had them.
-gboolean on_key_press(GtkWidget* widget, GdkEventKey* event, gpointer) {
+gboolean Printing::on_key_left_by_page(GtkWidget*, GdkEventKey* event, gpointer data) {
   const auto modifiers = event->state & gtk_accelerator_get_default_mod_mask();
   if (modifiers != GDK_CONTROL_MASK) return FALSE;
   if (event->keyval != GDK_KEY_p && event->keyval != GDK_KEY_P) return FALSE;
-  print_page(WEBKIT_WEB_VIEW(widget));
+  static_cast<Printing*>(data)->print_page();
   return TRUE;
 }
 
-}  // namespace
-
-void print_page(WebKitWebView* web_view) {
-  const auto operation =
-      util::GObjectRef<WebKitPrintOperation>::adopt(webkit_print_operation_new(web_view));
-  run_dialog(operation.get(), web_view);
+gboolean Printing::on_input(GtkWidget*, GdkEvent* event, gpointer data) {
+  // Presses only: a release or a touch's motion follows a press already counted.
+  const GdkEventType type = gdk_event_get_event_type(event);
+  if (type == GDK_KEY_PRESS || type == GDK_BUTTON_PRESS || type == GDK_TOUCH_BEGIN) {
+    static_cast<Printing*>(data)->state_->prints.user_input(Clock::now());
+  }
+  return FALSE;
 }
 
-void connect_printing(WebKitWebView* web_view) {
-  g_signal_connect(web_view, "print", G_CALLBACK(on_print), nullptr);
-  g_signal_connect_after(web_view, "key-press-event", G_CALLBACK(on_key_press), nullptr);
-}
-
-void disconnect_printing(WebKitWebView* web_view) {
-  g_signal_handlers_disconnect_by_func(web_view, reinterpret_cast<gpointer>(on_print), nullptr);
-  g_signal_handlers_disconnect_by_func(web_view, reinterpret_cast<gpointer>(on_key_press), nullptr);
+void Printing::on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
+  if (event == WEBKIT_LOAD_COMMITTED) static_cast<Printing*>(data)->state_->prints.page_loaded();
 }
 
 }  // namespace tavelmir::platform::gtk

@@ -1,15 +1,51 @@
-// Printing the window's page with the system print dialog, parented to the window:
-// window.print() (WebKit's "print" signal) and Ctrl+P when the page leaves the key alone.
+// Printing the window's page with the system print dialog, parented to the window: the
+// user's print key (Ctrl+P when the page leaves it alone), the window's print request, and
+// the page's window.print() (WebKit's "print" signal) as far as platform/page_prints.h lets
+// it through; a page's call that is refused returns at once, with no dialog. Never two
+// dialogs at a time.
 #pragma once
 
+#include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
+
+#include <memory>
+
+#include "platform/gtk/ui_trace.h"
+#include "platform/page_prints.h"
 
 namespace tavelmir::platform::gtk {
 
-// Opens the print dialog for the web view's page; returns when the dialog is closed.
-void print_page(WebKitWebView* web_view);
+class Printing {
+ public:
+  explicit Printing(UiTrace trace) : state_(std::make_shared<State>(State{{}, trace})) {}
+  ~Printing() { disconnect(); }
+  Printing(const Printing&) = delete;
+  Printing& operator=(const Printing&) = delete;
 
-void connect_printing(WebKitWebView* web_view);
-void disconnect_printing(WebKitWebView* web_view);
+  void connect(GtkWindow* window, WebKitWebView* web_view);
+  void disconnect();
+
+  // Opens the print dialog for the page as the user asked; returns when it is closed, at
+  // once when a dialog is open already.
+  void print_page();
+
+ private:
+  // Outlives this while a dialog runs: the dialog's loop may see the window go.
+  struct State {
+    PagePrints prints;
+    UiTrace trace;
+  };
+
+  static void run_dialog(const std::shared_ptr<State>& state, WebKitWebView* web_view,
+                         WebKitPrintOperation* operation);
+  static gboolean on_print(WebKitWebView* web_view, WebKitPrintOperation* operation, gpointer self);
+  static gboolean on_key_left_by_page(GtkWidget* web_view, GdkEventKey* event, gpointer self);
+  static gboolean on_input(GtkWidget* widget, GdkEvent* event, gpointer self);
+  static void on_load_changed(WebKitWebView* web_view, WebKitLoadEvent event, gpointer self);
+
+  std::shared_ptr<State> state_;
+  GtkWindow* window_ = nullptr;  // connected to, not owned
+  WebKitWebView* web_view_ = nullptr;
+};
 
 }  // namespace tavelmir::platform::gtk
