@@ -7,6 +7,7 @@
 #include <string>
 
 #include "services/opener_facility.h"
+#include "util/child_launch_linux.h"
 #include "util/handles_linux.h"
 
 namespace tavelmir::services {
@@ -19,7 +20,8 @@ bool is_plain_directory(const std::string& path) {
 
 Status launch_uri(const char* uri) {
   util::GErrorOwner error;
-  if (g_app_info_launch_default_for_uri(uri, nullptr, error.out())) return {};
+  const auto context = util::child_launch_context();
+  if (g_app_info_launch_default_for_uri(uri, context.get(), error.out())) return {};
   return fail(error.message("no default handler"));
 }
 

@@ -207,11 +207,14 @@ class LocalHttpsServer:
 
 def install_url_recorder(home_env, log_path):
     """Makes a recorder the user's default handler for web, e-mail and telephone links:
-    every URL handed to it is appended to log_path."""
+    every URL handed to it is appended to log_path, and the web engine's rendering variable
+    as the recorder got it (or "(unset)") to log_path with ".engine" added."""
     applications = Path(home_env["XDG_DATA_HOME"]) / "applications"
     applications.mkdir(parents=True, exist_ok=True)
     script = applications / "tavelmir-test-record-url"
-    script.write_text(f'#!/bin/sh\nprintf "%s\\n" "$1" >> "{log_path}"\n')
+    script.write_text(
+        f'#!/bin/sh\nprintf "%s\\n" "${{WEBKIT_DISABLE_DMABUF_RENDERER-(unset)}}" '
+        f'>> "{log_path}.engine"\nprintf "%s\\n" "$1" >> "{log_path}"\n')
     script.chmod(0o755)
     schemes = ("http", "https", "mailto", "tel")
     desktop = "tavelmir-test-recorder.desktop"

@@ -9,6 +9,7 @@ certificate.
 """
 import os
 import signal
+from pathlib import Path
 
 import harness
 from crashed_page_e2e import web_processes
@@ -16,6 +17,12 @@ from crashed_page_e2e import web_processes
 ROOT_DELAY = 4.0  # seconds before the service answers /: the page cannot paint before that
 SWITCHED = "ended before the first paint; rendering on the accelerated path"
 PAGE_WHITE = "FFFFFF"
+OUTSIDE_URL = "https://elsewhere.example/report"
+# Hands a link of another site out once it has loaded (on the software path the shell turns
+# the engine's DMA-BUF renderer off for itself).
+HANDING_OUT_PAGE = f"""<!doctype html><html><body style="background:#ffffff"><script>
+addEventListener("load", () => {{ location.href = "{OUTSIDE_URL}"; }});
+</script></body></html>"""
 
 
 class RenderingPathTest(harness.ShellTestCase):
@@ -61,6 +68,16 @@ class RenderingPathTest(harness.ShellTestCase):
         self.wait_for_white_page()
         self.assertEqual(self.shell.error_output().count(SWITCHED), 1, self.shell.error_output())
         self.assertIsNone(self.shell.process.poll(), "the shell keeps running")
+
+    def test_a_program_the_shell_starts_does_not_inherit_the_engine_setting(self):
+        if "WEBKIT_DISABLE_DMABUF_RENDERER" in os.environ:
+            self.skipTest("the test run sets the variable itself")
+        self.start_session(page=HANDING_OUT_PAGE)
+        self.shell = self.launch(env={"TAVELMIR_RENDERING": "software"})
+        harness.wait_for(lambda: OUTSIDE_URL in self.opened(), 60,
+                         "the link to reach the default handler")
+        engine = Path(f"{self.opened_log}.engine").read_text().splitlines()
+        self.assertEqual(engine, ["(unset)"])
 
     def test_an_unknown_override_is_reported_and_the_page_shows(self):
         self.start("turbo")

@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "platform/download_names.h"
+#include "util/child_launch_linux.h"
 #include "util/xdg_folders_linux.h"
 
 namespace tavelmir::platform::gtk {
@@ -69,7 +70,8 @@ void open_with_default_handler(const std::string& path) {
   const util::GText uri(g_filename_to_uri(path.c_str(), nullptr, nullptr));
   if (!uri) return;
   util::GErrorOwner error;
-  if (!g_app_info_launch_default_for_uri(uri.get(), nullptr, error.out())) {
+  const auto context = util::child_launch_context();
+  if (!g_app_info_launch_default_for_uri(uri.get(), context.get(), error.out())) {
     g_printerr("tavelmir: cannot open %s: %s\n", path.c_str(), error.message().c_str());
   }
 }

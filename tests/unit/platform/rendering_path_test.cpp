@@ -4,9 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
+
+#include "util/child_launch_linux.h"
 
 namespace tavelmir::platform::gtk {
 namespace {
@@ -84,6 +87,9 @@ TEST(EngineEnvironment, OnlyTheSoftwarePathTurnsTheDmabufRendererOff) {
   ASSERT_EQ(variables.size(), 1u);
   EXPECT_EQ(variables[0].name, "WEBKIT_DISABLE_DMABUF_RENDERER");
   EXPECT_EQ(variables[0].value, "1");
+  // The programs the shell starts must not inherit it.
+  EXPECT_TRUE(std::ranges::any_of(util::ENGINE_VARIABLES,
+                                  [&](const char* name) { return variables[0].name == name; }));
 }
 
 TEST(EngineEnvironment, SetsWhatIsUnsetAndKeepsTheUsersOwnValues) {
