@@ -347,6 +347,12 @@ INSTANTIATE_TEST_SUITE_P(
                        nullptr);
                  },
                  5},
+        SlotCase{"ICoreWebView2NavigationCompletedEventArgs2::get_HttpStatusCode",
+                 [] {
+                   return probe<ICoreWebView2NavigationCompletedEventArgs2>()->get_HttpStatusCode(
+                       nullptr);
+                 },
+                 6},
         SlotCase{"ICoreWebView2NavigationCompletedEventHandler::Invoke",
                  [] {
                    return probe<ICoreWebView2NavigationCompletedEventHandler>()->Invoke(nullptr,
@@ -381,6 +387,12 @@ INSTANTIATE_TEST_SUITE_P(
         SlotCase{"ICoreWebView2NavigationStartingEventArgs::put_Cancel",
                  [] { return probe<ICoreWebView2NavigationStartingEventArgs>()->put_Cancel(TRUE); },
                  8},
+        SlotCase{"ICoreWebView2NavigationStartingEventArgs::get_NavigationId",
+                 [] {
+                   return probe<ICoreWebView2NavigationStartingEventArgs>()->get_NavigationId(
+                       nullptr);
+                 },
+                 9},
         SlotCase{"ICoreWebView2NewWindowRequestedEventArgs::get_Uri",
                  [] { return probe<ICoreWebView2NewWindowRequestedEventArgs>()->get_Uri(nullptr); },
                  3},
@@ -495,6 +507,9 @@ INSTANTIATE_TEST_SUITE_P(
         IidCase{"ICoreWebView2NavigationCompletedEventArgs",
                 &IID_ICoreWebView2NavigationCompletedEventArgs,
                 L"{30d68b7d-20d9-4752-a9ca-ec8448fbb5c1}"},
+        IidCase{"ICoreWebView2NavigationCompletedEventArgs2",
+                &IID_ICoreWebView2NavigationCompletedEventArgs2,
+                L"{fdf8b738-ee1e-4db2-a329-8d7d7b74d792}"},
         IidCase{"ICoreWebView2NavigationCompletedEventHandler",
                 &IID_ICoreWebView2NavigationCompletedEventHandler,
                 L"{d33a35bf-1c49-4f98-93ab-006e0533fe1c}"},

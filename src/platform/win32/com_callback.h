@@ -63,6 +63,10 @@ using NavigationCompletedHandler =
     ComCallback<wv2::ICoreWebView2NavigationCompletedEventHandler,
                 wv2::IID_ICoreWebView2NavigationCompletedEventHandler, wv2::ICoreWebView2*,
                 wv2::ICoreWebView2NavigationCompletedEventArgs*>;
+using DownloadStartingHandler =
+    ComCallback<wv2::ICoreWebView2DownloadStartingEventHandler,
+                wv2::IID_ICoreWebView2DownloadStartingEventHandler, wv2::ICoreWebView2*,
+                wv2::ICoreWebView2DownloadStartingEventArgs*>;
 using WebMessageReceivedHandler =
     ComCallback<wv2::ICoreWebView2WebMessageReceivedEventHandler,
                 wv2::IID_ICoreWebView2WebMessageReceivedEventHandler, wv2::ICoreWebView2*,

@@ -70,10 +70,9 @@ Result<std::unique_ptr<Win32NativeWindow>> Win32NativeWindow::create(
 
   window->environment_ = ComPtr<wv2::ICoreWebView2Environment>::share(&environment);
   window->offline_page_ = window->make_offline_page(context.config.display_name);
-  auto web_view =
-      WebView::create(environment, handle, declaration, window->callbacks_.navigation,
-                      window->callbacks_.new_window, window->callbacks_.command,
-                      window->callbacks_.permission, &window->offline_page_->recovery());
+  auto web_view = WebView::create(environment, handle, declaration, window->callbacks_.navigation,
+                                  window->callbacks_.new_window, window->callbacks_.command,
+                                  window->callbacks_.permission, &window->offline_page_->loads());
   if (!web_view) return std::unexpected(std::move(web_view.error()));
   window->web_view_ = std::move(*web_view);
   if (auto started = window->web_view_->navigate(declaration.start_url.href()); !started) {
@@ -273,7 +272,7 @@ bool Win32NativeWindow::renew_web_view() {
   web_view_.reset();
   auto made = WebView::create(*environment_, window_.get(), declaration_, callbacks_.navigation,
                               callbacks_.new_window, callbacks_.command, callbacks_.permission,
-                              &offline_page_->recovery());
+                              &offline_page_->loads());
   if (!made) return false;
   web_view_ = std::move(*made);
   web_view_->set_visible(!IsIconic(window_.get()));

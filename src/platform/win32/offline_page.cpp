@@ -4,18 +4,13 @@
 #include <utility>
 
 #include "platform/win32/com_callback.h"
+#include "platform/win32/com_ptr.h"
 #include "platform/win32/hresult_status.h"
 #include "util/handles_win.h"
 #include "util/text_win.h"
 
 namespace tavelmir::platform::win32 {
 namespace {
-
-// The main-frame navigation under way, between NavigationStarting and NavigationCompleted.
-struct CurrentLoad {
-  bool web_page = false;  // of a web page, not the own page's data: URL
-  std::string url;
-};
 
 bool is_web_page(std::string_view url) {
   return url.starts_with("https:") || url.starts_with("http:");
@@ -47,11 +42,100 @@ std::optional<LoadFailure> load_failure_of(wv2::COREWEBVIEW2_WEB_ERROR_STATUS st
   }
 }
 
-Status connect_load_reports(wv2::ICoreWebView2& view, OfflineRecovery& recovery) {
-  auto current = std::make_shared<CurrentLoad>();
+LoadVerdict judge_navigation_end(const NavigationEnd& end) {
+  // An HTTP status is a response: an error page, an answer without content, or a page
+  // stopped after its response (IsSuccess FALSE, CONNECTION_ABORTED).
+  if (end.success || end.http_status != 0) return {LoadVerdict::Answered};
+  if (end.status == wv2::COREWEBVIEW2_WEB_ERROR_STATUS_OPERATION_CANCELED) {
+    return {LoadVerdict::NoVerdict};
+  }
+  const auto failure = load_failure_of(end.status);
+  if (!failure) return {LoadVerdict::Answered};  // the service answered, if with an error page
+  // A download ends its navigation so too, before DownloadStarting; so does an answer
+  // without content on a runtime that gives no HTTP status.
+  if (end.status == wv2::COREWEBVIEW2_WEB_ERROR_STATUS_CONNECTION_ABORTED) {
+    return {LoadVerdict::FailedUnlessDownload, *failure};
+  }
+  return {LoadVerdict::Failed, *failure};
+}
+
+MainFrameLoads::MainFrameLoads(OfflineRecovery& recovery, std::unique_ptr<RetryTimer> download_wait)
+    : recovery_(recovery), download_wait_(std::move(download_wait)) {}
+
+void MainFrameLoads::started(std::uint64_t id, std::string_view url) {
+  if (current_ && current_->id == id) {
+    current_->url = std::string(url);  // a redirect
+    return;
+  }
+  // The next navigation's outcome decides: what came before ends unjudged.
+  drop_held();
+  if (current_ && current_->web_page) recovery_.load_finished();
+  current_ = Navigation{id, is_web_page(url), std::string(url)};
+  if (current_->web_page) recovery_.load_started();
+}
+
+void MainFrameLoads::ended(std::uint64_t id, const NavigationEnd& end) {
+  if (!current_ || current_->id != id) return;  // replaced: its successor is current
+  const Navigation navigation = *std::exchange(current_, std::nullopt);
+  if (!navigation.web_page) return;
+  auto verdict = judge_navigation_end(end);
+  if (navigation.download && verdict.kind == LoadVerdict::FailedUnlessDownload) {
+    verdict = {LoadVerdict::Answered};
+  }
+  switch (verdict.kind) {
+    case LoadVerdict::Answered:
+      recovery_.load_committed();
+      break;
+    case LoadVerdict::Failed:
+      recovery_.load_failed(navigation.url, verdict.failure);
+      break;
+    case LoadVerdict::FailedUnlessDownload:
+      held_ = Held{navigation.url, verdict.failure};
+      download_wait_->start(DOWNLOAD_WAIT, [this] { fail_held(); });
+      return;  // the load ends with the wait
+    case LoadVerdict::NoVerdict:
+      break;
+  }
+  recovery_.load_finished();
+}
+
+void MainFrameLoads::download_started() {
+  if (held_) {
+    download_wait_->stop();
+    held_.reset();
+    // A download is the service's answer.
+    recovery_.load_committed();
+    recovery_.load_finished();
+  } else if (current_ && current_->web_page) {
+    current_->download = true;
+  }
+}
+
+void MainFrameLoads::view_replaced() {
+  drop_held();
+  if (std::exchange(current_, std::nullopt).value_or(Navigation{}).web_page) {
+    recovery_.load_finished();
+  }
+}
+
+void MainFrameLoads::drop_held() {
+  if (!held_) return;
+  download_wait_->stop();
+  held_.reset();
+  recovery_.load_finished();
+}
+
+void MainFrameLoads::fail_held() {
+  if (!held_) return;
+  const Held held = *std::exchange(held_, std::nullopt);
+  recovery_.load_failed(held.url, held.failure);
+  recovery_.load_finished();
+}
+
+Status connect_load_reports(wv2::ICoreWebView2& view, MainFrameLoads& loads) {
+  loads.view_replaced();
   auto on_starting = NavigationStartingHandler::create(
-      [current, &recovery](wv2::ICoreWebView2*,
-                           wv2::ICoreWebView2NavigationStartingEventArgs* args) {
+      [&loads](wv2::ICoreWebView2*, wv2::ICoreWebView2NavigationStartingEventArgs* args) {
         if (args == nullptr) return E_POINTER;
         BOOL cancelled = FALSE;
         util::CoTaskMemory<wchar_t> uri;
@@ -59,9 +143,9 @@ Status connect_load_reports(wv2::ICoreWebView2& view, OfflineRecovery& recovery)
             FAILED(args->get_Uri(uri.put())) || !uri) {
           return S_OK;
         }
-        current->url = util::to_utf8(uri.get());
-        current->web_page = is_web_page(current->url);
-        if (current->web_page) recovery.load_started();
+        UINT64 id = 0;
+        if (FAILED(args->get_NavigationId(&id))) id = 0;
+        loads.started(id, util::to_utf8(uri.get()));
         return S_OK;
       });
   wv2::EventRegistrationToken token{};
@@ -71,44 +155,67 @@ Status connect_load_reports(wv2::ICoreWebView2& view, OfflineRecovery& recovery)
     return added;
   }
   auto on_completed = NavigationCompletedHandler::create(
-      [current, &recovery](wv2::ICoreWebView2*,
-                           wv2::ICoreWebView2NavigationCompletedEventArgs* args) {
+      [&loads](wv2::ICoreWebView2*, wv2::ICoreWebView2NavigationCompletedEventArgs* args) {
         if (args == nullptr) return E_POINTER;
-        if (!std::exchange(current->web_page, false)) return S_OK;
+        UINT64 id = 0;
+        if (FAILED(args->get_NavigationId(&id))) id = 0;
+        NavigationEnd end;
         BOOL success = FALSE;
-        auto status = wv2::COREWEBVIEW2_WEB_ERROR_STATUS_UNKNOWN;
-        if (FAILED(args->get_IsSuccess(&success))) success = FALSE;
-        if (success == FALSE && FAILED(args->get_WebErrorStatus(&status))) {
-          status = wv2::COREWEBVIEW2_WEB_ERROR_STATUS_UNKNOWN;
+        end.success = SUCCEEDED(args->get_IsSuccess(&success)) && success != FALSE;
+        if (!end.success && FAILED(args->get_WebErrorStatus(&end.status))) {
+          end.status = wv2::COREWEBVIEW2_WEB_ERROR_STATUS_UNKNOWN;
         }
-        if (success != FALSE) {
-          recovery.load_committed();
-        } else if (const auto failure = load_failure_of(status)) {
-          recovery.load_failed(current->url, *failure);
-        } else if (status != wv2::COREWEBVIEW2_WEB_ERROR_STATUS_OPERATION_CANCELED) {
-          recovery.load_committed();  // the service answered, if with an error page
+        const auto with_status = ComPtr<wv2::ICoreWebView2NavigationCompletedEventArgs>::share(args)
+                                     .query<wv2::ICoreWebView2NavigationCompletedEventArgs2>(
+                                         wv2::IID_ICoreWebView2NavigationCompletedEventArgs2);
+        if (with_status && FAILED(with_status->get_HttpStatusCode(&end.http_status))) {
+          end.http_status = 0;
         }
-        recovery.load_finished();
+        loads.ended(id, end);
         return S_OK;
       });
-  return hresult_status(view.add_NavigationCompleted(on_completed.get(), &token),
+  if (auto added = hresult_status(view.add_NavigationCompleted(on_completed.get(), &token),
+                                  "installing the load report");
+      !added) {
+    return added;
+  }
+  // Without ICoreWebView2_4 no download is ever heard of: an end that may be one counts as
+  // a failure once the wait is over.
+  const auto with_downloads = ComPtr<wv2::ICoreWebView2>::share(&view).query<wv2::ICoreWebView2_4>(
+      wv2::IID_ICoreWebView2_4);
+  if (!with_downloads) return {};
+  auto on_download = DownloadStartingHandler::create(
+      [&loads](wv2::ICoreWebView2*, wv2::ICoreWebView2DownloadStartingEventArgs*) {
+        // Cancel and Handled stay as they are: WebView2's own download handling goes ahead.
+        loads.download_started();
+        return S_OK;
+      });
+  return hresult_status(with_downloads->add_DownloadStarting(on_download.get(), &token),
                         "installing the load report");
 }
 
 OfflinePage::OfflinePage(HWND window, std::string service_name, OfflineActions actions) {
-  auto timer = std::make_unique<WindowRetryTimer>(window);
+  auto timer = std::make_unique<WindowRetryTimer>(window, OFFLINE_RETRY_TIMER);
   auto monitor = std::make_unique<NetworkListMonitor>(window);
+  auto download_wait = std::make_unique<WindowRetryTimer>(window, DOWNLOAD_WAIT_TIMER);
   timer_ = timer.get();
   monitor_ = monitor.get();
+  download_wait_ = download_wait.get();
   recovery_ = std::make_unique<OfflineRecovery>(std::move(service_name), std::move(actions),
                                                 std::move(timer), std::move(monitor));
+  loads_ = std::make_unique<MainFrameLoads>(*recovery_, std::move(download_wait));
 }
 
 bool OfflinePage::handle(UINT message, WPARAM wparam) {
   switch (message) {
     case WM_TIMER:
-      if (wparam != OFFLINE_RETRY_TIMER) return false;
-      timer_->fired();
+      if (wparam == timer_->id()) {
+        timer_->fired();
+      } else if (wparam == download_wait_->id()) {
+        download_wait_->fired();
+      } else {
+        return false;
+      }
       return true;
     case NETWORK_CHANGED_MESSAGE:
       monitor_->changed();

@@ -6,7 +6,7 @@ namespace tavelmir::platform::win32 {
 
 void WindowRetryTimer::start(std::chrono::milliseconds delay, std::function<void()> fire) {
   // SetTimer replaces a running timer of the same id.
-  if (SetTimer(window_, OFFLINE_RETRY_TIMER, static_cast<UINT>(delay.count()), nullptr) == 0) {
+  if (SetTimer(window_, id_, static_cast<UINT>(delay.count()), nullptr) == 0) {
     fire_ = nullptr;  // no window any more: nothing to retry in
     return;
   }
@@ -15,13 +15,13 @@ void WindowRetryTimer::start(std::chrono::milliseconds delay, std::function<void
 
 void WindowRetryTimer::stop() {
   if (!fire_) return;
-  KillTimer(window_, OFFLINE_RETRY_TIMER);
+  KillTimer(window_, id_);
   fire_ = nullptr;
 }
 
 void WindowRetryTimer::fired() {
   // Window timers repeat: this one is used once.
-  KillTimer(window_, OFFLINE_RETRY_TIMER);
+  KillTimer(window_, id_);
   auto fire = std::exchange(fire_, nullptr);
   if (fire) fire();
 }

@@ -78,7 +78,7 @@ Result<std::unique_ptr<WebView>> WebView::create(
     const config::WindowDeclaration& declaration, NavigationHook navigation,
     NewWindowHook new_window,
     std::function<CommandReply(const url::Url&, std::string_view)> command,
-    PermissionHook permission, OfflineRecovery* offline) {
+    PermissionHook permission, MainFrameLoads* offline) {
   auto pending = std::make_shared<PendingController>();
   auto handler = ControllerCompletedHandler::create(
       [pending](HRESULT result, wv2::ICoreWebView2Controller* controller) {

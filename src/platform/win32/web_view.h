@@ -10,10 +10,10 @@
 
 #include "config/window_declaration.h"
 #include "platform/command_bridge.h"
-#include "platform/offline_recovery.h"
 #include "platform/types.h"
 #include "platform/win32/com_ptr.h"
 #include "platform/win32/navigation_hooks.h"
+#include "platform/win32/offline_page.h"
 #include "platform/win32/webview2.h"
 #include "util/result.h"
 
@@ -32,7 +32,7 @@ class WebView {
       const config::WindowDeclaration& declaration, NavigationHook navigation,
       NewWindowHook new_window,
       std::function<CommandReply(const url::Url&, std::string_view)> command,
-      PermissionHook permission, OfflineRecovery* offline = nullptr);
+      PermissionHook permission, MainFrameLoads* offline = nullptr);
   ~WebView();
   WebView(const WebView&) = delete;
   WebView& operator=(const WebView&) = delete;

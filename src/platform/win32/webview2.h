@@ -203,6 +203,9 @@ inline constexpr IID IID_ICoreWebView2CreateCoreWebView2ControllerCompletedHandl
 // {30d68b7d-20d9-4752-a9ca-ec8448fbb5c1}
 inline constexpr IID IID_ICoreWebView2NavigationCompletedEventArgs = {
     0x30d68b7d, 0x20d9, 0x4752, {0xa9, 0xca, 0xec, 0x84, 0x48, 0xfb, 0xb5, 0xc1}};
+// {fdf8b738-ee1e-4db2-a329-8d7d7b74d792}
+inline constexpr IID IID_ICoreWebView2NavigationCompletedEventArgs2 = {
+    0xfdf8b738, 0xee1e, 0x4db2, {0xa3, 0x29, 0x8d, 0x7d, 0x7b, 0x74, 0xd7, 0x92}};
 // {d33a35bf-1c49-4f98-93ab-006e0533fe1c}
 inline constexpr IID IID_ICoreWebView2NavigationCompletedEventHandler = {
     0xd33a35bf, 0x1c49, 0x4f98, {0x93, 0xab, 0x00, 0x6e, 0x05, 0x33, 0xfe, 0x1c}};
@@ -552,7 +555,7 @@ struct ICoreWebView2 : public IUnknown {
       ICoreWebView2NewWindowRequestedEventHandler* eventHandler, EventRegistrationToken* token) = 0;
 };
 
-// Up to put_Cancel.
+// Declared whole. A redirect raises the event again with the same NavigationId.
 struct ICoreWebView2NavigationStartingEventArgs : public IUnknown {
   virtual HRESULT STDMETHODCALLTYPE get_Uri(LPWSTR* uri) = 0;
   virtual HRESULT STDMETHODCALLTYPE get_IsUserInitiated(BOOL* isUserInitiated) = 0;
@@ -561,6 +564,7 @@ struct ICoreWebView2NavigationStartingEventArgs : public IUnknown {
   get_RequestHeaders(ICoreWebView2HttpRequestHeaders** requestHeaders) = 0;
   virtual HRESULT STDMETHODCALLTYPE get_Cancel(BOOL* cancel) = 0;
   virtual HRESULT STDMETHODCALLTYPE put_Cancel(BOOL cancel) = 0;
+  virtual HRESULT STDMETHODCALLTYPE get_NavigationId(UINT64* navigationId) = 0;
 };
 
 // Declared whole. IsSuccess is FALSE for a navigation that ends in an error page: no
@@ -570,6 +574,15 @@ struct ICoreWebView2NavigationCompletedEventArgs : public IUnknown {
   virtual HRESULT STDMETHODCALLTYPE
   get_WebErrorStatus(COREWEBVIEW2_WEB_ERROR_STATUS* webErrorStatus) = 0;
   virtual HRESULT STDMETHODCALLTYPE get_NavigationId(UINT64* navigationId) = 0;
+};
+
+// Declared whole (runtimes from 1.0.1245). HttpStatusCode is the status of the response
+// the navigation got, 0 when it got none (it failed before one, or was no HTTP request).
+// A main-frame navigation that turns into a download completes with IsSuccess FALSE,
+// CONNECTION_ABORTED and 0 here, before its DownloadStarting.
+struct ICoreWebView2NavigationCompletedEventArgs2
+    : public ICoreWebView2NavigationCompletedEventArgs {
+  virtual HRESULT STDMETHODCALLTYPE get_HttpStatusCode(int* httpStatusCode) = 0;
 };
 
 // Declared whole. The source is the URI of the document that posted the message.
@@ -617,8 +630,9 @@ struct ICoreWebView2LaunchingExternalUriSchemeEventArgs : public IUnknown {
 // clang-format on
 
 // ICoreWebView2_4 ends the chain ICoreWebView2 (58 methods), ICoreWebView2_2 (7) and
-// ICoreWebView2_3 (5), which fill slots 3 to 72. Declared whole. The shell never handles
-// DownloadStarting (WebView2's own download handling stays); the WebView2 double raises it.
+// ICoreWebView2_3 (5), which fill slots 3 to 72. Declared whole. The shell only listens to
+// DownloadStarting, to tell a navigation that became a download from one that failed; it
+// leaves Cancel and Handled alone (WebView2's own download handling stays).
 struct ICoreWebView2_4 : public IUnknown {
   TAVELMIR_WV2_INHERITED_SLOTS_3_TO_9
   TAVELMIR_WV2_INHERITED_SLOTS_10(1)

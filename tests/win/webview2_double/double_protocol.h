@@ -57,9 +57,10 @@ enum Request : std::uintptr_t {
   // the source URI, a line feed, then the message. Answers how many messages the shell
   // posted back to that frame while it handled this one (NO_HANDLER: nobody listens there).
   RAISE_FRAME_WEB_MESSAGE_RECEIVED = 9,
-  // The main frame's navigation ends: the payload is "ok" for a success, else the
-  // COREWEBVIEW2_WEB_ERROR_STATUS of its failure in decimal. Answers 1 once the handlers
-  // have heard of it.
+  // The main frame's latest navigation ends: the payload is "ok" for a success (HTTP status
+  // 200), else the COREWEBVIEW2_WEB_ERROR_STATUS of its failure in decimal, with the HTTP
+  // status of the response after a space where there was one ("0 404"; none: 0). Answers 1
+  // once the handlers have heard of it.
   RAISE_NAVIGATION_COMPLETED = 10,
   // A key goes down in the page: the payload is the virtual key in decimal, then the held
   // modifiers after a space ("82 ctrl shift"). The controller's AcceleratorKeyPressed
@@ -84,6 +85,25 @@ enum Request : std::uintptr_t {
   // NO_PERMISSION_HANDLER when nobody listens. LOG_SCREEN_CAPTURE_STARTING records each
   // request once it is settled.
   RAISE_SCREEN_CAPTURE_STARTING = 14,
+  // The sequences WebView2 raises for main-frame navigations that end without a page and
+  // without a failure, each event from the loop after the one before, as the runtime's
+  // arrive. The navigation starts at once: each answers 1 when NavigationStarting was
+  // cancelled (and nothing follows), 0 when it went ahead.
+  //
+  // The payload's URI turns into a download: NavigationStarting; NavigationCompleted with
+  // IsSuccess FALSE, CONNECTION_ABORTED and HttpStatusCode 0; then DownloadStarting.
+  RAISE_MAIN_FRAME_DOWNLOAD = 15,
+  // An answer without content, "204 URI" or "205 URI": the page shown stays;
+  // NavigationStarting, then NavigationCompleted with IsSuccess FALSE, CONNECTION_ABORTED and
+  // the answer's HttpStatusCode. No download.
+  RAISE_NO_CONTENT_ANSWER = 16,
+  // A navigation cancelled: "URI" alone is stopped (NavigationStarting, then
+  // NavigationCompleted with OPERATION_CANCELED); "URI\nNEXT" is replaced by a navigation to
+  // NEXT, whose NavigationStarting comes before the first one's NavigationCompleted
+  // (OPERATION_CANCELED, with the first one's NavigationId); NEXT stays under way for
+  // RAISE_NAVIGATION_COMPLETED. All raised at once: answers 1 once the handlers heard of
+  // it, NO_HANDLER when a NavigationStarting was cancelled.
+  RAISE_CANCELLED_NAVIGATION = 17,
 };
 inline constexpr std::intptr_t PERMISSION_DEFERRED = 16;
 inline constexpr const char* NO_SOURCE_FRAME = "<no frame>";
@@ -108,6 +128,7 @@ inline constexpr const char* LOG_FRAME_POST_WEB_MESSAGE_AS_JSON = "frame-post-we
 // NavigateToString, with the HTML text on the line (line breaks written as spaces).
 inline constexpr const char* LOG_NAVIGATE_TO_STRING = "navigate-to-string ";
 inline constexpr const char* LOG_PROCESS_FAILED = "process-failed ";
+// "navigation-completed ok|STATUS http=CODE id=N", before the handlers run.
 inline constexpr const char* LOG_NAVIGATION_COMPLETED = "navigation-completed ";
 inline constexpr const char* LOG_LAUNCHING_EXTERNAL_URI_SCHEME = "launching-external-uri-scheme ";
 inline constexpr const char* LOG_CREATE_CONTROLLER = "CreateCoreWebView2Controller";

@@ -162,7 +162,7 @@ class Settings final : public ComObject<Settings, wv2::ICoreWebView2Settings3> {
 class NavigationStartingArgs final
     : public ComObject<NavigationStartingArgs, wv2::ICoreWebView2NavigationStartingEventArgs> {
  public:
-  explicit NavigationStartingArgs(std::wstring uri) : uri_(std::move(uri)) {}
+  NavigationStartingArgs(std::wstring uri, UINT64 id) : uri_(std::move(uri)), id_(id) {}
   bool implements(REFIID iid) const {
     return IsEqualIID(iid, wv2::IID_ICoreWebView2NavigationStartingEventArgs);
   }
@@ -195,19 +195,28 @@ class NavigationStartingArgs final
     cancel_ = cancel;
     return S_OK;
   }
+  HRESULT STDMETHODCALLTYPE get_NavigationId(UINT64* value) override {
+    if (value == nullptr) return E_POINTER;
+    *value = id_;
+    return S_OK;
+  }
 
  private:
   std::wstring uri_;
+  UINT64 id_;
   BOOL cancel_ = FALSE;
 };
 
 class NavigationCompletedArgs final
-    : public ComObject<NavigationCompletedArgs, wv2::ICoreWebView2NavigationCompletedEventArgs> {
+    : public ComObject<NavigationCompletedArgs, wv2::ICoreWebView2NavigationCompletedEventArgs2> {
  public:
-  // A negative status: the navigation succeeded.
-  explicit NavigationCompletedArgs(int status) : status_(status) {}
+  // A negative status: the navigation succeeded. `http_status` is the response's, 0 for
+  // none, as HttpStatusCode reports it.
+  NavigationCompletedArgs(int status, int http_status, UINT64 id)
+      : status_(status), http_status_(http_status), id_(id) {}
   bool implements(REFIID iid) const {
-    return IsEqualIID(iid, wv2::IID_ICoreWebView2NavigationCompletedEventArgs);
+    return IsEqualIID(iid, wv2::IID_ICoreWebView2NavigationCompletedEventArgs) ||
+           IsEqualIID(iid, wv2::IID_ICoreWebView2NavigationCompletedEventArgs2);
   }
 
   HRESULT STDMETHODCALLTYPE get_IsSuccess(BOOL* value) override {
@@ -222,12 +231,19 @@ class NavigationCompletedArgs final
   }
   HRESULT STDMETHODCALLTYPE get_NavigationId(UINT64* value) override {
     if (value == nullptr) return E_POINTER;
-    *value = 1;
+    *value = id_;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE get_HttpStatusCode(int* value) override {
+    if (value == nullptr) return E_POINTER;
+    *value = http_status_;
     return S_OK;
   }
 
  private:
   int status_;
+  int http_status_;
+  UINT64 id_;
 };
 
 class NewWindowArgs final
@@ -984,7 +1000,10 @@ class WebView final : public ComObject<WebView, wv2::ICoreWebView2> {
 
   std::intptr_t raise_navigation_starting(const std::wstring& uri) {
     if (closed_ || navigation_handlers_.empty()) return protocol::NO_HANDLER;
-    auto args = ComPtr<NavigationStartingArgs>::adopt(new NavigationStartingArgs(uri));
+    // Every main-frame navigation has an id of its own; NavigationCompleted names it.
+    navigation_id_ = ++navigations_;
+    auto args =
+        ComPtr<NavigationStartingArgs>::adopt(new NavigationStartingArgs(uri, navigation_id_));
     invoke_all(navigation_handlers_, this, args.get());
     log_line(protocol::LOG_NAVIGATION_STARTING + to_utf8(uri) +
              (args->cancelled() ? " cancel=1" : " cancel=0"));
@@ -993,21 +1012,86 @@ class WebView final : public ComObject<WebView, wv2::ICoreWebView2> {
     return args->cancelled() ? 1 : 0;
   }
 
-  // The main frame's navigation ends: "ok", or the status of its failure.
+  // The latest main-frame navigation ends: "ok", or the status of its failure in decimal,
+  // with the response's HTTP status after a space where it got one ("9 204").
   std::intptr_t raise_navigation_completed(const std::wstring& outcome) {
     if (closed_ || navigation_completed_handlers_.empty()) return protocol::NO_HANDLER;
+    wchar_t* rest = nullptr;
     const int status =
-        outcome == L"ok" ? -1 : static_cast<int>(std::wcstol(outcome.c_str(), nullptr, 10));
-    log_line(protocol::LOG_NAVIGATION_COMPLETED + to_utf8(outcome));
-    auto args = ComPtr<NavigationCompletedArgs>::adopt(new NavigationCompletedArgs(status));
-    invoke_all(navigation_completed_handlers_, this, args.get());
+        outcome == L"ok" ? -1 : static_cast<int>(std::wcstol(outcome.c_str(), &rest, 10));
+    const int http_status =
+        outcome == L"ok" ? 200 : static_cast<int>(std::wcstol(rest, nullptr, 10));
+    complete_navigation(navigation_id_, status, http_status);
     return 1;
+  }
+
+  // A main-frame navigation that became a download, as the runtime reports it: its
+  // NavigationCompleted (IsSuccess FALSE, CONNECTION_ABORTED, no HTTP status), then, from
+  // the loop, DownloadStarting. Answers as NavigationStarting.
+  std::intptr_t raise_main_frame_download(const std::wstring& uri) {
+    const std::wstring shown = source_;
+    const std::intptr_t answer = raise_navigation_starting(uri);
+    if (answer != 0) return answer;
+    source_ = shown;  // the page shown stays
+    const UINT64 id = navigation_id_;
+    auto self = ComPtr<WebView>::share(this);
+    post_callback(control_, [self, uri, id] {
+      self->complete_navigation(id, wv2::COREWEBVIEW2_WEB_ERROR_STATUS_CONNECTION_ABORTED, 0);
+      post_callback(self->control_, [self, uri] { self->raise_download_starting(uri); });
+    });
+    return 0;
+  }
+
+  // An answer without content ("204 URI", "205 URI"): the page stays, and the navigation
+  // ends with IsSuccess FALSE, CONNECTION_ABORTED and the answer's status, from the loop.
+  std::intptr_t raise_no_content_answer(const std::wstring& payload) {
+    const std::size_t space = payload.find(L' ');
+    if (space == std::wstring::npos) return protocol::NO_HANDLER;
+    const int http_status = static_cast<int>(std::wcstol(payload.c_str(), nullptr, 10));
+    const std::wstring uri = payload.substr(space + 1);
+    const std::wstring shown = source_;
+    const std::intptr_t answer = raise_navigation_starting(uri);
+    if (answer != 0) return answer;
+    source_ = shown;  // the page shown stays
+    const UINT64 id = navigation_id_;
+    auto self = ComPtr<WebView>::share(this);
+    post_callback(control_, [self, id, http_status] {
+      self->complete_navigation(id, wv2::COREWEBVIEW2_WEB_ERROR_STATUS_CONNECTION_ABORTED,
+                                http_status);
+    });
+    return 0;
+  }
+
+  // A navigation that ends cancelled: "URI" alone is stopped; "URI\nNEXT" is replaced by a
+  // navigation to NEXT, which starts before the first one's NavigationCompleted
+  // (OPERATION_CANCELED) and stays under way. Answers 1 once the handlers heard of it all.
+  std::intptr_t raise_cancelled_navigation(const std::wstring& payload) {
+    const std::size_t line_feed = payload.find(L'\n');
+    if (raise_navigation_starting(payload.substr(0, line_feed)) != 0) return protocol::NO_HANDLER;
+    const UINT64 first = navigation_id_;
+    if (line_feed != std::wstring::npos &&
+        raise_navigation_starting(payload.substr(line_feed + 1)) != 0) {
+      return protocol::NO_HANDLER;
+    }
+    complete_navigation(first, wv2::COREWEBVIEW2_WEB_ERROR_STATUS_OPERATION_CANCELED, 0);
+    return 1;
+  }
+
+  // NavigationCompleted for navigation `id`: a negative status for a success.
+  void complete_navigation(UINT64 id, int status, int http_status) {
+    if (closed_) return;
+    log_line(protocol::LOG_NAVIGATION_COMPLETED +
+             (status < 0 ? std::string("ok") : std::to_string(status)) +
+             " http=" + std::to_string(http_status) + " id=" + std::to_string(id));
+    auto args = ComPtr<NavigationCompletedArgs>::adopt(
+        new NavigationCompletedArgs(status, http_status, id));
+    invoke_all(navigation_completed_handlers_, this, args.get());
   }
 
   // A frame's navigation: the same arguments, through the frame handlers.
   std::intptr_t raise_frame_navigation_starting(const std::wstring& uri) {
     if (closed_ || frame_navigation_handlers_.empty()) return protocol::NO_HANDLER;
-    auto args = ComPtr<NavigationStartingArgs>::adopt(new NavigationStartingArgs(uri));
+    auto args = ComPtr<NavigationStartingArgs>::adopt(new NavigationStartingArgs(uri, 0));
     invoke_all(frame_navigation_handlers_, this, args.get());
     log_line(protocol::LOG_FRAME_NAVIGATION_STARTING + to_utf8(uri) +
              (args->cancelled() ? " cancel=1" : " cancel=0"));
@@ -1210,6 +1294,8 @@ class WebView final : public ComObject<WebView, wv2::ICoreWebView2> {
   HWND control_;
   ComPtr<Settings> settings_ = ComPtr<Settings>::adopt(new Settings());
   std::wstring source_ = L"about:blank";
+  UINT64 navigations_ = 0;    // main-frame navigations started so far
+  UINT64 navigation_id_ = 0;  // the latest one's
   std::vector<ComPtr<wv2::ICoreWebView2NavigationStartingEventHandler>> navigation_handlers_;
   std::vector<ComPtr<wv2::ICoreWebView2NavigationCompletedEventHandler>>
       navigation_completed_handlers_;
@@ -1519,6 +1605,12 @@ LRESULT CALLBACK control_procedure(HWND window, UINT message, WPARAM wparam, LPA
         return keep->raise_launching_external_uri_scheme(uri);
       case protocol::RAISE_DOWNLOAD_STARTING:
         return keep->raise_download_starting(uri);
+      case protocol::RAISE_MAIN_FRAME_DOWNLOAD:
+        return keep->raise_main_frame_download(uri);
+      case protocol::RAISE_NO_CONTENT_ANSWER:
+        return keep->raise_no_content_answer(uri);
+      case protocol::RAISE_CANCELLED_NAVIGATION:
+        return keep->raise_cancelled_navigation(uri);
       case protocol::RAISE_PROCESS_FAILED:
         return keep->raise_process_failed(static_cast<wv2::COREWEBVIEW2_PROCESS_FAILED_KIND>(
             std::wcstol(uri.c_str(), nullptr, 10)));
