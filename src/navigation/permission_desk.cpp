@@ -114,7 +114,8 @@ void PermissionDesk::decide_waiting() {
 void PermissionDesk::keep_answers() const {
   if (!file_) return;
   const auto saved = services::replace_file(file_->parent_path(), utf8_text(file_->filename()),
-                                            services::serialize_permission_answers(answers_));
+                                            services::serialize_permission_answers(answers_),
+                                            services::FileAccess::OwnerOnly);
   if (!saved) {
     // The answer still holds for this run; the user is asked again after the next start.
     const std::string line =
