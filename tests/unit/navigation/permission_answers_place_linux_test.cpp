@@ -3,7 +3,6 @@
 // answers an older shell kept in the profile folder are moved there once.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <stdlib.h>
 #include <sys/stat.h>
 
 #include <filesystem>
@@ -44,27 +43,6 @@ std::string answers_file(std::string_view kind, std::string_view answer) {
   return R"({"version": 1, "origin": ")" + SERVICE + R"(", "answers": {")" + std::string(kind) +
          R"(": ")" + std::string(answer) + R"("}})";
 }
-
-// Every test of the program, the main window's too, keeps its answers away from the user's:
-// setting the main window up moves the answers it finds in the data folder.
-class PrivateFolders : public ::testing::Environment {
- public:
-  void SetUp() override {
-    folder_.emplace();
-    ::setenv("XDG_CONFIG_HOME", (folder_->path() / "config").c_str(), 1);
-    ::setenv("XDG_DATA_HOME", (folder_->path() / "data").c_str(), 1);
-  }
-  void TearDown() override { folder_.reset(); }
-
- private:
-  std::optional<TemporaryFolder> folder_;
-};
-
-// GoogleTest owns it once it is added.
-const bool private_folders = [] {
-  ::testing::AddGlobalTestEnvironment(new PrivateFolders);
-  return true;
-}();
 
 // The shipped context on the headless back end, with settings and data folders of its own;
 // each start() is a new run of the shell.
