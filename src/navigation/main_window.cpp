@@ -1,11 +1,15 @@
 #include "navigation/main_window.h"
 
+#include <cstdio>
+#include <string>
 #include <utility>
 
 #include "navigation/deep_link_intake.h"
 #include "navigation/navigation_policy.h"
 #include "navigation/permission_desk.h"
 #include "platform/fatal.h"
+#include "services/permission_answers.h"
+#include "services/window_state_file.h"
 
 namespace tavelmir::navigation {
 namespace {
@@ -25,14 +29,32 @@ void attach_navigation_hooks(platform::WindowBuilder& builder, const platform::A
       });
 }
 
-// The permission desk answers the pages' requests and keeps the user's answers in the web
-// view's profile folder. Without a folder (nothing is kept on disk) they last for the run.
+// Where the permission answers are kept: beside the window state, in the shell's own
+// settings folder, never in the web view's profile. A window whose web view keeps nothing on
+// disk (private browsing) keeps them for the run only, as it does when the folder is unknown.
+// Answers an older shell kept in the profile folder are moved over first.
+std::optional<std::filesystem::path> permission_answers_file(
+    const platform::App& app, const config::WindowDeclaration& declaration) {
+  const auto profile = app.web_profile_folder(declaration);
+  if (!profile || !*profile) return std::nullopt;
+  const auto settings = services::roaming_app_folder(app.context().config.identifier);
+  if (!settings) return std::nullopt;
+  auto file = *settings / services::PERMISSIONS_FILE_NAME;
+  if (auto moved =
+          services::move_permission_answers(**profile / services::PERMISSIONS_FILE_NAME, file);
+      !moved) {
+    // The old file stays where it is, and the next start tries again.
+    const std::string line =
+        "tavelmir: cannot move the permission answers: " + moved.error().message + "\n";
+    std::fwrite(line.data(), 1, line.size(), stderr);
+  }
+  return file;
+}
+
+// The permission desk answers the pages' requests and keeps the user's answers.
 void attach_permission_desk(platform::WindowBuilder& builder, const platform::App& app,
                             const config::WindowDeclaration& declaration) {
-  std::optional<std::filesystem::path> file;
-  if (auto folder = app.web_profile_folder(declaration); folder && *folder) {
-    file = **folder / services::PERMISSIONS_FILE_NAME;
-  }
+  const auto file = permission_answers_file(app, declaration);
   auto desk = std::make_shared<PermissionDesk>(declaration.start_url.origin(),
                                                app.context().config.display_name, file);
   auto known = desk->notification_permissions();

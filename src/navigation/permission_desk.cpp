@@ -28,6 +28,12 @@ std::string detail_text(const std::optional<std::filesystem::path>& file) {
   return "Your answer is remembered. To be asked again, delete the file " + utf8_text(*file) + ".";
 }
 
+// The asker may be a frame of another site shown inside the service's page: the question
+// names no one, and says the answer is not remembered.
+constexpr std::string_view UNKNOWN_ASKER_DETAIL =
+    "It may be a page of another site shown inside this window. Your answer counts for this "
+    "request only.";
+
 }  // namespace
 
 PermissionDesk::PermissionDesk(std::string service_origin, std::string service_name,
@@ -41,21 +47,27 @@ PermissionDesk::PermissionDesk(std::string service_origin, std::string service_n
 void PermissionDesk::handle(const platform::Window& window,
                             const platform::PermissionRequest& request,
                             platform::PermissionReply reply) {
-  std::vector<PermissionKind> to_ask;
+  if (request.kinds.empty()) return reply.answer(false);
+  const auto origin = request.origin ? std::optional<std::string_view>(*request.origin)
+                                     : std::optional<std::string_view>();
+  Asked to_ask;
   for (const auto kind : request.kinds) {
-    switch (decide_permission(request.origin, service_origin_, kind, answers_)) {
+    switch (decide_permission(origin, service_origin_, kind, answers_)) {
       case PermissionDecision::Allow:
         break;
       case PermissionDecision::Deny:
         return reply.answer(false);
       case PermissionDecision::AskUser:
         if (contains(dismissed_, kind)) return reply.answer(false);
-        if (!contains(to_ask, kind)) to_ask.push_back(kind);
+        if (!contains(to_ask.kinds, kind)) to_ask.kinds.push_back(kind);
+        break;
+      case PermissionDecision::AskUserThisTime:
+        to_ask.keep = false;
+        if (!contains(to_ask.kinds, kind)) to_ask.kinds.push_back(kind);
         break;
     }
   }
-  if (request.kinds.empty()) return reply.answer(false);
-  if (to_ask.empty()) return reply.answer(true);
+  if (to_ask.kinds.empty()) return reply.answer(true);
   if (asking_) {
     waiting_.push_back({window, request, std::move(reply)});
     return;
@@ -63,18 +75,20 @@ void PermissionDesk::handle(const platform::Window& window,
   ask(window, std::move(to_ask), std::move(reply));
 }
 
-void PermissionDesk::ask(const platform::Window& window, std::vector<PermissionKind> kinds,
+void PermissionDesk::ask(const platform::Window& window, Asked asked,
                          platform::PermissionReply reply) {
   platform::Question question{
+      // The app's name, as on all of its windows: it says whose dialog this is, not who asks.
       .title = service_name_,
-      .text = permission_question(service_name_, kinds),
-      .detail = detail_text(file_),
+      .text = permission_question(asked.keep ? std::string_view(service_name_) : UNKNOWN_ASKER,
+                                  asked.kinds),
+      .detail = asked.keep ? detail_text(file_) : std::string(UNKNOWN_ASKER_DETAIL),
       .yes_label = "Allow",
       .no_label = "Don't allow",
   };
   asking_ = true;
-  auto shown = window.ask(question, [weak = weak_from_this(), kinds, reply](QuestionAnswer answer) {
-    if (auto desk = weak.lock()) desk->answered(kinds, reply, answer);
+  auto shown = window.ask(question, [weak = weak_from_this(), asked, reply](QuestionAnswer answer) {
+    if (auto desk = weak.lock()) desk->answered(asked, reply, answer);
   });
   if (!shown) {
     // No dialog, no answer: denied this time, asked again on the next request.
@@ -84,15 +98,17 @@ void PermissionDesk::ask(const platform::Window& window, std::vector<PermissionK
   }
 }
 
-void PermissionDesk::answered(const std::vector<PermissionKind>& kinds,
-                              const platform::PermissionReply& reply, QuestionAnswer answer) {
+void PermissionDesk::answered(const Asked& asked, const platform::PermissionReply& reply,
+                              QuestionAnswer answer) {
   asking_ = false;
-  if (answer == QuestionAnswer::Dismissed) {
-    dismissed_.insert(dismissed_.end(), kinds.begin(), kinds.end());
+  if (!asked.keep) {
+    // Nothing of it stands for the next request: that one may come from someone else.
+  } else if (answer == QuestionAnswer::Dismissed) {
+    dismissed_.insert(dismissed_.end(), asked.kinds.begin(), asked.kinds.end());
   } else {
     const auto kept = answer == QuestionAnswer::Yes ? services::PermissionAnswer::Allow
                                                     : services::PermissionAnswer::Deny;
-    for (const auto kind : kinds) answers_.remember(kind, kept);
+    for (const auto kind : asked.kinds) answers_.remember(kind, kept);
     keep_answers();
   }
   reply.answer(answer == QuestionAnswer::Yes);
@@ -114,7 +130,8 @@ void PermissionDesk::decide_waiting() {
 void PermissionDesk::keep_answers() const {
   if (!file_) return;
   const auto saved = services::replace_file(file_->parent_path(), utf8_text(file_->filename()),
-                                            services::serialize_permission_answers(answers_));
+                                            services::serialize_permission_answers(answers_),
+                                            services::FileAccess::OwnerOnly);
   if (!saved) {
     // The answer still holds for this run; the user is asked again after the next start.
     const std::string line =

@@ -1,5 +1,6 @@
 // The pages' permission requests in one window: decided by the permission policy, the user
-// asked once per kind in a dialog, the answers kept in a file for the next start.
+// asked once per kind in a dialog, the answers kept in a file for the next start. A request
+// whose asker the engine does not name is asked for each time and its answer is not kept.
 #pragma once
 
 #include <deque>
@@ -17,6 +18,7 @@ namespace tavelmir::navigation {
 class PermissionDesk : public std::enable_shared_from_this<PermissionDesk> {
  public:
   // `file`: where the answers are kept, read here once; none keeps them for this run only.
+  // The file is written readable by the user alone.
   PermissionDesk(std::string service_origin, std::string service_name,
                  std::optional<std::filesystem::path> file);
 
@@ -24,7 +26,8 @@ class PermissionDesk : public std::enable_shared_from_this<PermissionDesk> {
   // window and answers then. One dialog at a time: requests that come while it is open wait
   // for its answer and are decided again after it, so a kind is asked for once. A dialog
   // dismissed without an answer denies the request and its kinds for the rest of the run,
-  // and keeps nothing. Event-loop thread.
+  // and keeps nothing. A request of unknown origin is asked for again each time, and neither
+  // its answer nor its dismissal counts for any other request. Event-loop thread.
   void handle(const platform::Window& window, const platform::PermissionRequest& request,
               platform::PermissionReply reply);
 
@@ -37,10 +40,14 @@ class PermissionDesk : public std::enable_shared_from_this<PermissionDesk> {
     platform::PermissionRequest request;
     platform::PermissionReply reply;
   };
-  void ask(const platform::Window& window, std::vector<platform::PermissionKind> kinds,
-           platform::PermissionReply reply);
-  void answered(const std::vector<platform::PermissionKind>& kinds,
-                const platform::PermissionReply& reply, platform::QuestionAnswer answer);
+  // What one dialog asks for; `keep`: the answer stands for later requests of the service.
+  struct Asked {
+    std::vector<platform::PermissionKind> kinds;
+    bool keep = true;
+  };
+  void ask(const platform::Window& window, Asked asked, platform::PermissionReply reply);
+  void answered(const Asked& asked, const platform::PermissionReply& reply,
+                platform::QuestionAnswer answer);
   void decide_waiting();
   void keep_answers() const;
 

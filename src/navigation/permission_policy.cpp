@@ -25,11 +25,18 @@ bool service_may_ask(PermissionKind kind) {
   return false;
 }
 
-PermissionDecision decide_permission(std::string_view requesting_origin,
+PermissionDecision decide_permission(std::optional<std::string_view> requesting_origin,
                                      std::string_view service_origin, PermissionKind kind,
                                      const services::PermissionAnswers& remembered) {
+  if (!requesting_origin) {
+    // The device names follow a capture answer, which only the service's pages may use.
+    if (kind == PermissionKind::DeviceInfo || !service_may_ask(kind)) {
+      return PermissionDecision::Deny;
+    }
+    return PermissionDecision::AskUserThisTime;
+  }
   // An opaque origin serialises as "null" and never equals the service's.
-  if (requesting_origin != service_origin) return PermissionDecision::Deny;
+  if (*requesting_origin != service_origin) return PermissionDecision::Deny;
   const bool answers_are_the_services = remembered.origin() == service_origin;
   if (kind == PermissionKind::DeviceInfo) {
     const bool may_capture =
@@ -90,12 +97,11 @@ std::string joined(const std::vector<std::string>& parts) {
 
 }  // namespace
 
-std::string permission_question(std::string_view service_name, PermissionKind kind) {
-  return permission_question(service_name, std::span<const PermissionKind>(&kind, 1));
+std::string permission_question(std::string_view asker, PermissionKind kind) {
+  return permission_question(asker, std::span<const PermissionKind>(&kind, 1));
 }
 
-std::string permission_question(std::string_view service_name,
-                                std::span<const PermissionKind> kinds) {
+std::string permission_question(std::string_view asker, std::span<const PermissionKind> kinds) {
   // Wishes with the same verb share it: "use your camera and microphone".
   std::vector<std::pair<std::string_view, std::vector<std::string>>> by_verb;
   for (const auto kind : kinds) {
@@ -112,7 +118,7 @@ std::string permission_question(std::string_view service_name,
   for (const auto& [verb, objects] : by_verb) {
     wishes.push_back(std::string(verb) + " " + joined(objects));
   }
-  std::string question(service_name);
+  std::string question(asker);
   question += " wants to ";
   question += joined(wishes);
   return question;

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <variant>
@@ -85,7 +86,9 @@ enum class PermissionKind : std::uint8_t {
 
 // A page's request for one or more kinds at once (a camera with its microphone).
 struct PermissionRequest {
-  std::string origin;                 // the requesting document's origin; "null" when opaque
+  // The requesting document's origin, "null" when opaque; none when the engine does not say
+  // which document asks (WebKitGTK's clipboard reads may come from a frame of any site).
+  std::optional<std::string> origin;
   std::vector<PermissionKind> kinds;  // never empty
 };
 

@@ -3,7 +3,10 @@
 #include <fstream>
 #include <iterator>
 #include <nlohmann/json.hpp>
+#include <system_error>
 #include <utility>
+
+#include "services/window_state_file.h"
 
 namespace tavelmir::services {
 namespace {
@@ -14,6 +17,28 @@ constexpr int FILE_VERSION = 1;
 
 std::size_t index_of(PermissionKind kind) { return static_cast<std::size_t>(kind); }
 bool kept(PermissionKind kind) { return index_of(kind) < KNOWN_PERMISSION_KINDS; }
+
+// The file's first bytes, one over the limit at most: enough to know it is too large.
+std::string read_start(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::string text;
+  text.resize(MAX_PERMISSIONS_FILE_BYTES + 1);
+  in.read(text.data(), static_cast<std::streamsize>(text.size()));
+  text.resize(in ? text.size() : static_cast<std::size_t>(in.gcount()));
+  return text;
+}
+
+std::string utf8_text(const std::filesystem::path& path) {
+  const std::u8string text = path.u8string();
+  return {text.begin(), text.end()};
+}
+
+Status remove_old(const std::filesystem::path& old_file) {
+  std::error_code error;
+  std::filesystem::remove(old_file, error);
+  if (error) return fail("cannot remove " + utf8_text(old_file) + ": " + error.message());
+  return {};
+}
 
 std::optional<PermissionAnswer> answer_named(std::string_view name) {
   if (name == "allow") return PermissionAnswer::Allow;
@@ -101,14 +126,23 @@ Result<PermissionAnswers> parse_permission_answers(std::string_view text, std::s
 
 PermissionAnswers load_permission_answers(const std::filesystem::path& file,
                                           std::string_view origin) {
-  std::ifstream in(file, std::ios::binary);
-  std::string text;
-  // One byte over the limit is enough to know the file is too large.
-  text.resize(MAX_PERMISSIONS_FILE_BYTES + 1);
-  in.read(text.data(), static_cast<std::streamsize>(text.size()));
-  text.resize(in ? text.size() : static_cast<std::size_t>(in.gcount()));
-  if (auto parsed = parse_permission_answers(text, origin)) return std::move(*parsed);
+  if (auto parsed = parse_permission_answers(read_start(file), origin)) return std::move(*parsed);
   return PermissionAnswers{std::string(origin)};
+}
+
+Status move_permission_answers(const std::filesystem::path& old_file,
+                               const std::filesystem::path& file) {
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(old_file, error)) return {};
+  if (std::filesystem::equivalent(old_file, file, error)) return {};
+  if (!std::filesystem::exists(file, error)) {
+    if (error) return fail("cannot use " + utf8_text(file) + ": " + error.message());
+    // Moved as it is: whether it holds anything the shell reads is decided when it is read.
+    auto moved = replace_file(file.parent_path(), utf8_text(file.filename()), read_start(old_file),
+                              FileAccess::OwnerOnly);
+    if (!moved) return moved;
+  }
+  return remove_old(old_file);
 }
 
 }  // namespace tavelmir::services

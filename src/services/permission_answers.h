@@ -64,4 +64,12 @@ Result<PermissionAnswers> parse_permission_answers(std::string_view text, std::s
 PermissionAnswers load_permission_answers(const std::filesystem::path& file,
                                           std::string_view origin);
 
+// Moves the answers a file kept elsewhere (older shells kept them in the web view's profile
+// folder) to `file`, written readable by the user alone. When `file` exists already it
+// wins and the old file is only removed. The old file goes only once its content is safely
+// in `file`, so a failure loses nothing: the next start tries again. Nothing to move is
+// no failure.
+Status move_permission_answers(const std::filesystem::path& old_file,
+                               const std::filesystem::path& file);
+
 }  // namespace tavelmir::services

@@ -48,10 +48,16 @@ Status write_all(int fd, std::string_view bytes, const std::filesystem::path& pa
 
 // Writes and flushes the temporary file; the caller removes it when this fails.
 Status write_temporary(int folder_fd, const std::string& name, std::string_view bytes,
-                       const std::filesystem::path& path) {
+                       const std::filesystem::path& path, FileAccess access) {
+  const bool owner_only = access == FileAccess::OwnerOnly;
   util::FileDescriptor file(::openat(folder_fd, name.c_str(),
-                                     O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0666));
+                                     O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW,
+                                     owner_only ? 0600 : 0666));
   if (!file) return system_failure("cannot create", path, errno);
+  // A temporary file a crashed save left behind keeps its own mode when it is reused.
+  if (owner_only && ::fchmod(file.get(), 0600) != 0) {
+    return system_failure("cannot restrict", path, errno);
+  }
   if (auto written = write_all(file.get(), bytes, path); !written) return written;
   if (::fsync(file.get()) != 0) return system_failure("cannot flush", path, errno);
   return {};
@@ -67,7 +73,7 @@ Result<std::filesystem::path> roaming_app_folder(std::string_view identifier) {
 }
 
 Status replace_file(const std::filesystem::path& folder, std::string_view name,
-                    std::string_view bytes) {
+                    std::string_view bytes, FileAccess access) {
   if (auto made = make_folders(folder); !made) return made;
   util::FileDescriptor folder_fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (!folder_fd) return system_failure("cannot open", folder, errno);
@@ -76,7 +82,7 @@ Status replace_file(const std::filesystem::path& folder, std::string_view name,
   // file left behind by a process that died while writing is overwritten by the next.
   const std::string target(name);
   const std::string temporary = target + "." + std::to_string(::getpid()) + ".tmp";
-  if (auto written = write_temporary(folder_fd.get(), temporary, bytes, folder / temporary);
+  if (auto written = write_temporary(folder_fd.get(), temporary, bytes, folder / temporary, access);
       !written) {
     ::unlinkat(folder_fd.get(), temporary.c_str(), 0);
     return written;

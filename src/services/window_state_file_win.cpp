@@ -50,8 +50,9 @@ Result<std::filesystem::path> roaming_app_folder(std::string_view identifier) {
          std::filesystem::path(std::u8string(identifier.begin(), identifier.end()));
 }
 
+// `FileAccess` changes nothing here: the file takes the access list of its per-user folder.
 Status replace_file(const std::filesystem::path& folder, std::string_view name,
-                    std::string_view bytes) {
+                    std::string_view bytes, FileAccess /*access*/) {
   std::error_code error;
   std::filesystem::create_directories(folder, error);
   if (!error && !std::filesystem::is_directory(folder, error) && !error) {

@@ -276,6 +276,66 @@ addEventListener("click", () => Notification.requestPermission().then((answer) =
                          ["tavelmir ui: permission request notifications from "
                           "https://localhost:47443"])
 
+    def test_permissions_a_frames_clipboard_read_never_gets_the_services_kept_answer(self):
+        """WebKitGTK raises a frame's clipboard read without its origin; the service's kept
+        "allow" must not hand the frame the clipboard."""
+        frame = page("""
+addEventListener("click", () => navigator.clipboard.readText().then(
+  (text) => report("frame-clipboard", {result: "read", text}),
+  (error) => report("frame-clipboard", {result: error.name})));
+report("frame-loaded");
+""").replace('fetch("/report?"', 'fetch("https://localhost:47443/report?"')
+
+        class OtherOrigin(harness.QuietPageHandler):
+            def do_GET(self):  # noqa: N802 - the base class's name
+                self.send_page(frame.encode())
+
+        other = harness.LocalHttpsServer(self.cert_dir, OtherOrigin)
+        self.addCleanup(other.stop)
+        other.start()
+        self.start_session(page=page(f"""
+document.body.innerHTML = '<iframe src="https://127.0.0.1:{other.port}/frame" ' +
+  'style="display:block;border:0;width:600px;height:200px"></iframe><p>Service</p>';
+document.body.style.margin = "0";
+"""))
+        # The user once let the service read the clipboard; that answer is kept.
+        settings = Path(self.home_env["XDG_CONFIG_HOME"]) / "app.tavelmir.desktop"
+        settings.mkdir(parents=True)
+        kept = json.dumps({"version": 1, "origin": "https://localhost:47443",
+                           "answers": {"clipboard-read": "allow"}})
+        (settings / "permissions.json").write_text(kept)
+        self.start_clipboard_owner("a password copied in another application")
+        self.notices_log = self.scratch / "notifications.log"
+        self.launch_shell()
+        self.wait_for_report("frame-loaded")
+
+        self.click(y=50)
+        self.answer("Escape")
+        self.assertEqual(self.wait_for_report("frame-clipboard")["result"], "NotAllowedError")
+        # The question names no one: the asker may be any page in the window.
+        self.assertEqual(self.questions(), ['tavelmir ui: question "A page in this window wants '
+                                            'to read your clipboard"'])
+        self.assertIn("tavelmir ui: permission request clipboard-read from an unknown origin",
+                      self.shell.error_output())
+        # Asked again the next time; this time the user lets it read.
+        self.click(y=50)
+        self.allow()
+        report = self.wait_for_report("frame-clipboard", result="read")
+        self.assertEqual(report["text"], "a password copied in another application")
+        self.assertEqual(len(self.questions()), 2)
+        # Neither answer was kept: the service's stays as it was.
+        self.assertEqual((settings / "permissions.json").read_text(), kept)
+
+    def start_clipboard_owner(self, text):
+        """Another application on the display that owns the clipboard with `text`."""
+        owner = subprocess.Popen(
+            ["/usr/bin/python3", str(HERE / "clipboard_owner.py"), text],
+            env=harness.session_env(self.display, self.home_env), stdout=subprocess.PIPE,
+            text=True)
+        self.addCleanup(owner.stdout.close)
+        self.addCleanup(harness.stop_process, owner)
+        self.assertEqual(owner.stdout.readline().strip(), "ready")
+
     # --- what the service never gets -----------------------------------------------
 
     def test_permissions_geolocation_is_denied_without_a_dialog(self):

@@ -434,7 +434,8 @@ TEST_F(Win32Backend, PermissionRequestsReachTheHookWithTheOriginAndKind) {
   auto callbacks = recording_callbacks();
   callbacks.permission = [&](const PermissionRequest& request, PermissionReply reply) {
     ASSERT_EQ(request.kinds.size(), 1u);
-    heard.push_back(request.origin + " " + std::to_string(static_cast<int>(request.kinds[0])));
+    heard.push_back(request.origin.value_or("(none)") + " " +
+                    std::to_string(static_cast<int>(request.kinds[0])));
     replies.push_back(std::move(reply));
   };
   auto window = backend_->create_window(main_declaration(), context_, std::move(callbacks));

@@ -1,6 +1,7 @@
 // Permission requests raised in the running program through the WebView2 loader double:
 // the state the shell set, the task dialog it asked in (answered from here as a user
-// would), and the answers it kept in the web view's profile folder.
+// would), and the answers it kept beside the window state in the roaming application-data
+// folder (and moved there from the web view's profile folder, where older shells kept them).
 #include <windows.h>
 // The shell headers after windows.h.
 #include <knownfolders.h>
@@ -40,12 +41,17 @@ std::string service(std::string_view path) {
   return std::string(build::SERVICE_ORIGIN) + std::string(path);
 }
 
-std::filesystem::path permissions_file() {
+std::filesystem::path permissions_file_in(REFKNOWNFOLDERID known) {
   util::CoTaskMemory<wchar_t> folder;
-  if (FAILED(SHGetKnownFolderPath(FOLDERID_LocalAppData, 0, nullptr, folder.put())) || !folder) {
-    return {};
-  }
+  if (FAILED(SHGetKnownFolderPath(known, 0, nullptr, folder.put())) || !folder) return {};
   return std::filesystem::path(folder.get()) / "app.tavelmir.desktop" / "permissions.json";
+}
+
+// Beside the window state.
+std::filesystem::path permissions_file() { return permissions_file_in(FOLDERID_RoamingAppData); }
+// In the web view's profile folder, where older shells kept it.
+std::filesystem::path profile_permissions_file() {
+  return permissions_file_in(FOLDERID_LocalAppData);
 }
 
 std::string read_file(const std::filesystem::path& path) {
@@ -99,6 +105,7 @@ class PermissionRequests : public ShellTest {
   static void forget_answers() {
     std::error_code ignored;
     std::filesystem::remove(permissions_file(), ignored);
+    std::filesystem::remove(profile_permissions_file(), ignored);
   }
 
   void launch(std::vector<std::pair<std::wstring, std::wstring>> variables = {}) {
@@ -351,6 +358,29 @@ TEST_F(PermissionRequests, AnAnswerKeptByOneRunDecidesInTheNext) {
   // The other kinds are still the user's to answer.
   EXPECT_EQ(request(CLIPBOARD_READ, service("/inbox")), protocol::PERMISSION_DEFERRED);
   EXPECT_NE(wait_for_question(), nullptr);
+}
+
+TEST_F(PermissionRequests, AnswersKeptInTheProfileFolderMoveBesideTheWindowState) {
+  const std::string kept = R"({"version": 1, "origin": ")" + std::string(build::SERVICE_ORIGIN) +
+                           R"(", "answers": {"notifications": "allow"}})";
+  std::filesystem::create_directories(profile_permissions_file().parent_path());
+  { std::ofstream(profile_permissions_file(), std::ios::binary) << kept; }
+  ASSERT_NO_FATAL_FAILURE(launch());
+  EXPECT_EQ(request(NOTIFICATIONS, service("/")), ALLOW);
+  EXPECT_EQ(wait_for_question(1s), nullptr) << "the kept answer was lost";
+  EXPECT_EQ(read_file(permissions_file()), kept);
+  EXPECT_FALSE(std::filesystem::exists(profile_permissions_file()));
+
+  // A new answer goes beside the window state, never into the profile folder.
+  EXPECT_EQ(request(CAMERA, service("/")), protocol::PERMISSION_DEFERRED);
+  const HWND dialog = wait_for_question();
+  ASSERT_NE(dialog, nullptr);
+  const DialogParts parts = parts_of(dialog);
+  ASSERT_NE(parts.no, nullptr);
+  click(parts.no);
+  ASSERT_TRUE(eventually([&] { return !settled(CAMERA, service("/")).empty(); }, DIALOG_TIMEOUT));
+  EXPECT_NE(read_file(permissions_file()).find(R"("camera": "deny")"), std::string::npos);
+  EXPECT_FALSE(std::filesystem::exists(profile_permissions_file()));
 }
 
 // A runtime without Handled and SavesInProfile: the shell answers all the same.

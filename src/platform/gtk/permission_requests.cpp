@@ -94,6 +94,10 @@ std::vector<PermissionKind> permission_kinds(WebKitPermissionRequest* request) {
   return {PermissionKind::Other};
 }
 
+bool comes_from_main_document(WebKitPermissionRequest* request) {
+  return !WEBKIT_IS_CLIPBOARD_PERMISSION_REQUEST(request);
+}
+
 PermissionRequests::PermissionRequests(WebKitWebContext* context,
                                        const NativeWindowCallbacks* callbacks, UiTrace trace)
     : context_(util::GObjectRef<WebKitWebContext>::retain(context)),
@@ -132,18 +136,22 @@ void PermissionRequests::on_load_changed(WebKitWebView* web_view, WebKitLoadEven
 gboolean PermissionRequests::on_request(WebKitWebView*, WebKitPermissionRequest* request,
                                         gpointer data) {
   auto* self = static_cast<PermissionRequests*>(data);
-  PermissionRequest asked{origin_of(self->committed_uri_.c_str()), permission_kinds(request)};
+  PermissionRequest asked{std::nullopt, permission_kinds(request)};
+  if (comes_from_main_document(request)) asked.origin = origin_of(self->committed_uri_.c_str());
+  // The origin as the trace and the notification answers name it.
+  const std::string origin = asked.origin.value_or("an unknown origin");
   if (self->trace_.enabled()) {
     std::string kinds;
     for (const auto kind : asked.kinds)
       kinds += std::string(kinds.empty() ? "" : ",") += name_of(kind);
-    self->trace_.note("permission request " + kinds + " from " + asked.origin);
+    self->trace_.note("permission request " + kinds + " from " + origin);
   }
   const bool notifications = has(asked.kinds, PermissionKind::Notifications);
   // Held until answered: the engine waits for it, and a reply dropped unanswered denies.
   PermissionReply reply([request = util::GObjectRef<WebKitPermissionRequest>::retain(request),
-                         known = std::weak_ptr<Known>(self->known_), notifications,
-                         origin = asked.origin, trace = self->trace_](bool granted) {
+                         known = std::weak_ptr<Known>(self->known_),
+                         notifications = notifications && asked.origin.has_value(), origin,
+                         trace = self->trace_](bool granted) {
     if (granted) {
       webkit_permission_request_allow(request.get());
     } else {

@@ -5,8 +5,10 @@
 // the main frame last committed: the page in the window, not a page still loading in its
 // place. Frames of other origins reach the engine's own rules first (their camera,
 // microphone and notification requests are refused inside the web process unless the page
-// delegates them), so what arrives here is the main document's own request or one it
-// delegated.
+// delegates them, and the device names follow the camera and microphone), so what arrives
+// here of those kinds is the main document's own request or one it delegated. The engine
+// does not filter clipboard reads: any frame may raise one on a click inside it, so a
+// clipboard read goes to the hook with no origin at all.
 #pragma once
 
 #include <webkit2/webkit2.h>
@@ -24,6 +26,10 @@ namespace tavelmir::platform::gtk {
 // The kinds a request of the engine stands for: a user media request may be for a camera and
 // a microphone at once; a request this shell does not know is Other.
 std::vector<PermissionKind> permission_kinds(WebKitPermissionRequest* request);
+
+// Whether the main document's origin may stand for the request's: not for the kinds the
+// engine raises for frames of any origin (clipboard reads).
+bool comes_from_main_document(WebKitPermissionRequest* request);
 
 class PermissionRequests {
  public:

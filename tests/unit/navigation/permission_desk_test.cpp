@@ -76,11 +76,14 @@ struct PermissionDeskFixture : ::testing::Test {
   }
 
   // The page's request; the optional holds the reply once it has come.
-  std::shared_ptr<std::optional<bool>> request(std::string_view origin,
+  // `origin`: none when the engine does not say who asks.
+  std::shared_ptr<std::optional<bool>> request(std::optional<std::string_view> origin,
                                                std::vector<PermissionKind> kinds) {
     auto reply = std::make_shared<std::optional<bool>>();
+    std::optional<std::string> asker;
+    if (origin) asker = std::string(*origin);
     EXPECT_TRUE(world->page_requests_permission(
-        "main", PermissionRequest{std::string(origin), std::move(kinds)},
+        "main", PermissionRequest{std::move(asker), std::move(kinds)},
         [reply](bool granted) { *reply = granted; }));
     world->run_posted();
     return reply;
@@ -92,7 +95,7 @@ struct PermissionDeskFixture : ::testing::Test {
 struct Case {
   std::string_view name;
   std::optional<std::string_view> file;  // the answers' file at start
-  std::string_view origin;
+  std::optional<std::string_view> origin;
   std::vector<PermissionKind> kinds;
   std::optional<std::string_view> question;  // the dialog expected, if any
   std::optional<QuestionAnswer> user;        // the user's answer to it
@@ -102,6 +105,10 @@ struct Case {
 const std::string_view ALLOWED_FILE =
     R"({"version": 1, "origin": "https://tavelmir.example",
         "answers": {"notifications": "allow", "camera": "allow", "microphone": "deny"}})";
+
+const std::string_view CLIPBOARD_ALLOWED_FILE =
+    R"({"version": 1, "origin": "https://tavelmir.example",
+        "answers": {"clipboard-read": "allow"}})";
 
 TEST_F(PermissionDeskFixture, DecidesAsksAndTellsThePage) {
   const Case cases[] = {
@@ -204,6 +211,27 @@ TEST_F(PermissionDeskFixture, DecidesAsksAndTellsThePage) {
        std::nullopt,
        false},
       {"a request for nothing", std::nullopt, SERVICE, {}, std::nullopt, std::nullopt, false},
+      {"an unknown asker is asked though the service's answer is kept",
+       CLIPBOARD_ALLOWED_FILE,
+       std::nullopt,
+       {PermissionKind::ClipboardRead},
+       "A page in this window wants to read your clipboard",
+       QuestionAnswer::No,
+       false},
+      {"an unknown asker allowed by the user",
+       std::nullopt,
+       std::nullopt,
+       {PermissionKind::ClipboardRead},
+       "A page in this window wants to read your clipboard",
+       QuestionAnswer::Yes,
+       true},
+      {"an unknown asker never gets the device names",
+       ALLOWED_FILE,
+       std::nullopt,
+       {PermissionKind::DeviceInfo},
+       std::nullopt,
+       std::nullopt,
+       false},
       {"a damaged file asks again",
        R"({"version": 1, "origin": "https://tavelmir.example",
         "answers": {"notifications": true}})",
@@ -250,6 +278,54 @@ TEST_F(PermissionDeskFixture, TheDialogSaysWhatItAsksAndHowToChangeItLater) {
   EXPECT_EQ(open[0].no_label, "Don't allow");
   const std::u8string path = file.u8string();
   EXPECT_THAT(open[0].detail, ::testing::HasSubstr(std::string(path.begin(), path.end())));
+}
+
+// A frame of any site may be the asker: its answers are the user's for that request alone.
+TEST_F(PermissionDeskFixture, AnUnknownAskerIsAskedEachTimeAndNothingOfItIsKept) {
+  write_file(file, CLIPBOARD_ALLOWED_FILE);
+  start();
+  auto first = request(std::nullopt, {PermissionKind::ClipboardRead});
+  const auto open = world->open_questions("main");
+  ASSERT_EQ(open.size(), 1U);
+  // The title is the app's, as on its window; what is asked names no one.
+  EXPECT_EQ(open[0].title, "Tavelmir");
+  for (const auto& text : {open[0].text, open[0].detail}) {
+    EXPECT_THAT(text, ::testing::Not(::testing::HasSubstr("Tavelmir"))) << "names the service";
+  }
+  EXPECT_THAT(open[0].detail, ::testing::HasSubstr("this request only"));
+  ASSERT_TRUE(world->user_answers("main", QuestionAnswer::Yes));
+  EXPECT_EQ(*first, true);
+  EXPECT_EQ(read_file(file), CLIPBOARD_ALLOWED_FILE) << "the answer was kept";
+
+  // Asked again, and a dismissal does not stop the next question either.
+  auto second = request(std::nullopt, {PermissionKind::ClipboardRead});
+  EXPECT_THAT(questions(), ElementsAre("A page in this window wants to read your clipboard"));
+  ASSERT_TRUE(world->user_answers("main", QuestionAnswer::Dismissed));
+  EXPECT_EQ(*second, false);
+  auto third = request(std::nullopt, {PermissionKind::ClipboardRead});
+  EXPECT_THAT(questions(), ElementsAre("A page in this window wants to read your clipboard"));
+  ASSERT_TRUE(world->user_answers("main", QuestionAnswer::No));
+  EXPECT_EQ(*third, false);
+  EXPECT_EQ(read_file(file), CLIPBOARD_ALLOWED_FILE) << "the answer was kept";
+
+  // The service's own answer stands as it was.
+  auto service = request(SERVICE, {PermissionKind::ClipboardRead});
+  EXPECT_THAT(questions(), IsEmpty());
+  EXPECT_EQ(*service, true);
+}
+
+TEST_F(PermissionDeskFixture, AnUnknownAskerWaitingForTheDialogIsAskedOnItsOwn) {
+  start();
+  auto service = request(SERVICE, {PermissionKind::ClipboardRead});
+  auto unknown = request(std::nullopt, {PermissionKind::ClipboardRead});
+  EXPECT_THAT(questions(), ElementsAre("Tavelmir wants to read your clipboard"));
+  ASSERT_TRUE(world->user_answers("main", QuestionAnswer::Yes));
+  world->run_posted();
+  EXPECT_EQ(*service, true);
+  EXPECT_EQ(*unknown, std::nullopt) << "given the service's fresh answer";
+  EXPECT_THAT(questions(), ElementsAre("A page in this window wants to read your clipboard"));
+  ASSERT_TRUE(world->user_answers("main", QuestionAnswer::No));
+  EXPECT_EQ(*unknown, false);
 }
 
 TEST_F(PermissionDeskFixture, EachAnswerIsKeptForTheNextStart) {

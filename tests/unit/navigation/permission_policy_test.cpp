@@ -21,7 +21,7 @@ constexpr std::string_view SERVICE = "https://tavelmir.example";
 
 struct Case {
   std::string_view name;
-  std::string_view requesting_origin;
+  std::optional<std::string_view> requesting_origin;  // none: the engine does not say
   PermissionKind kind;
   std::optional<PermissionAnswer> remembered;  // for the service's origin
   PermissionDecision expected;
@@ -63,6 +63,20 @@ constexpr Case CASES[] = {
      PermissionAnswer::Allow, PermissionDecision::Deny},
     {"the service's name as a prefix", "https://tavelmir.example.evil.test",
      PermissionKind::Notifications, PermissionAnswer::Allow, PermissionDecision::Deny},
+    // An asker of unknown origin may be a frame of any site: the service's answer, whichever
+    // it is, never decides for it; the user is asked each time.
+    {"unknown origin, clipboard read allowed to the service", std::nullopt,
+     PermissionKind::ClipboardRead, PermissionAnswer::Allow, PermissionDecision::AskUserThisTime},
+    {"unknown origin, clipboard read denied to the service", std::nullopt,
+     PermissionKind::ClipboardRead, PermissionAnswer::Deny, PermissionDecision::AskUserThisTime},
+    {"unknown origin, clipboard read unanswered", std::nullopt, PermissionKind::ClipboardRead,
+     std::nullopt, PermissionDecision::AskUserThisTime},
+    {"unknown origin, notifications allowed to the service", std::nullopt,
+     PermissionKind::Notifications, PermissionAnswer::Allow, PermissionDecision::AskUserThisTime},
+    {"unknown origin, geolocation", std::nullopt, PermissionKind::Geolocation, std::nullopt,
+     PermissionDecision::Deny},
+    {"unknown origin, an unknown kind", std::nullopt, PermissionKind::Other, std::nullopt,
+     PermissionDecision::Deny},
 };
 
 TEST(PermissionPolicy, DecidesEachRequestByOriginKindAndRememberedAnswer) {
@@ -88,7 +102,7 @@ TEST(PermissionPolicy, AnswersKeptForAnotherOriginCountForNothing) {
 TEST(PermissionPolicy, DeviceNamesFollowTheCaptureAnswers) {
   struct DeviceCase {
     std::string_view name;
-    std::string_view origin;
+    std::optional<std::string_view> origin;
     std::optional<PermissionAnswer> camera;
     std::optional<PermissionAnswer> microphone;
     PermissionDecision expected;
@@ -101,6 +115,8 @@ TEST(PermissionPolicy, DeviceNamesFollowTheCaptureAnswers) {
       {"both denied", SERVICE, PermissionAnswer::Deny, PermissionAnswer::Deny,
        PermissionDecision::Deny},
       {"another origin", "https://ads.example", PermissionAnswer::Allow, PermissionAnswer::Allow,
+       PermissionDecision::Deny},
+      {"an unknown origin", std::nullopt, PermissionAnswer::Allow, PermissionAnswer::Allow,
        PermissionDecision::Deny},
   };
   for (const auto& c : cases) {
@@ -118,6 +134,12 @@ TEST(PermissionPolicy, TheQuestionNamesTheServiceAndWhatItWants) {
             "Tavelmir wants to use your microphone");
   EXPECT_EQ(navigation::permission_question("Acme Notes", PermissionKind::ScreenCapture),
             "Acme Notes wants to share your screen");
+}
+
+TEST(PermissionPolicy, TheQuestionForAnUnknownAskerNamesNoOne) {
+  EXPECT_EQ(
+      navigation::permission_question(navigation::UNKNOWN_ASKER, PermissionKind::ClipboardRead),
+      "A page in this window wants to read your clipboard");
 }
 
 TEST(PermissionPolicy, KindsAskedTogetherMakeOneSentence) {

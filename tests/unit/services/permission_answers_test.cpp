@@ -6,6 +6,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <optional>
 #include <string>
 
 #include "support/temporary_folder.h"
@@ -42,6 +44,11 @@ PermissionAnswers example_answers() {
 
 void write_file(const std::filesystem::path& path, std::string_view bytes) {
   std::ofstream(path, std::ios::binary) << bytes;
+}
+
+std::string read_file(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 TEST(PermissionAnswersFile, IsWrittenInItsFixedShape) {
@@ -139,6 +146,55 @@ TEST(PermissionAnswersFile, LoadingGivesNoAnswersForAMissingOrDamagedFile) {
   const auto damaged = load_permission_answers(file, SERVICE);
   EXPECT_TRUE(damaged.empty());
   EXPECT_EQ(damaged.origin(), SERVICE);
+}
+
+// Answers an older shell kept elsewhere move to the new place once, and are never lost.
+TEST(PermissionAnswersFile, OldAnswersMoveOnceAndTheNewFileWins) {
+  struct Case {
+    std::string_view name;
+    std::optional<std::string_view> old_text;
+    std::optional<std::string_view> new_text;
+    std::optional<std::string_view> expected;  // the new file's text afterwards
+  };
+  const Case cases[] = {
+      {"nothing to move", std::nullopt, std::nullopt, std::nullopt},
+      {"only the old file", EXAMPLE_FILE, std::nullopt, EXAMPLE_FILE},
+      {"both: the new one wins", EXAMPLE_FILE, "{}", "{}"},
+      {"only the new file", std::nullopt, EXAMPLE_FILE, EXAMPLE_FILE},
+      {"a damaged old file moves as it is", "{\"version\"", std::nullopt, "{\"version\""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TemporaryFolder folder;
+    const auto old_file = folder.path() / "profile" / "permissions.json";
+    const auto new_file = folder.path() / "settings" / "app" / "permissions.json";
+    std::filesystem::create_directories(old_file.parent_path());
+    if (c.old_text) write_file(old_file, *c.old_text);
+    if (c.new_text) {
+      std::filesystem::create_directories(new_file.parent_path());
+      write_file(new_file, *c.new_text);
+    }
+    const auto moved = services::move_permission_answers(old_file, new_file);
+    ASSERT_TRUE(moved) << moved.error().message;
+    EXPECT_FALSE(std::filesystem::exists(old_file));
+    if (c.expected) {
+      EXPECT_EQ(read_file(new_file), *c.expected);
+    } else {
+      EXPECT_FALSE(std::filesystem::exists(new_file));
+    }
+    // A second start finds nothing more to move.
+    EXPECT_TRUE(services::move_permission_answers(old_file, new_file));
+  }
+}
+
+TEST(PermissionAnswersFile, OldAnswersThatCannotBeMovedStay) {
+  TemporaryFolder folder;
+  const auto old_file = folder.path() / "permissions.json";
+  write_file(old_file, EXAMPLE_FILE);
+  write_file(folder.path() / "settings", "a file where the folder should be");
+  EXPECT_FALSE(services::move_permission_answers(
+      old_file, folder.path() / "settings" / "app" / "permissions.json"));
+  EXPECT_EQ(read_file(old_file), EXAMPLE_FILE);
 }
 
 TEST(PermissionKinds, NamesReadBackAsTheirKind) {

@@ -98,6 +98,27 @@ TEST_F(ReplaceFile, TheFileGetsTheUsualModeOfANewFile) {
   EXPECT_EQ(info.st_mode & 0777, 0644u);
 }
 
+// A file for the user alone is 0600 whatever the umask, also when it replaces a readable
+// file or reuses a readable temporary file a crashed save left behind.
+TEST_F(ReplaceFile, AFileForTheOwnerOnlyIsReadableByTheUserAlone) {
+  std::filesystem::create_directories(folder_);
+  const std::string leftover = "permissions.json." + std::to_string(::getpid()) + ".tmp";
+  { std::ofstream(folder_ / leftover) << "old"; }
+  { std::ofstream(folder_ / "permissions.json") << "old"; }
+  ASSERT_EQ(::chmod((folder_ / leftover).c_str(), 0644), 0);
+  ASSERT_EQ(::chmod((folder_ / "permissions.json").c_str(), 0644), 0);
+  const mode_t mask = ::umask(0);
+  const auto written =
+      replace_file(folder_, "permissions.json", "{}", services::FileAccess::OwnerOnly);
+  ::umask(mask);
+  ASSERT_TRUE(written) << written.error().message;
+  EXPECT_EQ(read_file(folder_ / "permissions.json"), "{}");
+  struct stat info {};
+  ASSERT_EQ(::stat((folder_ / "permissions.json").c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 0600u);
+  EXPECT_THAT(names_in(folder_), ::testing::ElementsAre("permissions.json"));
+}
+
 TEST_F(ReplaceFile, ReplacesTheWholeOldContentAndLeavesNoOtherFile) {
   ASSERT_TRUE(replace_file(folder_, ".window-state.json", std::string(5000, 'x')));
   ASSERT_TRUE(replace_file(folder_, ".window-state.json", "{}"));

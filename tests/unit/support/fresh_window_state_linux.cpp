@@ -1,5 +1,6 @@
-// Gives the test process a configuration folder of its own, so the shell's window-state file
-// is never the user's, and removes that file before every test, so each starts without one.
+// Gives the test process configuration and data folders of its own, so the shell's
+// window-state file and permission answers are never the user's, and removes the window-state
+// file before every test, so each starts without one.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -16,6 +17,7 @@ class PrivateConfigHome : public ::testing::Environment {
   void SetUp() override {
     folder_.emplace();
     ::setenv("XDG_CONFIG_HOME", folder_->path().c_str(), 1);
+    ::setenv("XDG_DATA_HOME", (folder_->path() / "data").c_str(), 1);
   }
   void TearDown() override { folder_.reset(); }
 
