@@ -143,17 +143,18 @@ TEST(SafeDownloadNameLength, NamesAtTheLimitStayWhole) {
 
 TEST(DangerousDownloadName, ProgramsScriptsAndInstallersInAnyCase) {
   for (const char* name :
-       {"setup.exe", "SETUP.EXE", "Setup (1).Exe", "a.msi", "run.bat", "run.cmd", "x.com",
-        "x.scr", "tool.jar", "app.desktop", "install.sh", "tool.py", "tool.pl", "nvidia.run",
-        "Tool.AppImage", "pkg.deb", "pkg.rpm", "x.ps1", "x.vbs", "x.js", "_.bashrc.sh"}) {
+       {"setup.exe", "SETUP.EXE",  "Setup (1).Exe", "a.msi",       "run.bat",    "run.cmd",
+        "x.com",     "x.scr",      "tool.jar",      "app.desktop", "install.sh", "tool.py",
+        "tool.pl",   "nvidia.run", "Tool.AppImage", "pkg.deb",     "pkg.rpm",    "x.ps1",
+        "x.vbs",     "x.js",       "_.bashrc.sh"}) {
     EXPECT_TRUE(is_dangerous_download_name(name)) << name;
   }
 }
 
 TEST(DangerousDownloadName, DocumentsAndDataAreNot) {
-  for (const char* name : {"report.csv", "notes.txt", "photo.jpeg", "archive.tar.gz", "exe",
-                           "README", "data.bin", "setup.exe.txt", "json.json", "x.jsx", "x.s",
-                           ".", "a."}) {
+  for (const char* name :
+       {"report.csv", "notes.txt", "photo.jpeg", "archive.tar.gz", "exe", "README", "data.bin",
+        "setup.exe.txt", "json.json", "x.jsx", "x.s", ".", "a."}) {
     EXPECT_FALSE(is_dangerous_download_name(name)) << name;
   }
 }
