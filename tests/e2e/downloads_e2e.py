@@ -22,7 +22,9 @@ import harness
 
 HERE = Path(__file__).resolve().parent
 ROW = 50  # the height of each link on the test page, in pixels
-QUIET_PERIOD = 10  # seconds: one download without a gesture, then none (download_limiter.h)
+# Seconds between a page's two downloads of its own: longer than a quiet period after which a
+# limit by time would let the second through (download_limiter.h waits for the user instead).
+SECOND_DOWNLOAD_DELAY = 11
 BLOB_TEXT = "Notes made by the page\nline two: \u00e9t\u00e9\n"
 
 
@@ -299,7 +301,8 @@ document.getElementById("link0").addEventListener("click", async (event) => {
         self.assertEqual(self.held_back_notices(), [])
 
     def test_downloads_a_second_download_the_page_starts_waits_for_the_user_in_a_notice(self):
-        # The page's first file by itself goes ahead; the next, however late, waits.
+        # The page's first file by itself goes ahead; the next, however late, waits for the
+        # user.
         script = f"""
 function save(name) {{
   const a = document.createElement("a");
@@ -307,11 +310,11 @@ function save(name) {{
   document.body.appendChild(a); a.click();
 }}
 save("first.txt");
-setTimeout(() => save("second.txt"), {(QUIET_PERIOD + 1) * 1000});"""
+setTimeout(() => save("second.txt"), {SECOND_DOWNLOAD_DELAY * 1000});"""
         self.start([], script)
         self.wait_for_files(1)
         notice = harness.wait_for(lambda: (self.held_back_notices() or [None])[0],
-                                  QUIET_PERIOD + 30, "the notice of the download held back")
+                                  SECOND_DOWNLOAD_DELAY + 30, "the notice of the download held back")
         self.assertEqual(notice["summary"], "Download not saved: second.txt")
         self.assertEqual(notice["actions"], [["download", "Download"]])
         time.sleep(1.0)
