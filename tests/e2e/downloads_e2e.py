@@ -148,8 +148,13 @@ class DownloadsTest(harness.ShellTestCase):
     def files(self):
         return sorted(p.name for p in self.downloads.iterdir())
 
+    def complete_files(self):
+        """The files saved so far, not the hidden ones still being written."""
+        return [name for name in self.files() if not name.startswith(".")]
+
     def wait_for_files(self, count, timeout=30):
-        return harness.wait_for(lambda: (lambda f: f if len(f) >= count else None)(self.files()),
+        return harness.wait_for(lambda: (lambda f: f if len(f) >= count else None)(
+                                    self.complete_files()),
                                 timeout, f"{count} file(s) in the Downloads folder "
                                 f"(there: {self.files()}; shell: {self.shell.error_output()})")
 
@@ -321,7 +326,7 @@ setTimeout(() => save("second.txt"), {SECOND_DOWNLOAD_DELAY * 1000});"""
         self.assertEqual(self.files(), ["first.txt"])
         # Its action saves it, as the user's.
         self.invoke(notice["id"], "download")
-        self.wait_for_files(2)
+        harness.wait_for(lambda: "second.txt" in self.files(), 30, "second.txt, complete")
         self.assertEqual(self.files(), ["first.txt", "second.txt"])
         self.assert_file("second.txt", BLOB_TEXT.encode())
 
@@ -346,7 +351,7 @@ document.getElementById("link0").addEventListener("click", (event) => {
                 self.held_back_notices()), 30, "the notice of the last download held back")
         time.sleep(1.0)
         self.assertEqual(self.files(), ["burst1.txt"])
-        self.assertIn("1 more", notices[-1]["body"])
+        self.assertIn("1 earlier download was not saved either", notices[-1]["body"])
 
     def test_downloads_a_program_is_shown_in_its_folder_and_never_opened(self):
         # A script by its name, and one by its content only.

@@ -276,8 +276,9 @@ void Downloads::notify_held_back(const std::string& name, const std::string& uri
   // One notice at a time: a page looping over downloads replaces it, naming the latest.
   notifications_.close(held_back_notice_);
   std::string body = "The page started this download without you asking for it.";
-  if (held_back_in_a_row_ > 0) {
-    body += " " + std::to_string(held_back_in_a_row_) + " more before it were not saved.";
+  if (held_back_in_a_row_ == 1) body += " 1 earlier download was not saved either.";
+  if (held_back_in_a_row_ > 1) {
+    body += " " + std::to_string(held_back_in_a_row_) + " earlier downloads were not saved either.";
   }
   ++held_back_in_a_row_;
   held_back_notice_ = notifications_.show(
