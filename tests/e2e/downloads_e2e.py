@@ -252,7 +252,12 @@ const timer = setInterval(() => {
         harness.wait_for(lambda: len([r for r in self.service.requests()]) and i_done(self), 10,
                          "the page's loop")
         self.assertEqual(self.files(), ["loop0.txt"])
-        # The user's own click still downloads, within the page's quiet period.
+        # Not without a word: the latest one held back is named, with the count before it.
+        harness.wait_for(lambda: any(n["summary"] == "Download not saved: loop19.txt" and
+                                     "18 earlier downloads" in n["body"]
+                                     for n in self.held_back_notices()), 30,
+                         "the notice of the last download held back")
+        # The user's own click still downloads.
         self.click_row(0)
         self.wait_for_files(2)
         self.assertEqual(self.files(), ["clicked.txt", "loop0.txt"])
