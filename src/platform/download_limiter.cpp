@@ -2,10 +2,10 @@
 
 namespace tavelmir::platform {
 
-bool DownloadLimiter::admit(bool user_gesture, Clock::time_point now) {
-  if (user_gesture) return true;
-  if (last_unprompted_ && now - *last_unprompted_ < QUIET_PERIOD) return false;
-  last_unprompted_ = now;
+bool DownloadLimiter::admit(std::optional<Clock::time_point> last_act) {
+  if (admitted_any_ && used_act_ == last_act) return false;
+  admitted_any_ = true;
+  used_act_ = last_act;
   return true;
 }
 

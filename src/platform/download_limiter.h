@@ -1,7 +1,9 @@
-// How many downloads a page may start by itself. A download the user asked for (a click, a
-// key) always goes ahead; one a page starts without a user gesture goes ahead only when no
-// other such download went ahead in the last QUIET_PERIOD, so a script in a loop gets one
-// file and then nothing for ten seconds, and can never fill the Downloads folder.
+// Which downloads go ahead without asking the user. Each act of the user in the window (a key
+// or button press, as the toolkit delivers it, never an event a page makes) lets the one
+// download that starts next go ahead, however long its page takes to make it ("Export":
+// a click, a fetch, a Blob, a link clicked by script); so does the window's start, for a page
+// that downloads one file by itself. Any other download waits for the user to ask for it, so
+// one click vouches for one file and a page looping over downloads gets one.
 #pragma once
 
 #include <chrono>
@@ -12,14 +14,14 @@ namespace tavelmir::platform {
 class DownloadLimiter {
  public:
   using Clock = std::chrono::steady_clock;
-  static constexpr Clock::duration QUIET_PERIOD = std::chrono::seconds(10);
 
-  // Whether a download starting at `now` may go ahead; an admitted one without a gesture
-  // starts a new quiet period.
-  bool admit(bool user_gesture, Clock::time_point now);
+  // Whether a download starting now may go ahead, given when the user last acted in the
+  // window (none before the first act). An admitted download uses that act up.
+  bool admit(std::optional<Clock::time_point> last_act);
 
  private:
-  std::optional<Clock::time_point> last_unprompted_;
+  bool admitted_any_ = false;
+  std::optional<Clock::time_point> used_act_;  // the act the last admitted download used up
 };
 
 }  // namespace tavelmir::platform

@@ -1,5 +1,6 @@
 #include "platform/download_names.h"
 
+#include <algorithm>
 #include <array>
 #include <string>
 #include <utility>
@@ -9,6 +10,39 @@
 
 namespace tavelmir::platform {
 namespace {
+
+bool is_bidirectional_control(char32_t c) {
+  return c == 0x061C || (c >= 0x200E && c <= 0x200F) || (c >= 0x202A && c <= 0x202E) ||
+         (c >= 0x2066 && c <= 0x2069);
+}
+
+bool is_line_break(char32_t c) { return c == 0x2028 || c == 0x2029; }
+
+// Characters that show as nothing, so that "pay\u200Bpal.pdf" reads as "paypal.pdf". The
+// joiners U+200C and U+200D stay: Persian words and emoji need them.
+bool is_invisible(char32_t c) {
+  switch (c) {
+    case 0x00AD:  // soft hyphen
+    case 0x034F:  // combining grapheme joiner
+    case 0x115F:  // Hangul fillers
+    case 0x1160:
+    case 0x3164:
+    case 0xFFA0:
+    case 0x17B4:  // Khmer inherent vowels
+    case 0x17B5:
+    case 0x180E:  // Mongolian vowel separator
+    case 0x200B:  // zero width space
+    case 0xFEFF:  // zero width no-break space (byte order mark)
+      return true;
+    default:
+      break;
+  }
+  return (c >= 0x2060 && c <= 0x2064) ||    // word joiner, invisible operators
+         (c >= 0x206A && c <= 0x206F) ||    // deprecated format characters
+         (c >= 0xFFF9 && c <= 0xFFFB) ||    // interlinear annotation
+         (c >= 0x1D173 && c <= 0x1D17A) ||  // musical formatting
+         (c >= 0xE0000 && c <= 0xE007F);    // tags
+}
 
 // Characters that would make a path, break a line in a listing, reorder what the user
 // reads ("cod.exe" shown as "exe.doc"), or that Windows refuses in a name.
@@ -29,8 +63,7 @@ bool is_unsafe(char32_t c) {
     default:
       break;
   }
-  return (c >= 0x200E && c <= 0x200F) || (c >= 0x202A && c <= 0x202E) ||
-         (c >= 0x2066 && c <= 0x2069);
+  return is_bidirectional_control(c) || is_line_break(c) || is_invisible(c);
 }
 
 std::string replace_unsafe(std::string_view bytes) {
@@ -62,17 +95,37 @@ std::string trimmed(std::string name) {
 
 char ascii_upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
-// CON, PRN, AUX, NUL, COM1-9, LPT1-9 name a device on Windows whatever follows the first dot.
+bool is_port_number(std::string_view digit) {
+  // 1-9, and the superscripts 1, 2 and 3 that Windows takes for them.
+  return (digit.size() == 1 && digit[0] >= '1' && digit[0] <= '9') || digit == "\u00b9" ||
+         digit == "\u00b2" || digit == "\u00b3";
+}
+
+char ascii_lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// Programs, scripts, installers and launchers on Linux and Windows, sorted.
+constexpr std::array<std::string_view, 48> DANGEROUS_EXTENSIONS{
+    "ade", "adp",  "apk",     "app",        "appimage", "application", "appref-ms", "bash",
+    "bat", "cmd",  "com",     "command",    "cpl",      "csh",         "deb",       "desktop",
+    "dll", "exe",  "flatpak", "flatpakref", "hta",      "jar",         "js",        "jse",
+    "ksh", "lnk",  "msc",     "msi",        "msix",     "msp",         "pif",       "pl",
+    "ps1", "psm1", "py",      "pyw",        "rb",       "reg",         "rpm",       "run",
+    "scr", "sh",   "snap",    "vbe",        "vbs",      "wsf",         "wsh",       "zsh"};
+static_assert(std::ranges::is_sorted(DANGEROUS_EXTENSIONS));
+
+// CON, PRN, AUX, NUL, CONIN$, CONOUT$, COM1-9 and LPT1-9 name a device on Windows whatever
+// follows the first dot.
 bool is_reserved_on_windows(std::string_view name) {
   std::string stem(name.substr(0, name.find('.')));
   while (!stem.empty() && stem.back() == ' ') stem.pop_back();
   for (char& c : stem) c = ascii_upper(c);
-  static constexpr std::array<std::string_view, 4> DEVICES{"CON", "PRN", "AUX", "NUL"};
+  static constexpr std::array<std::string_view, 6> DEVICES{"CON", "PRN",    "AUX",
+                                                           "NUL", "CONIN$", "CONOUT$"};
   for (const auto device : DEVICES) {
     if (stem == device) return true;
   }
-  return stem.size() == 4 && (stem.starts_with("COM") || stem.starts_with("LPT")) &&
-         stem[3] >= '1' && stem[3] <= '9';
+  return (stem.starts_with("COM") || stem.starts_with("LPT")) &&
+         is_port_number(std::string_view(stem).substr(3));
 }
 
 // The extension kept when a name is cut: ".csv", not a dot deep inside a long stem.
@@ -111,7 +164,8 @@ std::string made_safe(std::string_view suggested) {
     // Built by appending: g++ 12 at -O3 reports a false -Wrestrict for insert(0, ...).
     std::string prefixed = "_";
     prefixed += name;
-    name = std::move(prefixed);
+    // Cut again: the prefix may take the name past the limit. "_" starts no device name.
+    name = trimmed(shortened(prefixed));
   }
   return name;
 }
@@ -151,6 +205,14 @@ std::string safe_download_name(std::string_view suggested, std::string_view url)
   if (std::string name = made_safe(suggested); !name.empty()) return name;
   if (std::string name = made_safe(name_from_url(url)); !name.empty()) return name;
   return std::string(FALLBACK_DOWNLOAD_NAME);
+}
+
+bool is_dangerous_download_name(std::string_view name) {
+  const std::size_t dot = name.rfind('.');
+  if (dot == std::string_view::npos) return false;
+  std::string extension(name.substr(dot + 1));
+  for (char& c : extension) c = ascii_lower(c);
+  return std::ranges::binary_search(DANGEROUS_EXTENSIONS, std::string_view(extension));
 }
 
 std::string numbered_download_name(std::string_view name, unsigned n) {

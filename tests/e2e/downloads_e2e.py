@@ -23,7 +23,9 @@ import harness
 
 HERE = Path(__file__).resolve().parent
 ROW = 50  # the height of each link on the test page, in pixels
-QUIET_PERIOD = 10  # seconds: one download without a gesture, then none (download_limiter.h)
+# Seconds between a page's two downloads of its own: longer than a quiet period after which a
+# limit by time would let the second through (download_limiter.h waits for the user instead).
+SECOND_DOWNLOAD_DELAY = 11
 BLOB_TEXT = "Notes made by the page\nline two: \u00e9t\u00e9\n"
 
 
@@ -63,6 +65,26 @@ for (const a of document.querySelectorAll("a")) {{
 </script></body></html>"""
 
 
+SCRIPT_TEXT = "#!/bin/sh\necho run\n"
+
+
+class OtherOrigin(harness.QuietPageHandler):
+    """Another host: /attachment is a CSV file to save, any other path `page`."""
+    page = b""
+
+    def do_GET(self):  # noqa: N802 - the base class's name
+        if self.path.startswith("/attachment"):
+            body = download_bytes(3000)
+            self.send_response(200)
+            self.send_header("Content-Type", "text/csv")
+            self.send_header("Content-Disposition", 'attachment; filename="other.csv"')
+            self.send_header("Content-Length", str(len(body)))
+            self.end_headers()
+            self.wfile.write(body)
+        else:
+            self.send_page(self.page)
+
+
 def i_done(case):
     return any("event=loop-done" in r[0] for r in case.service.requests())
 
@@ -70,9 +92,9 @@ def i_done(case):
 class DownloadsTest(harness.ShellTestCase):
     CTEST_PREFIX = "e2e_"
 
-    def start(self, links, script="", notifications=True):
+    def start(self, links, script="", notifications=True, folder="Downloads"):
         self.start_session(page=page(links, script))
-        self.downloads = self.scratch / "home" / "Downloads"
+        self.downloads = self.scratch / "home" / folder
         self.downloads.mkdir()
         self.record_opened_files()
         self.notices_log = self.scratch / "notifications.log"
@@ -101,6 +123,17 @@ class DownloadsTest(harness.ShellTestCase):
             mimeapps.write("text/csv=tavelmir-test-recorder.desktop\n"
                            "inode/directory=tavelmir-test-recorder.desktop\n")
 
+    def other_origin(self, frame_page=b""):
+        """Starts another host's server; its origin."""
+        handler = type("Handler", (OtherOrigin,), {"page": frame_page})
+        other = harness.LocalHttpsServer(self.cert_dir, handler)
+        self.addCleanup(other.stop)
+        other.start()
+        return f"https://127.0.0.1:{other.port}"
+
+    def held_back_notices(self):
+        return [n for n in self.notices() if n["summary"].startswith("Download not saved")]
+
     def click_row(self, index):
         x, y, _, _ = harness.client_geometry(self.display, self.window)
         self.display.run("xdotool", "mousemove", "--sync", str(x + 20),
@@ -116,8 +149,13 @@ class DownloadsTest(harness.ShellTestCase):
     def files(self):
         return sorted(p.name for p in self.downloads.iterdir())
 
+    def complete_files(self):
+        """The files saved so far, not the hidden ones still being written."""
+        return [name for name in self.files() if not name.startswith(".")]
+
     def wait_for_files(self, count, timeout=30):
-        return harness.wait_for(lambda: (lambda f: f if len(f) >= count else None)(self.files()),
+        return harness.wait_for(lambda: (lambda f: f if len(f) >= count else None)(
+                                    self.complete_files()),
                                 timeout, f"{count} file(s) in the Downloads folder "
                                 f"(there: {self.files()}; shell: {self.shell.error_output()})")
 
@@ -215,31 +253,18 @@ const timer = setInterval(() => {
         harness.wait_for(lambda: len([r for r in self.service.requests()]) and i_done(self), 10,
                          "the page's loop")
         self.assertEqual(self.files(), ["loop0.txt"])
-        # The user's own click still downloads, within the page's quiet period.
+        # Not without a word: the latest one held back is named, with the count before it.
+        harness.wait_for(lambda: any(n["summary"] == "Download not saved: loop19.txt" and
+                                     "18 earlier downloads" in n["body"]
+                                     for n in self.held_back_notices()), 30,
+                         "the notice of the last download held back")
+        # The user's own click still downloads.
         self.click_row(0)
         self.wait_for_files(2)
         self.assertEqual(self.files(), ["clicked.txt", "loop0.txt"])
 
     def test_downloads_from_a_frame_of_another_origin_land_and_nothing_is_handed_out(self):
-        frame_page = page([("BLOB", "frame-notes.txt")]).encode()
-
-        class OtherOrigin(harness.QuietPageHandler):
-            def do_GET(self):  # noqa: N802 - the base class's name
-                if self.path.startswith("/attachment"):
-                    body = download_bytes(3000)
-                    self.send_response(200)
-                    self.send_header("Content-Type", "text/csv")
-                    self.send_header("Content-Disposition", 'attachment; filename="other.csv"')
-                    self.send_header("Content-Length", str(len(body)))
-                    self.end_headers()
-                    self.wfile.write(body)
-                else:
-                    self.send_page(frame_page)
-
-        other = harness.LocalHttpsServer(self.cert_dir, OtherOrigin)
-        self.addCleanup(other.stop)
-        other.start()
-        origin = f"https://127.0.0.1:{other.port}"
+        origin = self.other_origin(page([("BLOB", "frame-notes.txt")]).encode())
         # A frame the user clicks a download link in, and one whose own address is a file.
         script = f"""
 document.body.innerHTML = '<iframe src="{origin}/frame" style="display:block;border:0;' +
@@ -261,6 +286,138 @@ document.body.innerHTML = '<iframe src="{origin}/frame" style="display:block;bor
         harness.wait_for(lambda: "Downloaded report.csv" in self.shell.error_output(), 30,
                          "the line on standard error")
         self.assert_file("report.csv", download_bytes(100))
+
+    def test_downloads_each_export_made_after_a_click_and_a_fetch_lands(self):
+        # The usual "Export": a click, a fetch, a Blob, a link clicked by script, long after
+        # the click's own event.
+        script = """
+let exports = 0;
+document.getElementById("link0").addEventListener("click", async (event) => {
+  event.preventDefault();
+  const data = await (await fetch("/download/export?size=300")).blob();
+  await new Promise((resolve) => setTimeout(resolve, 1500));
+  const a = document.createElement("a");
+  a.href = URL.createObjectURL(data);
+  a.download = "export" + ++exports + ".csv";
+  document.body.appendChild(a);
+  a.click();
+});"""
+        self.start([("#", None)], script)
+        self.click_row(0)
+        self.wait_for_files(1)
+        self.click_row(0)  # well within the page's old quiet period
+        self.wait_for_files(2)
+        self.assertEqual(self.files(), ["export1.csv", "export2.csv"])
+        self.assert_file("export2.csv", download_bytes(300))
+        self.assertEqual(self.held_back_notices(), [])
+
+    def test_downloads_a_second_download_the_page_starts_waits_for_the_user_in_a_notice(self):
+        # The page's first file by itself goes ahead; the next, however late, waits for the
+        # user.
+        script = f"""
+function save(name) {{
+  const a = document.createElement("a");
+  a.href = blob; a.download = name;
+  document.body.appendChild(a); a.click();
+}}
+save("first.txt");
+setTimeout(() => save("second.txt"), {SECOND_DOWNLOAD_DELAY * 1000});"""
+        self.start([], script)
+        self.wait_for_files(1)
+        notice = harness.wait_for(lambda: (self.held_back_notices() or [None])[0],
+                                  SECOND_DOWNLOAD_DELAY + 30, "the notice of the download held back")
+        self.assertEqual(notice["summary"], "Download not saved: second.txt")
+        self.assertEqual(notice["actions"], [["download", "Download"]])
+        time.sleep(1.0)
+        self.assertEqual(self.files(), ["first.txt"])
+        # Its action saves it, as the user's.
+        self.invoke(notice["id"], "download")
+        harness.wait_for(lambda: "second.txt" in self.files(), 30, "second.txt, complete")
+        self.assertEqual(self.files(), ["first.txt", "second.txt"])
+        self.assert_file("second.txt", BLOB_TEXT.encode())
+
+    def test_downloads_one_click_lets_one_download_through(self):
+        script = """
+document.getElementById("link0").addEventListener("click", (event) => {
+  event.preventDefault();
+  for (let i = 1; i <= 3; ++i) {
+    setTimeout(() => {
+      const a = document.createElement("a");
+      a.href = blob; a.download = "burst" + i + ".txt";
+      document.body.appendChild(a); a.click();
+      if (i === 3) fetch("/report?event=burst-done");
+    }, 300 * i);
+  }
+});"""
+        self.start([("#", None)], script)
+        self.click_row(0)
+        self.service.wait_for_request("GET /report?event=burst-done")
+        notices = harness.wait_for(
+            lambda: (lambda n: n if n and n[-1]["summary"].endswith("burst3.txt") else None)(
+                self.held_back_notices()), 30, "the notice of the last download held back")
+        time.sleep(1.0)
+        self.assertEqual(self.files(), ["burst1.txt"])
+        self.assertIn("1 earlier download was not saved either", notices[-1]["body"])
+
+    def test_downloads_a_program_is_shown_in_its_folder_and_never_opened(self):
+        # A script by its name, and one by its content only.
+        script = f"""
+document.getElementById("link1").href =
+  URL.createObjectURL(new Blob([{json.dumps(SCRIPT_TEXT)}], {{type: "application/octet-stream"}}));"""
+        self.start([(attachment("Install.SH", 40), None), ("SCRIPT", "tool")], script)
+        self.click_row(0)
+        self.wait_for_files(1)
+        self.click_row(1)
+        self.wait_for_files(2)
+        notices = self.wait_for_notices(2)
+        by_summary = {n["summary"]: n for n in notices}
+        self.assertEqual(set(by_summary), {"Downloaded Install.SH", "Downloaded tool"})
+        for notice in notices:
+            self.assertEqual(notice["actions"], [["folder", "Show in folder"]], notice)
+        self.invoke(by_summary["Downloaded Install.SH"]["id"], "open")
+        self.invoke(by_summary["Downloaded tool"]["id"], "default")
+        harness.wait_for(lambda: len(harness.recorded_urls(self.opened_log)) == 2, 30,
+                         "the folder shown twice")
+        self.assertEqual(harness.recorded_urls(self.opened_log), [str(self.downloads)] * 2)
+
+    def test_downloads_only_the_notification_service_picks_an_action(self):
+        self.start([(attachment("report.csv", 100), None)])
+        self.click_row(0)
+        notice = self.wait_for_notices(1)[0]
+        # Another program on the session bus claims the user picked "Open".
+        subprocess.run(["gdbus", "emit", "--session", "--object-path",
+                        "/org/freedesktop/Notifications", "--signal",
+                        "org.freedesktop.Notifications.ActionInvoked",
+                        f"uint32 {notice['id']}", "'open'"],
+                       check=True, capture_output=True, timeout=20)
+        time.sleep(2.0)
+        self.assertEqual(harness.recorded_urls(self.opened_log), [], "nothing opened")
+        self.invoke(notice["id"], "open")
+        harness.wait_for(lambda: harness.recorded_urls(self.opened_log), 30, "the file opened")
+        self.assertEqual(harness.recorded_urls(self.opened_log),
+                         [str(self.downloads / "report.csv")])
+
+    def test_downloads_a_folder_name_that_is_not_utf8_gives_way_to_the_home_folder(self):
+        # WebKit cannot write into it; the file lands at home and the notice says where.
+        folder = os.fsdecode(b"Downl\xf6ads")  # Latin-1, as an old system named it
+        self.start([(attachment("report.csv", 100), None)], folder=folder)
+        self.click_row(0)
+        home = self.scratch / "home"
+        harness.wait_for(lambda: (home / "report.csv").exists(), 30, "the file at home")
+        notice = self.wait_for_notices(1)[0]
+        self.assertEqual(notice["summary"], "Downloaded report.csv")
+        self.assertEqual(notice["body"], str(home / "report.csv"))
+        self.assertEqual((home / "report.csv").read_bytes(), download_bytes(100))
+        self.assertEqual(self.files(), [])
+
+    def test_downloads_a_file_the_page_sends_the_main_frame_to_is_held_to_its_policy(self):
+        # No gesture, another host: handed out as a link would be, never saved.
+        origin = self.other_origin()
+        self.start([], f'setTimeout(() => {{ location.href = "{origin}/attachment"; }}, 300);')
+        harness.wait_for(lambda: harness.recorded_urls(self.opened_log), 30, "the link handed out")
+        time.sleep(1.0)
+        self.assertEqual(harness.recorded_urls(self.opened_log), [f"{origin}/attachment"])
+        self.assertEqual(self.files(), [])
 
 
 PRINTED_TEXT = "Quarterly figures 4711"

@@ -1,6 +1,8 @@
 // Desktop notifications through the freedesktop notification service on the session bus
 // (org.freedesktop.Notifications), with actions the user may pick. Everything is
-// asynchronous on the loop thread: showing a notification never waits for the bus.
+// asynchronous on the loop thread: showing a notification never waits for the bus. A
+// notification's actions and closing are heard only from the unique bus name of the service
+// that showed it, never from another program on the bus.
 #pragma once
 
 #include <cstdint>

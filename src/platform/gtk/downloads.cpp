@@ -6,9 +6,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
 #include <cstring>
+#include <optional>
 #include <utility>
+#include <vector>
 
 #include "platform/download_names.h"
 #include "util/child_launch_linux.h"
@@ -16,13 +19,6 @@
 
 namespace tavelmir::platform::gtk {
 namespace {
-
-using Clock = DownloadLimiter::Clock;
-
-// How long a navigation the user asked for vouches for the download it turns into, and how
-// many such navigations are remembered.
-constexpr auto GESTURE_LIFETIME = std::chrono::seconds(30);
-constexpr std::size_t MAX_GESTURES = 16;
 
 // Enough numbered names to get past any folder a person keeps.
 constexpr unsigned MAX_NUMBERED_NAMES = 10000;
@@ -66,6 +62,48 @@ int rename_without_replacing(const std::string& from, const std::string& to) {
   return 0;
 }
 
+// Program types GIO does not count as executable, though a desktop may run them (an ELF
+// program made as a shared object; a Windows program where Wine is installed).
+constexpr std::array<const char*, 5> PROGRAM_TYPES{
+    "application/x-sharedlib", "application/x-pie-executable", "application/x-ms-dos-executable",
+    "application/x-msdownload", "application/vnd.microsoft.portable-executable"};
+
+// Whether the desktop would run the file rather than show it, by what GIO makes of its name
+// and first bytes. GIO counts every text file as a possible script; an editor opens those,
+// so a text type counts only when it is a program type as well (a shell script).
+bool has_executable_content(const std::string& path) {
+  const auto file = util::GObjectRef<GFile>::adopt(g_file_new_for_path(path.c_str()));
+  const auto info = util::GObjectRef<GFileInfo>::adopt(
+      g_file_query_info(file.get(), G_FILE_ATTRIBUTE_STANDARD_CONTENT_TYPE, G_FILE_QUERY_INFO_NONE,
+                        nullptr, nullptr));
+  const char* type = info ? g_file_info_get_content_type(info.get()) : nullptr;
+  if (type == nullptr) return false;
+  for (const char* program : PROGRAM_TYPES) {
+    if (g_content_type_is_a(type, program)) return true;
+  }
+  if (!g_content_type_can_be_executable(type)) return false;
+  return !g_content_type_is_a(type, "text/plain") ||
+         g_content_type_is_a(type, "application/x-executable");
+}
+
+bool is_utf8(const std::string& path) { return g_utf8_validate(path.c_str(), -1, nullptr); }
+
+// The Downloads folder, or the home folder when WebKit cannot write into it: WebKit takes a
+// destination as text, so a folder whose name is not UTF-8 (named on an older system) gets
+// nothing, and without a word.
+std::optional<std::string> writable_download_folder() {
+  if (auto folder = util::download_folder(); folder && is_utf8(*folder)) return folder;
+  const char* home = g_getenv("HOME");
+  if (home != nullptr && g_path_is_absolute(home) && is_utf8(home)) return std::string(home);
+  return std::nullopt;
+}
+
+// A path as the user reads it, whatever its bytes.
+std::string display_path(const std::string& path) {
+  const util::GText name(g_filename_display_name(path.c_str()));
+  return name ? name.get() : "";
+}
+
 void open_with_default_handler(const std::string& path) {
   const util::GText uri(g_filename_to_uri(path.c_str(), nullptr, nullptr));
   if (!uri) return;
@@ -102,15 +140,16 @@ bool is_download_response(WebKitResponsePolicyDecision* decision) {
 
 Downloads::Downloads(WebKitWebContext* context, WebKitWebView* web_view,
                      DesktopNotifications& notifications)
-    : context_(context), web_view_(web_view), notifications_(notifications) {
+    : context_(context),
+      web_view_(web_view),
+      notifications_(notifications),
+      input_(GTK_WIDGET(web_view)) {
   g_signal_connect(context_, "download-started", G_CALLBACK(on_started), this);
-  // Only watches: the navigation hooks, connected before, decide.
-  g_signal_connect(web_view_, "decide-policy", G_CALLBACK(on_decide_policy), this);
 }
 
 Downloads::~Downloads() {
   g_signal_handlers_disconnect_by_data(context_, this);
-  g_signal_handlers_disconnect_by_data(web_view_, this);
+  notifications_.close(held_back_notice_);  // its action would start a download here
   for (auto& [download, active] : active_) {
     g_signal_handlers_disconnect_by_data(download, this);
     webkit_download_cancel(download);
@@ -118,45 +157,34 @@ Downloads::~Downloads() {
   }
 }
 
-gboolean Downloads::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
-                                     WebKitPolicyDecisionType type, gpointer data) {
-  if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) return FALSE;
-  WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(
-      WEBKIT_NAVIGATION_POLICY_DECISION(decision));
-  if (!webkit_navigation_action_is_user_gesture(action)) return FALSE;
-  WebKitURIRequest* request = webkit_navigation_action_get_request(action);
-  const char* uri = request != nullptr ? webkit_uri_request_get_uri(request) : nullptr;
-  if (uri == nullptr) return FALSE;
-  auto& gestures = static_cast<Downloads*>(data)->gestures_;
-  gestures.emplace_back(uri, Clock::now());
-  if (gestures.size() > MAX_GESTURES) gestures.pop_front();
-  return FALSE;
-}
-
-bool Downloads::started_by_gesture(const char* uri) {
-  const auto now = Clock::now();
-  for (auto it = gestures_.begin(); it != gestures_.end(); ++it) {
-    if (it->first == uri && now - it->second < GESTURE_LIFETIME) {
-      gestures_.erase(it);  // one gesture, one download
-      return true;
-    }
-  }
-  return false;
-}
-
 void Downloads::on_started(WebKitWebContext*, WebKitDownload* download, gpointer data) {
   auto* self = static_cast<Downloads*>(data);
-  const std::string uri = request_uri(download);
-  if (!self->limiter_.admit(self->started_by_gesture(uri.c_str()), Clock::now())) {
-    g_printerr("tavelmir: a download the page started by itself was refused (%s)\n", uri.c_str());
-    webkit_download_cancel(download);
-    return;
-  }
-  self->active_.emplace(download,
-                        Active{util::GObjectRef<WebKitDownload>::retain(download), {}, {}, {}});
-  g_signal_connect(download, "decide-destination", G_CALLBACK(on_decide_destination), self);
-  g_signal_connect(download, "failed", G_CALLBACK(on_failed), self);
-  g_signal_connect(download, "finished", G_CALLBACK(on_finished), self);
+  if (self->active_.contains(download)) return;  // started by download_for_user
+  const bool admitted = self->starting_for_user_ || self->limiter_.admit(self->input_.last_input());
+  self->follow(download, !admitted);
+}
+
+void Downloads::follow(WebKitDownload* download, bool held_back) {
+  if (!held_back) held_back_in_a_row_ = 0;
+  active_.emplace(
+      download,
+      Active{util::GObjectRef<WebKitDownload>::retain(download), {}, {}, {}, held_back, false});
+  g_signal_connect(download, "decide-destination", G_CALLBACK(on_decide_destination), this);
+  g_signal_connect(download, "failed", G_CALLBACK(on_failed), this);
+  g_signal_connect(download, "finished", G_CALLBACK(on_finished), this);
+}
+
+// The user asked for it in a notice: it goes ahead whatever the limiter would say, under the
+// name it had (a blob: URL alone names nothing).
+void Downloads::download_for_user(const std::string& uri, const std::string& name) {
+  starting_for_user_ = true;
+  const auto download =
+      util::GObjectRef<WebKitDownload>::adopt(webkit_web_view_download_uri(web_view_, uri.c_str()));
+  starting_for_user_ = false;
+  if (!download) return;
+  // Followed already when the context told of it at once.
+  if (!active_.contains(download.get())) follow(download.get(), false);
+  active_.at(download.get()).name = name;
 }
 
 gboolean Downloads::on_decide_destination(WebKitDownload* download, const char* suggested,
@@ -165,11 +193,19 @@ gboolean Downloads::on_decide_destination(WebKitDownload* download, const char* 
   const auto found = self->active_.find(download);
   if (found == self->active_.end()) return FALSE;
   Active& active = found->second;
-  active.name = safe_download_name(suggested != nullptr ? suggested : "", request_uri(download));
-  const auto folder = util::download_folder();
+  if (active.name.empty()) {
+    active.name = safe_download_name(suggested != nullptr ? suggested : "", request_uri(download));
+  }
+  if (active.held_back) {
+    active.failed = true;
+    self->notify_held_back(active.name, request_uri(download));
+    webkit_download_cancel(download);
+    return TRUE;
+  }
+  const auto folder = writable_download_folder();
   if (!folder) {
     active.failed = true;
-    self->notify_failure(active.name, "there is no Downloads or home folder");
+    self->notify_failure(active.name, "there is no Downloads or home folder WebKit can write to");
     webkit_download_cancel(download);
     return TRUE;
   }
@@ -222,12 +258,35 @@ void Downloads::complete(Active& active) {
   }
   const std::string path = in_folder(active.folder, final_name);
   const std::string folder = active.folder;
+  // A program is shown in its folder, never opened.
+  const bool runnable = is_dangerous_download_name(final_name) || has_executable_content(path);
+  std::vector<NotificationAction> actions{{"open", "Open"}, {"folder", "Show in folder"}};
+  if (runnable) actions.erase(actions.begin());
   notifications_.show(
-      DesktopNotification{
-          "Downloaded " + final_name, path, {{"open", "Open"}, {"folder", "Show in folder"}}},
-      [path, folder](const std::string& key) {
-        if (key == "open" || key == "default") open_with_default_handler(path);
-        if (key == "folder") open_with_default_handler(folder);
+      DesktopNotification{"Downloaded " + final_name, display_path(path), std::move(actions)},
+      [path, folder, runnable](const std::string& key) {
+        const bool open = key == "open" || key == "default";
+        if (key == "folder" || (open && runnable)) {
+          open_with_default_handler(folder);
+        } else if (open) {
+          open_with_default_handler(path);
+        }
+      });
+}
+
+void Downloads::notify_held_back(const std::string& name, const std::string& uri) {
+  // One notice at a time: a page looping over downloads replaces it, naming the latest.
+  notifications_.close(held_back_notice_);
+  std::string body = "The page started this download without you asking for it.";
+  if (held_back_in_a_row_ == 1) body += " 1 earlier download was not saved either.";
+  if (held_back_in_a_row_ > 1) {
+    body += " " + std::to_string(held_back_in_a_row_) + " earlier downloads were not saved either.";
+  }
+  ++held_back_in_a_row_;
+  held_back_notice_ = notifications_.show(
+      DesktopNotification{"Download not saved: " + name, body, {{"download", "Download"}}},
+      [this, uri, name](const std::string& key) {
+        if (key == "download") download_for_user(uri, name);
       });
 }
 

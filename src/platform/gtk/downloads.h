@@ -3,20 +3,21 @@
 // written to a hidden temporary name and renamed, never over an existing file, to the first
 // free numbered name once complete; a failed or cancelled download leaves nothing. The user
 // hears of each file (or failure) through a desktop notification, whose actions open the
-// file or its folder with the default handler; nothing else is ever handed to it. Downloads
-// a page starts without a user gesture are limited (platform/download_limiter.h).
+// file or show its folder with the default handler (a program, script or installer is only
+// shown in its folder); nothing else is ever handed to it. Which downloads go ahead by
+// themselves is the limiter's decision (platform/download_limiter.h), from the user's acts
+// in the web view (user_input_watch.h); one it holds back is cancelled before any byte is
+// written, and a notice names it and offers to download it again, as the user's.
 #pragma once
 
 #include <webkit2/webkit2.h>
 
-#include <chrono>
-#include <deque>
 #include <map>
-#include <memory>
 #include <string>
 
 #include "platform/download_limiter.h"
 #include "platform/gtk/desktop_notifications.h"
+#include "platform/gtk/user_input_watch.h"
 #include "util/handles_linux.h"
 
 namespace tavelmir::platform::gtk {
@@ -27,9 +28,9 @@ bool is_download_response(WebKitResponsePolicyDecision* decision);
 
 class Downloads {
  public:
-  // Follows the downloads of `context` started by `web_view`'s pages; both and the
-  // notifications must outlive the object, which disconnects from them when dropped and
-  // cancels (and removes) the downloads still running.
+  // Follows the downloads of `context` started by `web_view`'s pages, and the user's acts in
+  // the web view; both and the notifications must outlive the object, which disconnects from
+  // them when dropped and cancels (and removes) the downloads still running.
   Downloads(WebKitWebContext* context, WebKitWebView* web_view,
             DesktopNotifications& notifications);
   ~Downloads();
@@ -39,9 +40,10 @@ class Downloads {
   struct Active {
     util::GObjectRef<WebKitDownload> download;
     std::string folder;
-    std::string name;            // the safe name, before numbering
+    std::string name;            // the safe name, before numbering; empty until decided
     std::string temporary_path;  // empty until the destination is decided
-    bool failed = false;
+    bool held_back = false;      // by the limiter: cancelled once its name is known
+    bool failed = false;         // or held back; the user was told
   };
 
  private:
@@ -50,20 +52,24 @@ class Downloads {
                                         gpointer self);
   static void on_failed(WebKitDownload* download, GError* error, gpointer self);
   static void on_finished(WebKitDownload* download, gpointer self);
-  static gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
-                                   WebKitPolicyDecisionType type, gpointer self);
 
-  bool started_by_gesture(const char* uri);
+  void follow(WebKitDownload* download, bool held_back);
+  void download_for_user(const std::string& uri, const std::string& name);
   void complete(Active& active);
   void notify_failure(const std::string& name, const std::string& why);
+  void notify_held_back(const std::string& name, const std::string& uri);
 
   WebKitWebContext* context_;
   WebKitWebView* web_view_;
   DesktopNotifications& notifications_;
+  UserInputWatch input_;
   DownloadLimiter limiter_;
   std::map<WebKitDownload*, Active> active_;
-  // The URIs of the latest navigations the user asked for, with when they were asked.
-  std::deque<std::pair<std::string, DownloadLimiter::Clock::time_point>> gestures_;
+  bool starting_for_user_ = false;  // while a notice's action starts a download
+  // The notice of the latest download held back (one at a time), and how many were held
+  // back since one last went ahead.
+  DesktopNotifications::Ticket held_back_notice_ = 0;
+  unsigned held_back_in_a_row_ = 0;
 };
 
 }  // namespace tavelmir::platform::gtk

@@ -60,17 +60,23 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
       return TRUE;
     case WEBKIT_POLICY_DECISION_TYPE_RESPONSE: {
       auto* response = WEBKIT_RESPONSE_POLICY_DECISION(decision);
-      // A file to save, of any frame, is saved (downloads.h): never handed out.
-      if (is_download_response(response)) {
+      WebKitURIRequest* request = webkit_response_policy_decision_get_request(response);
+      const char* uri = request != nullptr ? webkit_uri_request_get_uri(request) : nullptr;
+      const bool file = is_download_response(response);
+      // The main frame goes only where the hook lets it, a file there included (a refused
+      // one is handed out as a link, as the hook does); a file the page made itself is saved.
+      if (webkit_response_policy_decision_is_main_frame_main_resource(response) &&
+          !(file && is_page_made(uri)) && !navigation_allowed(hooks.callbacks().navigation, uri)) {
+        webkit_policy_decision_ignore(decision);
+        return TRUE;
+      }
+      // A file to save, of a frame or of a place the main frame may go, is saved
+      // (downloads.h).
+      if (file) {
         webkit_policy_decision_download(decision);
         return TRUE;
       }
-      if (!webkit_response_policy_decision_is_main_frame_main_resource(response)) return FALSE;
-      WebKitURIRequest* request = webkit_response_policy_decision_get_request(response);
-      const char* uri = request != nullptr ? webkit_uri_request_get_uri(request) : nullptr;
-      if (navigation_allowed(hooks.callbacks().navigation, uri)) return FALSE;
-      webkit_policy_decision_ignore(decision);
-      return TRUE;
+      return FALSE;
     }
     default:
       return FALSE;

@@ -2,13 +2,15 @@
 //
 // WebKitGTK's navigation policy signal does not say which frame navigates; its response
 // policy does. So a navigation the user asked for (a user gesture) is asked of the
-// navigation hook at once, wherever it goes, as the main frame's would be. One that only a
-// page asked for starts when its scheme is one a frame may load (frame_navigation.h)
+// navigation hook at once, wherever it goes, as the main frame's would be, unless it goes to
+// a blob: or data: URL the page made (a download link's file). That one, and one that only a
+// page asked for, starts when its scheme is one a frame may load (frame_navigation.h)
 // (about: and the shell's own as the hook says), and is otherwise cancelled, handing
-// nothing out; once its response arrives, the
-// main frame's is asked of the hook (and dropped when refused) while a frame's loads. A main-frame
-// load of that kind that fails before any response is asked of the hook too, so that a refused link
-// is handed out as before and no error page takes the service page's place.
+// nothing out. Once its response arrives, the main frame's is asked of the hook (and
+// dropped when refused), a file to save included, unless it is a file the page made; a
+// frame's loads, or is saved when it is a file. A main-frame load of that kind that fails
+// before any response is asked of the hook too, so that a refused link is handed out as
+// before and no error page takes the service page's place.
 #pragma once
 
 #include <webkit2/webkit2.h>

@@ -1,9 +1,11 @@
-// How many downloads a page may start without the user: one, then none for the quiet period.
+// Which downloads go ahead by themselves: one per act of the user, and one before the first.
 #include "platform/download_limiter.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <optional>
+#include <vector>
 
 namespace tavelmir::platform {
 namespace {
@@ -13,46 +15,55 @@ using Clock = DownloadLimiter::Clock;
 
 const Clock::time_point T0 = Clock::time_point{} + 1000s;
 
+// An act of the user at `act`, or a download starting (act empty) that should be `admitted`.
 struct Step {
-  Clock::duration at;
-  bool user_gesture;
-  bool admitted;
+  std::optional<Clock::duration> act;
+  bool admitted = false;
 };
+
+constexpr Step download(bool admitted) { return Step{std::nullopt, admitted}; }
+constexpr Step act(Clock::duration at) { return Step{at, false}; }
 
 void run(const std::vector<Step>& steps) {
   DownloadLimiter limiter;
+  std::optional<Clock::time_point> last_act;
   int index = 0;
   for (const auto& step : steps) {
-    EXPECT_EQ(limiter.admit(step.user_gesture, T0 + step.at), step.admitted) << "step " << index;
+    if (step.act) {
+      last_act = T0 + *step.act;
+    } else {
+      EXPECT_EQ(limiter.admit(last_act), step.admitted) << "step " << index;
+    }
     ++index;
   }
 }
 
 TEST(DownloadLimiter, APageLoopGetsOneDownload) {
-  std::vector<Step> steps{{0s, false, true}};
-  for (int i = 1; i < 20; ++i) steps.push_back({i * 10ms, false, false});
+  std::vector<Step> steps{download(true)};
+  for (int i = 1; i < 20; ++i) steps.push_back(download(false));
   run(steps);
 }
 
-TEST(DownloadLimiter, TheQuietPeriodRunsFromTheLastAdmittedDownload) {
-  run({{0s, false, true},
-       {9s, false, false},
-       {9999ms, false, false},
-       {10s, false, true},
-       {15s, false, false},
-       {20s, false, true}});
+TEST(DownloadLimiter, AfterThePagesOwnDownloadOnlyTheUsersActLetsTheNextThrough) {
+  run({download(true), download(false), act(60s), download(true), download(false)});
 }
 
-TEST(DownloadLimiter, UserGesturesAreNeverLimited) {
-  run({{0s, false, true},
-       {1s, true, true},
-       {1s, true, true},
-       {2s, false, false},
-       {2s, true, true}});
+TEST(DownloadLimiter, OneClickVouchesForOneDownload) {
+  run({act(1s), download(true), download(false), download(false), act(2s), download(true),
+       download(false)});
 }
 
-TEST(DownloadLimiter, GesturesDoNotUseUpThePagesOneDownload) {
-  run({{0s, true, true}, {0s, true, true}, {1s, false, true}, {2s, false, false}});
+TEST(DownloadLimiter, EachOfTwoQuickExportsIsTheUsers) {
+  run({act(0s), download(true), act(3s), download(true)});
+}
+
+TEST(DownloadLimiter, ActsDoNotAddUp) {
+  run({act(1s), act(2s), act(3s), download(true), download(false)});
+}
+
+TEST(DownloadLimiter, AnActWithNoDownloadLeavesTheNextOneItsTurn) {
+  // The page's own first download came before; the act still lets a slow export through.
+  run({download(true), act(5s), download(true), download(false)});
 }
 
 }  // namespace

@@ -55,12 +55,37 @@ INSTANTIATE_TEST_SUITE_P(
                                PAGE, "a_b"},
                       NameCase{"RightToLeftOverride", "invoice\xe2\x80\xaegpj.exe", PAGE,
                                "invoice_gpj.exe"},
+                      // Marks that reorder, break or hide what the user reads.
+                      NameCase{"ArabicLetterMark", "a\u061cb.exe", PAGE, "a_b.exe"},
+                      NameCase{"LineSeparator", "a\u2028b.txt", PAGE, "a_b.txt"},
+                      NameCase{"ParagraphSeparator", "a\u2029b.txt", PAGE, "a_b.txt"},
+                      NameCase{"ZeroWidthSpace", "pay\u200bpal.pdf", PAGE, "pay_pal.pdf"},
+                      NameCase{"ByteOrderMark", "\ufeffreport.csv", PAGE, "_report.csv"},
+                      NameCase{"HangulFiller", "a\u3164b.txt", PAGE, "a_b.txt"},
+                      NameCase{"HalfwidthHangulFiller", "a\uffa0b.txt", PAGE, "a_b.txt"},
+                      NameCase{"WordJoiner", "a\u2060b.txt", PAGE, "a_b.txt"},
+                      NameCase{"SoftHyphen", "a\u00adb.txt", PAGE, "a_b.txt"},
+                      NameCase{"MongolianVowelSeparator", "a\u180eb.txt", PAGE, "a_b.txt"},
+                      NameCase{"TagCharacter", "a\U000e0041b.txt", PAGE, "a_b.txt"},
+                      NameCase{"OnlyInvisible", "\u200b\ufeff", PAGE, "__"},
+                      // Joiners that scripts and emoji need stay.
+                      NameCase{"ZeroWidthJoinerInEmoji", "\U0001f469\u200d\U0001f4bb.png", PAGE,
+                               "\U0001f469\u200d\U0001f4bb.png"},
+                      NameCase{"ZeroWidthNonJoinerInPersian",
+                               "\u0645\u06cc\u200c\u062e\u0648\u0627\u0647\u0645.txt", PAGE,
+                               "\u0645\u06cc\u200c\u062e\u0648\u0627\u0647\u0645.txt"},
                       NameCase{"WindowsForbidden", "a<b>c:d\"e|f?g*h", PAGE, "a_b_c_d_e_f_g_h"},
                       NameCase{"InvalidUtf8", "caf\xe9.txt", PAGE, "caf_.txt"},
                       NameCase{"ReservedWithExtension", "CON.txt", PAGE, "_CON.txt"},
                       NameCase{"ReservedLowerCase", "nul", PAGE, "_nul"},
                       NameCase{"ReservedTwoExtensions", "com1.tar.gz", PAGE, "_com1.tar.gz"},
                       NameCase{"ReservedWithSpace", "lpt9 .txt", PAGE, "_lpt9 .txt"},
+                      NameCase{"ReservedConsoleInput", "CONIN$", PAGE, "_CONIN$"},
+                      NameCase{"ReservedConsoleOutput", "conout$.txt", PAGE, "_conout$.txt"},
+                      NameCase{"ReservedSuperscriptDigit", "COM\u00b9.txt", PAGE, "_COM\u00b9.txt"},
+                      NameCase{"ReservedSuperscriptThree", "lpt\u00b3", PAGE, "_lpt\u00b3"},
+                      NameCase{"NotReservedSuperscriptFour", "COM\u2074", PAGE, "COM\u2074"},
+                      NameCase{"NotReservedConinWithoutDollar", "CONIN.txt", PAGE, "CONIN.txt"},
                       NameCase{"NotReservedCom0", "COM0.txt", PAGE, "COM0.txt"},
                       NameCase{"NotReservedLonger", "CONSOLE.txt", PAGE, "CONSOLE.txt"},
                       // Nothing usable suggested: the URL's last path segment, then the fallback.
@@ -96,9 +121,42 @@ TEST(SafeDownloadNameLength, ACutLeavesNoTrailingDotOrSpace) {
   EXPECT_EQ(name, std::string(MAX_DOWNLOAD_NAME_BYTES - 6, 'a') + ".txt");
 }
 
+TEST(SafeDownloadNameLength, AReservedNameAtTheLimitStaysWithinItAfterItsPrefix) {
+  const std::string names[] = {
+      "CON." + std::string(MAX_DOWNLOAD_NAME_BYTES - 4, 'x'),
+      "aux." + std::string(MAX_DOWNLOAD_NAME_BYTES, 'x'),
+      "NUL." + std::string(MAX_DOWNLOAD_NAME_BYTES - 7, 'x') + ".txt",
+      // Reserved only once the cut leaves "CON" and spaces, which go.
+      "CON" + std::string(MAX_DOWNLOAD_NAME_BYTES, ' ') + "x",
+  };
+  for (const auto& suggested : names) {
+    const std::string name = safe_download_name(suggested, PAGE);
+    EXPECT_LE(name.size(), MAX_DOWNLOAD_NAME_BYTES) << name;
+    EXPECT_EQ(name.front(), '_') << name;
+  }
+}
+
 TEST(SafeDownloadNameLength, NamesAtTheLimitStayWhole) {
   const std::string exact = std::string(MAX_DOWNLOAD_NAME_BYTES - 4, 'r') + ".csv";
   EXPECT_EQ(safe_download_name(exact, PAGE), exact);
+}
+
+TEST(DangerousDownloadName, ProgramsScriptsAndInstallersInAnyCase) {
+  for (const char* name :
+       {"setup.exe", "SETUP.EXE",  "Setup (1).Exe", "a.msi",       "run.bat",    "run.cmd",
+        "x.com",     "x.scr",      "tool.jar",      "app.desktop", "install.sh", "tool.py",
+        "tool.pl",   "nvidia.run", "Tool.AppImage", "pkg.deb",     "pkg.rpm",    "x.ps1",
+        "x.vbs",     "x.js",       "_.bashrc.sh"}) {
+    EXPECT_TRUE(is_dangerous_download_name(name)) << name;
+  }
+}
+
+TEST(DangerousDownloadName, DocumentsAndDataAreNot) {
+  for (const char* name :
+       {"report.csv", "notes.txt", "photo.jpeg", "archive.tar.gz", "exe", "README", "data.bin",
+        "setup.exe.txt", "json.json", "x.jsx", "x.s", ".", "a."}) {
+    EXPECT_FALSE(is_dangerous_download_name(name)) << name;
+  }
 }
 
 struct NumberedCase {
