@@ -22,12 +22,11 @@ class PagePrints {
 
   // A new document in the main frame.
   void page_loaded() { unprompted_answered_ = false; }
-  // A key or a button pressed by the user in the window.
-  void user_input(Clock::time_point now) { last_input_ = now; }
 
-  // Whether the page's call at `now` opens the dialog; an answered one uses up what
-  // vouched for it.
-  bool admit(Clock::time_point now);
+  // Whether the page's call at `now` opens the dialog, `last_input` being when the user
+  // last pressed a key or button in the window (none yet: nullopt); an answered call uses up
+  // what vouched for it.
+  bool admit(Clock::time_point now, std::optional<Clock::time_point> last_input);
 
   // The dialog's life, from any source (the page's call, the shell's own print key).
   void dialog_opened() { dialog_open_ = true; }
@@ -35,7 +34,7 @@ class PagePrints {
   bool dialog_open() const { return dialog_open_; }
 
  private:
-  std::optional<Clock::time_point> last_input_;
+  std::optional<Clock::time_point> used_input_;  // the input that vouched last
   bool unprompted_answered_ = false;
   bool dialog_open_ = false;
 };

@@ -102,7 +102,7 @@ void GtkNativeWindow::connect_signals() {
   shell_keys_->connect(window_, web_view_);
   permission_requests_->connect(web_view_);
   page_notifications_->connect(web_view_);
-  printing_->connect(window_, web_view_);
+  printing_->connect(web_view_);
 }
 
 void GtkNativeWindow::disconnect_signals() {

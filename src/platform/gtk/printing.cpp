@@ -18,17 +18,12 @@ GtkWindow* window_of(WebKitWebView* web_view) {
 
 }  // namespace
 
-void Printing::connect(GtkWindow* window, WebKitWebView* web_view) {
+void Printing::connect(WebKitWebView* web_view) {
   disconnect();
-  window_ = window;
   web_view_ = web_view;
+  input_.emplace(GTK_WIDGET(web_view));
   g_signal_connect(web_view, "print", G_CALLBACK(on_print), this);
   g_signal_connect(web_view, "load-changed", G_CALLBACK(on_load_changed), this);
-  // The user's input, before the page has it: keys come to the window first, buttons and
-  // touches to the web view.
-  g_signal_connect(window, "key-press-event", G_CALLBACK(on_input), this);
-  g_signal_connect(web_view, "button-press-event", G_CALLBACK(on_input), this);
-  g_signal_connect(web_view, "touch-event", G_CALLBACK(on_input), this);
   // After the web view's own handler, so it sees only the keys the page did not take:
   // WebKit hands those back once the page has had them.
   g_signal_connect_after(web_view, "key-press-event", G_CALLBACK(on_key_left_by_page), this);
@@ -36,7 +31,7 @@ void Printing::connect(GtkWindow* window, WebKitWebView* web_view) {
 
 void Printing::disconnect() {
   if (web_view_ == nullptr) return;
-  g_signal_handlers_disconnect_by_data(std::exchange(window_, nullptr), this);
+  input_.reset();
   g_signal_handlers_disconnect_by_data(std::exchange(web_view_, nullptr), this);
 }
 
@@ -63,7 +58,7 @@ gboolean Printing::on_print(WebKitWebView* web_view, WebKitPrintOperation* opera
                             gpointer data) {
   auto* self = static_cast<Printing*>(data);
   // Handled either way: WebKit would otherwise open the dialog itself.
-  if (!self->state_->prints.admit(Clock::now())) {
+  if (!self->state_->prints.admit(Clock::now(), self->input_->last_input())) {
     self->state_->trace.note("print call refused");
     return TRUE;
   }
@@ -77,15 +72,6 @@ gboolean Printing::on_key_left_by_page(GtkWidget*, GdkEventKey* event, gpointer 
   if (event->keyval != GDK_KEY_p && event->keyval != GDK_KEY_P) return FALSE;
   static_cast<Printing*>(data)->print_page();
   return TRUE;
-}
-
-gboolean Printing::on_input(GtkWidget*, GdkEvent* event, gpointer data) {
-  // Presses only: a release or a touch's motion follows a press already counted.
-  const GdkEventType type = gdk_event_get_event_type(event);
-  if (type == GDK_KEY_PRESS || type == GDK_BUTTON_PRESS || type == GDK_TOUCH_BEGIN) {
-    static_cast<Printing*>(data)->state_->prints.user_input(Clock::now());
-  }
-  return FALSE;
 }
 
 void Printing::on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {

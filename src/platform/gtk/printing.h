@@ -9,8 +9,10 @@
 #include <webkit2/webkit2.h>
 
 #include <memory>
+#include <optional>
 
 #include "platform/gtk/ui_trace.h"
+#include "platform/gtk/user_input_watch.h"
 #include "platform/page_prints.h"
 
 namespace tavelmir::platform::gtk {
@@ -22,7 +24,7 @@ class Printing {
   Printing(const Printing&) = delete;
   Printing& operator=(const Printing&) = delete;
 
-  void connect(GtkWindow* window, WebKitWebView* web_view);
+  void connect(WebKitWebView* web_view);
   void disconnect();
 
   // Opens the print dialog for the page as the user asked; returns when it is closed, at
@@ -40,12 +42,11 @@ class Printing {
                          WebKitPrintOperation* operation);
   static gboolean on_print(WebKitWebView* web_view, WebKitPrintOperation* operation, gpointer self);
   static gboolean on_key_left_by_page(GtkWidget* web_view, GdkEventKey* event, gpointer self);
-  static gboolean on_input(GtkWidget* widget, GdkEvent* event, gpointer self);
   static void on_load_changed(WebKitWebView* web_view, WebKitLoadEvent event, gpointer self);
 
   std::shared_ptr<State> state_;
-  GtkWindow* window_ = nullptr;  // connected to, not owned
-  WebKitWebView* web_view_ = nullptr;
+  WebKitWebView* web_view_ = nullptr;    // connected to, not owned
+  std::optional<UserInputWatch> input_;  // while connected
 };
 
 }  // namespace tavelmir::platform::gtk

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -74,6 +75,7 @@ TEST(PagePrints, AnswersTheUsersCallsAndAPagesFirst) {
   for (const auto& c : CASES) {
     SCOPED_TRACE(c.name);
     PagePrints prints;
+    std::optional<Clock::time_point> last_input;
     int index = 0;
     for (const auto& step : c.steps) {
       const auto now = T0 + step.at;
@@ -82,10 +84,10 @@ TEST(PagePrints, AnswersTheUsersCallsAndAPagesFirst) {
           prints.page_loaded();
           break;
         case Event::Input:
-          prints.user_input(now);
+          last_input = now;
           break;
         case Event::Call:
-          EXPECT_EQ(prints.admit(now), step.answered) << "step " << index;
+          EXPECT_EQ(prints.admit(now, last_input), step.answered) << "step " << index;
           break;
         case Event::Opened:
           prints.dialog_opened();
