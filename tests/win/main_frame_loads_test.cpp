@@ -11,26 +11,14 @@
 #include <vector>
 
 #include "platform/win32/offline_page.h"
+#include "support/fake_retry_timer.h"
 
 namespace tavelmir::platform::win32 {
 namespace {
 
 using namespace std::chrono_literals;
 
-struct FakeTimer final : RetryTimer {
-  struct State {
-    std::function<void()> fire;
-    std::vector<std::chrono::milliseconds> started;
-  };
-  explicit FakeTimer(State& state) : state(state) {}
-  ~FakeTimer() override { state.fire = nullptr; }
-  void start(std::chrono::milliseconds delay, std::function<void()> fire) override {
-    state.started.push_back(delay);
-    state.fire = std::move(fire);
-  }
-  void stop() override { state.fire = nullptr; }
-  State& state;
-};
+using testing::FakeTimer;
 
 NavigationEnd ended(wv2::COREWEBVIEW2_WEB_ERROR_STATUS status, int http_status = 0) {
   return NavigationEnd{false, status, http_status};

@@ -7,25 +7,14 @@
 #include <string>
 #include <vector>
 
+#include "support/fake_retry_timer.h"
+
 namespace tavelmir::platform {
 namespace {
 
 using namespace std::chrono_literals;
 
-struct FakeTimer final : RetryTimer {
-  struct State {
-    std::function<void()> fire;
-    std::vector<std::chrono::milliseconds> started;
-  };
-  explicit FakeTimer(State& state) : state(state) {}
-  ~FakeTimer() override { state.fire = nullptr; }
-  void start(std::chrono::milliseconds delay, std::function<void()> fire) override {
-    state.started.push_back(delay);
-    state.fire = std::move(fire);
-  }
-  void stop() override { state.fire = nullptr; }
-  State& state;
-};
+using testing::FakeTimer;
 
 struct FakeMonitor final : NetworkMonitor {
   explicit FakeMonitor(std::function<void()>& changed) : changed(changed) {}

@@ -9,6 +9,8 @@
 #include <optional>
 #include <string>
 
+#include "support/scoped_variable_linux.h"
+
 namespace tavelmir::util {
 namespace {
 
@@ -21,27 +23,7 @@ std::optional<std::string> in_launch_environment(GAppLaunchContext* context, con
   return result;
 }
 
-// Sets a variable for one test and puts back what was there.
-class ScopedVariable {
- public:
-  ScopedVariable(const char* name, const char* value) : name_(name) {
-    if (const char* old = std::getenv(name)) old_ = old;
-    ::setenv(name, value, 1);
-  }
-  ~ScopedVariable() {
-    if (old_) {
-      ::setenv(name_, old_->c_str(), 1);
-    } else {
-      ::unsetenv(name_);
-    }
-  }
-  ScopedVariable(const ScopedVariable&) = delete;
-  ScopedVariable& operator=(const ScopedVariable&) = delete;
-
- private:
-  const char* name_;
-  std::optional<std::string> old_;
-};
+using testing::ScopedVariable;
 
 TEST(ChildLaunch, AVariableTheProcessSetItselfIsNotPassedOn) {
   constexpr const char* ADDED = "TAVELMIR_TEST_SET_BY_THE_SHELL";
