@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""Sums the test results of every layer into one closing line: "N passed, N failed".
+"""Sums the test results of every layer into one closing line: "N passed, N failed", after
+the slowest tests of all layers when asked (--slowest N).
 
 Each argument is LABEL=DIR, where DIR holds ctest.xml (ctest's JUnit report) and gtest/,
 into which GoogleTest executables write their own XML (named after the ctest test).
@@ -30,10 +31,13 @@ def gtest_counts(path):
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--stage-failures", type=int, default=0)
+    parser.add_argument("--slowest", type=int, default=0,
+                        help="also list this many of the slowest tests of all layers")
     parser.add_argument("layers", nargs="*")
     args = parser.parse_args()
 
     total_passed = total_failed = total_skipped = 0
+    timings = []  # (seconds, "label: test")
     for layer in args.layers:
         label, _, directory = layer.partition("=")
         report = os.path.join(directory, "ctest.xml")
@@ -50,6 +54,10 @@ def main():
             if case.get("status") in ("notrun", "disabled"):
                 skipped += 1
                 continue
+            try:
+                timings.append((float(case.get("time", "0")), f"{label}: {name}"))
+            except ValueError:
+                pass
             counts = gtest_counts(os.path.join(directory, "gtest", name + ".xml"))
             if counts is None:
                 passed, failed = passed + ok, failed + (not ok)
@@ -66,6 +74,11 @@ def main():
         total_passed += passed
         total_failed += failed
         total_skipped += skipped
+
+    if args.slowest > 0 and timings:
+        print(f"slowest tests (of {len(timings)}):")
+        for seconds, name in sorted(timings, reverse=True)[:args.slowest]:
+            print(f"  {seconds:7.1f} s  {name}")
 
     total_failed += args.stage_failures
     line = f"{total_passed} passed, {total_failed} failed"
