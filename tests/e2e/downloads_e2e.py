@@ -180,8 +180,9 @@ class DownloadsTest(harness.ShellTestCase):
         self.wait_for_files(3)
         self.click_row(2)
         self.wait_for_files(4)
-        notices = self.wait_for_notices(4)
-        time.sleep(1.0)
+        self.wait_for_notices(4)
+        time.sleep(1.0)  # anything more would be here by now
+        notices = self.notices()
         self.assertEqual(self.files(), ["data.bin", "notes.txt", "report (1).csv", "report.csv"])
         self.assert_file("report.csv", download_bytes(5000))
         self.assert_file("report (1).csv", download_bytes(5000))
@@ -207,9 +208,10 @@ class DownloadsTest(harness.ShellTestCase):
     def test_downloads_a_dropped_connection_leaves_no_file_and_a_failure_notice(self):
         self.start([("/download/big.bin?size=4000000&drop=1", None)])
         self.click_row(0)
-        notices = self.wait_for_notices(1)
-        time.sleep(1.0)
-        self.assertEqual(len(notices), 1)
+        self.wait_for_notices(1)
+        time.sleep(1.0)  # a second notice (a "Downloaded" one, say) would be here by now
+        notices = self.notices()
+        self.assertEqual(len(notices), 1, notices)
         self.assertTrue(notices[0]["summary"].startswith("Download failed"), notices[0])
         self.assertEqual(self.files(), [], "no partial file")
 
