@@ -7,8 +7,6 @@ Run: crashed_page_e2e.py --shell PATH --cert-dir DIR [--display wayland] [unitte
 The shell must be built for https://localhost:47443 with DIR/cert.pem as its trusted test
 certificate.
 """
-import os
-import signal
 import subprocess
 
 import harness
@@ -16,29 +14,6 @@ import harness
 CRASH_LIMIT = 3  # crashes within a minute after which the shell shows its own page
 PAGE_WHITE = "FFFFFF"  # the test service's page
 LINK_BLUE = "#3D6CF0"  # the link on the shell's own page
-
-
-def children(pid):
-    try:
-        with open(f"/proc/{pid}/task/{pid}/children") as f:
-            return [int(child) for child in f.read().split()]
-    except OSError:
-        return []
-
-
-def web_processes(pid):
-    """The WebKit web content processes among the descendants of pid."""
-    found, stack = [], children(pid)
-    while stack:
-        child = stack.pop()
-        try:
-            with open(f"/proc/{child}/comm") as f:
-                if f.read().strip().startswith("WebKitWebProces"):
-                    found.append(child)
-        except OSError:
-            continue
-        stack.extend(children(child))
-    return found
 
 
 class CrashedPageTest(harness.ShellTestCase):
@@ -57,16 +32,6 @@ class CrashedPageTest(harness.ShellTestCase):
 
     def root_requests(self):
         return len([r for r in self.service.requests() if r[0].startswith("GET / ")])
-
-    def kill_web_process(self):
-        """Kills the web content process; returns its pid."""
-        pids = harness.wait_for(lambda: web_processes(self.shell.process.pid), 30,
-                                "the shell's web content process")
-        self.assertEqual(len(pids), 1, f"one web content process: {pids}")
-        os.kill(pids[0], signal.SIGKILL)
-        harness.wait_for(lambda: pids[0] not in web_processes(self.shell.process.pid), 10,
-                         "the web content process to end")
-        return pids[0]
 
     def client_colours(self):
         """Every colour in the window's client area, as '#RRGGBB'."""

@@ -18,6 +18,7 @@ import http.server
 import os
 import re
 import shutil
+import signal
 import ssl
 import subprocess
 import sys
@@ -283,6 +284,29 @@ def on_wayland_only(case):
     return case
 
 
+def children(pid):
+    try:
+        with open(f"/proc/{pid}/task/{pid}/children") as f:
+            return [int(child) for child in f.read().split()]
+    except OSError:
+        return []
+
+
+def web_processes(pid):
+    """The WebKit web content processes among the descendants of pid."""
+    found, stack = [], children(pid)
+    while stack:
+        child = stack.pop()
+        try:
+            with open(f"/proc/{child}/comm") as f:
+                if f.read().strip().startswith("WebKitWebProces"):
+                    found.append(child)
+        except OSError:
+            continue
+        stack.extend(children(child))
+    return found
+
+
 class ShellTestCase(unittest.TestCase):
     """The base of every end-to-end case. main() sets `executable` (the shell to test),
     `cert_dir` (the test certificate's folder) and `options` (the script's own options);
@@ -336,6 +360,16 @@ class ShellTestCase(unittest.TestCase):
         self.addCleanup(shell.stop)
         shell.start()
         return shell
+
+    def kill_web_process(self):
+        """Kills the web content process; returns its pid."""
+        pids = wait_for(lambda: web_processes(self.shell.process.pid), 30,
+                        "the shell's web content process")
+        self.assertEqual(len(pids), 1, f"one web content process: {pids}")
+        os.kill(pids[0], signal.SIGKILL)
+        wait_for(lambda: pids[0] not in web_processes(self.shell.process.pid), 10,
+                 "the web content process to end")
+        return pids[0]
 
     def report_shell_output(self, shell):
         text = shell.error_output().strip()

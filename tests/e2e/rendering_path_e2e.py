@@ -8,11 +8,9 @@ The shell must be built for https://localhost:47443 with DIR/cert.pem as its tru
 certificate.
 """
 import os
-import signal
 from pathlib import Path
 
 import harness
-from crashed_page_e2e import web_processes
 
 ROOT_DELAY = 4.0  # seconds before the service answers /: the page cannot paint before that
 SWITCHED = "ended before the first paint; rendering on the accelerated path"
@@ -35,14 +33,6 @@ class RenderingPathTest(harness.ShellTestCase):
 
     def loads(self):
         return len(self.reports("load"))
-
-    def kill_web_process(self):
-        pids = harness.wait_for(lambda: web_processes(self.shell.process.pid), 30,
-                                "the shell's web content process")
-        self.assertEqual(len(pids), 1, f"one web content process: {pids}")
-        os.kill(pids[0], signal.SIGKILL)
-        harness.wait_for(lambda: pids[0] not in web_processes(self.shell.process.pid), 10,
-                         "the web content process to end")
 
     def wait_for_white_page(self):
         def centre():

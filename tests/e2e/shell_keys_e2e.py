@@ -15,7 +15,6 @@ import subprocess
 import time
 
 import harness
-from crashed_page_e2e import web_processes
 
 CRASH_LIMIT = 3  # crashes within a minute after which the shell shows its own page
 LINK_BLUE = "#3D6CF0"  # the link on the shell's own page
@@ -217,8 +216,9 @@ class ShellKeysTest(harness.ShellTestCase):
         # Had the reloads counted, this one would be past the limit and the shell's own page
         # would show instead of a new load.
         loads = len(self.reports("load"))
-        for pid in harness.wait_for(lambda: web_processes(self.shell.process.pid), 30,
-                                    "the shell's web content process"):
+        for pid in harness.wait_for(
+                lambda: harness.web_processes(self.shell.process.pid), 30,
+                "the shell's web content process"):
             os.kill(pid, signal.SIGKILL)
         harness.wait_for(lambda: len(self.reports("load")) > loads, 30,
                          "the page to load again after the crash")
@@ -227,7 +227,7 @@ class ShellKeysTest(harness.ShellTestCase):
 
     def test_a_page_that_takes_a_reload_key_and_then_works_is_left_alone(self):
         self.start(page=OWN_RELOAD_KEYS_PAGE)
-        processes = web_processes(self.shell.process.pid)
+        processes = harness.web_processes(self.shell.process.pid)
         for keys, key in (("F5", "F5"), ("ctrl+r", "r")):
             roots = self.root_requests()
             unresponsive = self.ui_lines().count("page unresponsive")
@@ -238,7 +238,7 @@ class ShellKeysTest(harness.ShellTestCase):
             self.assertGreater(self.ui_lines().count("page unresponsive"), unresponsive,
                                f"WebKit reported the busy page after {keys}")
             self.assertEqual(self.root_requests(), roots, f"the page was loaded again ({keys})")
-        self.assertEqual(web_processes(self.shell.process.pid), processes,
+        self.assertEqual(harness.web_processes(self.shell.process.pid), processes,
                          "the page's web process was ended")
         self.assertEqual([r.get("draft") for r in self.reports("worked")], ["unsaved draft"] * 2)
         self.assertFalse([line for line in self.ui_lines() if line.startswith("reload of") or

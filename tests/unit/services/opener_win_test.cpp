@@ -11,27 +11,14 @@
 #include <vector>
 
 #include "support/temporary_folder.h"
+#include "support/working_directory.h"
 
 namespace tavelmir::services {
 namespace {
 
 namespace fs = std::filesystem;
 
-class WorkingDirectory {
- public:
-  explicit WorkingDirectory(const fs::path& folder) : previous_(fs::current_path()) {
-    fs::current_path(folder);
-  }
-  ~WorkingDirectory() {
-    std::error_code ignored;
-    fs::current_path(previous_, ignored);
-  }
-  WorkingDirectory(const WorkingDirectory&) = delete;
-  WorkingDirectory& operator=(const WorkingDirectory&) = delete;
-
- private:
-  fs::path previous_;
-};
+using testing::WorkingDirectory;
 
 struct FolderCase {
   std::string name;
