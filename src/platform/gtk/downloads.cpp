@@ -280,7 +280,10 @@ void Downloads::notify_held_back(const std::string& name, const std::string& uri
   std::string body = "The page started this download without you asking for it.";
   if (held_back_in_a_row_ == 1) body += " 1 earlier download was not saved either.";
   if (held_back_in_a_row_ > 1) {
-    body += " " + std::to_string(held_back_in_a_row_) + " earlier downloads were not saved either.";
+    // Appended piece by piece: g++ 12 at -O3 warns falsely on " " + std::string.
+    body += ' ';
+    body += std::to_string(held_back_in_a_row_);
+    body += " earlier downloads were not saved either.";
   }
   ++held_back_in_a_row_;
   held_back_notice_ = notifications_.show(
