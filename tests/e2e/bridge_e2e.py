@@ -183,7 +183,17 @@ class BridgeTest(harness.ShellTestCase):
         # Typed keys go to the active window, which a loaded machine may make ours late.
         harness.wait_for(lambda: self.active_window() == self.window, 30,
                          f"the shell's window to be active (active: {self.active_window()})")
-        self.press("f")
+        # A key typed while the window manager is still giving the window the keyboard can
+        # be lost: it is typed again until the page has seen it, and never once it has (so a
+        # flood that never ends still fails the case).
+        for _ in range(6):
+            self.press("f")
+            try:
+                harness.wait_for(lambda: [r for r in self.reports("key") if r["key"] == "f"], 5,
+                                 "the page to see 'f'")
+                break
+            except harness.Timeout:
+                continue
         flood = harness.wait_for(lambda: self.reports("flood"), 120, "the flood's end")[0]
         self.assertEqual(flood["resolved"], "0")
         self.assertEqual(flood["rejected"], "10000")
