@@ -26,6 +26,7 @@ SERVICE_PAGE = """<!doctype html>
   const ipc = window.__TAVELMIR_IPC__;
   let observed = 0;
   let frame = null;
+  let flooding = false;
   addEventListener("message", (e) => {
     if (frame && e.source === frame.contentWindow) {
       // The frame has reported, the last of the page's questions: the page's own hand-out
@@ -77,7 +78,12 @@ SERVICE_PAGE = """<!doctype html>
   });
   addEventListener("keydown", (e) => {
     report("event=key&key=" + encodeURIComponent(e.key) + "&observed=" + observed);
-    if (e.key === "f") flood();
+    // One flood only: the test types "f" again while it has not seen the key, and a second
+    // flood still running would hold the keys typed after the first one ended.
+    if (e.key === "f" && !flooding) {
+      flooding = true;
+      flood();
+    }
   });
 </script>
 </body></html>
@@ -185,7 +191,8 @@ class BridgeTest(harness.ShellTestCase):
                          f"the shell's window to be active (active: {self.active_window()})")
         # A key typed while the window manager is still giving the window the keyboard can
         # be lost: it is typed again until the page has seen it, and never once it has (so a
-        # flood that never ends still fails the case).
+        # flood that never ends still fails the case). The page floods on the first "f" only,
+        # as its report can come late behind the flood it starts.
         for _ in range(6):
             self.press("f")
             try:
