@@ -93,6 +93,10 @@ struct AppContext {
   bool mock_capture_devices = false;
   // Never present in this shell.
   std::optional<RgbaImage> tray_icon;
+  // The hosted service is the origin of the front end (config.frontend_dist), its one source
+  // for every layer; this is the host of the sign-in provider its pages send the user to,
+  // the one other site the main window shows.
+  std::string sign_in_host;
 };
 
 }  // namespace tavelmir::config

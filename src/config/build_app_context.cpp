@@ -87,6 +87,7 @@ Result<AppContext> build_app_context(std::string_view service_origin) {
   context.permissions = std::move(permissions);
   context.page_scripts = {};
   context.tray_icon = std::nullopt;
+  context.sign_in_host = std::string(build::GOOGLE_SIGNIN_HOST);
   return context;
 }
 

@@ -6,7 +6,6 @@
 
 #include "navigation/main_window.h"
 #include "platform/fatal.h"
-#include "tavelmir/build_settings.h"
 #include "url/form_urlencoded.h"
 
 namespace tavelmir::navigation {
@@ -72,8 +71,8 @@ std::optional<DeepLinkRoute> route_deep_link(const url::Url& link) {
   return std::nullopt;
 }
 
-url::Url service_url_for(const DeepLinkRoute& route) {
-  const std::string origin(build::SERVICE_ORIGIN);
+url::Url service_url_for(const DeepLinkRoute& route, std::string_view service_origin) {
+  const std::string origin(service_origin);
   if (const auto* google = std::get_if<GoogleCompletion>(&route)) {
     auto target =
         parse_fixed(origin + "/signin/google", "the fixed Google completion URL is valid");
@@ -95,7 +94,8 @@ void open_deep_link(const platform::App& app, const url::Url& link) {
   const auto window = app.get_window(MAIN_WINDOW_LABEL);
   if (!window) return;
   // A navigation that fails still brings the window forward; nothing else is left to try.
-  ignore_result(window->navigate(service_url_for(*route)));
+  ignore_result(
+      window->navigate(service_url_for(*route, app.context().config.frontend_dist.origin())));
   focus_main_window(app);
 }
 

@@ -35,9 +35,9 @@ std::optional<DeepLinkRoute> route_deep_link(const url::Url& link);
 // the query has no pair, another first name, or more than one pair.
 std::optional<std::string> single_query_value(const url::Url& url, std::string_view key);
 
-// The service page of a route. A target that does not parse can only come from a broken
-// SERVICE_ORIGIN build setting and stops the process.
-url::Url service_url_for(const DeepLinkRoute& route);
+// The service page of a route on the service at `service_origin` ("https://host[:port]").
+// A target that does not parse can only come from a broken origin and stops the process.
+url::Url service_url_for(const DeepLinkRoute& route, std::string_view service_origin);
 
 // Sends the main window to the link's page and brings it forward; ignores links it does
 // not recognise and does nothing when there is no main window. Any thread.

@@ -4,13 +4,11 @@
 
 #include "platform/asset_scheme.h"
 #include "services/opener_facility.h"
-#include "tavelmir/build_settings.h"
 
 namespace tavelmir::navigation {
 namespace {
 
-bool is_service_host(std::string_view host) {
-  const std::string_view service = build::SERVICE_HOST;
+bool is_service_host(std::string_view host, std::string_view service) {
   if (host == service) return true;
   return host.size() > service.size() && host.ends_with(service) &&
          host[host.size() - service.size() - 1] == '.';
@@ -34,7 +32,11 @@ bool allow_navigation(const platform::App& app, const url::Url& url) {
   const std::string_view scheme = url.scheme();
   if (scheme == "https" && url.has_host()) {
     const std::string_view host = url.hostname();
-    if (is_service_host(host) || host == build::GOOGLE_SIGNIN_HOST) return true;
+    const config::AppContext& context = app.context();
+    if (is_service_host(host, context.config.frontend_dist.hostname()) ||
+        host == context.sign_in_host) {
+      return true;
+    }
   }
   if (scheme == "about" || scheme == platform::INTERNAL_ASSET_SCHEME) return true;
   if (is_external_scheme(url)) open_externally(app, url);

@@ -114,14 +114,17 @@ TEST(SingleQueryValue, TakesTheOnlyPairDecoded) {
   }
 }
 
-TEST(ServiceUrlFor, BuildsTheFixedServicePages) {
-  const std::string origin(build::SERVICE_ORIGIN);
-  EXPECT_EQ(service_url_for(GoogleCompletion{HEX_FLOW}).href(),
-            origin + "/signin/google?flow=" + HEX_FLOW);
-  EXPECT_EQ(service_url_for(BillingReturn{}).href(), origin + "/account?billing=complete");
-  EXPECT_EQ(service_url_for(Story{7}).href(), origin + "/story/7");
-  EXPECT_EQ(service_url_for(Story{18446744073709551615ULL}).href(),
-            origin + "/story/18446744073709551615");
+TEST(ServiceUrlFor, BuildsTheFixedServicePagesOnTheServiceItIsGiven) {
+  for (const std::string& origin :
+       {std::string(build::SERVICE_ORIGIN), std::string("https://staging.example:8443")}) {
+    EXPECT_EQ(service_url_for(GoogleCompletion{HEX_FLOW}, origin).href(),
+              origin + "/signin/google?flow=" + HEX_FLOW);
+    EXPECT_EQ(service_url_for(BillingReturn{}, origin).href(),
+              origin + "/account?billing=complete");
+    EXPECT_EQ(service_url_for(Story{7}, origin).href(), origin + "/story/7");
+    EXPECT_EQ(service_url_for(Story{18446744073709551615ULL}, origin).href(),
+              origin + "/story/18446744073709551615");
+  }
 }
 
 }  // namespace

@@ -180,6 +180,30 @@ TEST(OpenExternally, DropsTheOpenersError) {
   EXPECT_EQ(calls, 1);
 }
 
+TEST(AllowNavigation, FollowsTheServiceOfTheApplicationsContext) {
+  HeadlessSetup setup;
+  platform::AppBuilder builder(std::move(setup.backend));
+  builder.facility(
+      std::make_shared<services::OpenerFacility>([](std::string_view) { return Status{}; }));
+  auto app = app_of(
+      std::move(builder).build(config::build_app_context("https://staging.example:8443").value()));
+  ASSERT_TRUE(app);
+
+  const struct {
+    std::string url;
+    bool allowed;
+  } cases[] = {
+      {"https://staging.example:8443/story/7", true},
+      {"https://help.staging.example/", true},
+      {"https://" + GOOGLE + "/signin", true},
+      {"https://" + HOST + "/", HOST == "staging.example"},  // the build's own service
+      {"https://example/", false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(navigation::allow_navigation(*app, parsed(c.url)), c.allowed) << c.url;
+  }
+}
+
 TEST(WiredHooks, TheMainWindowAsksThePolicy) {
   ShellApp shell;
   ASSERT_TRUE(shell.app);
