@@ -6,24 +6,15 @@ add_library(tavelmir_platform STATIC
   app_builder.cpp
   app_core.cpp
   command_bridge.cpp
-  download_limiter.cpp
-  download_names.cpp
   fatal.cpp
-  html_text.cpp
   listener_table.cpp
-  offline_page.cpp
-  offline_recovery.cpp
-  page_crashes.cpp
-  page_prints.cpp
-  page_reload.cpp
   pending_call.cpp
-  shell_keys.cpp
   spelling_languages.cpp
   window.cpp
   window_builder.cpp)
 target_include_directories(tavelmir_platform PUBLIC "${PROJECT_SOURCE_DIR}/src")
 target_link_libraries(tavelmir_platform
-  PUBLIC tavelmir_config tavelmir_url Threads::Threads
+  PUBLIC tavelmir_page tavelmir_config tavelmir_url Threads::Threads
   PRIVATE tavelmir_utf8 tavelmir_warnings)
 
 # Each system's half of: the start-up milestones on stderr (the process's start time comes

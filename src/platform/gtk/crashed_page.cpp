@@ -2,7 +2,6 @@
 
 #include <chrono>
 #include <string>
-#include <variant>
 
 #include "platform/gtk/web_view.h"
 
@@ -23,7 +22,7 @@ void CrashedPage::disconnect() {
 void CrashedPage::on_terminated(WebKitWebView* web_view, WebKitWebProcessTerminationReason reason,
                                 gpointer data) {
   // Only webkit_web_view_terminate_web_process ends it on purpose: the shell calls it for a
-  // reload of a stuck page (shell_keys.h), the user's choice and no crash.
+  // reload of a stuck page (platform/page/window_page.h), the user's choice and no crash.
   if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API) return;
   auto* self = static_cast<CrashedPage*>(data);
   if (!self->start_.painted() && !self->path_switched_) {
@@ -36,16 +35,7 @@ void CrashedPage::on_terminated(WebKitWebView* web_view, WebKitWebProcessTermina
         std::string(to_string(next)).c_str());
     set_rendering_path(settings, next);
   }
-  const char* uri = webkit_web_view_get_uri(web_view);
-  const PageRecovery recovery =
-      self->crashes_.on_crash(uri != nullptr ? uri : "", std::chrono::steady_clock::now());
-  // Loading starts a new web process; the navigation hooks see the load like any other.
-  if (const auto* reload = std::get_if<ReloadPage>(&recovery)) {
-    webkit_web_view_load_uri(web_view, reload->url.c_str());
-  } else {
-    // About:blank as the base: the page has no origin of the service's.
-    webkit_web_view_load_html(web_view, std::get<ShowCrashPage>(recovery).html.c_str(), nullptr);
-  }
+  self->page_.on_process_gone(WindowPage::ProcessGone::Page, std::chrono::steady_clock::now());
 }
 
 }  // namespace tavelmir::platform::gtk

@@ -1,6 +1,7 @@
 // A web view whose web process ends unexpectedly (out of memory, a driver fault, killed)
-// shows nothing until something loads again: this loads the service page again, and the
-// shell's own page after repeated crashes (platform/page_crashes.h decides which).
+// shows nothing until something loads again: this tells the window's page
+// (platform/page/window_page.h), which loads the service page again, and the shell's own
+// page after repeated crashes.
 //
 // A web process that ends before the page's first frame may be one the rendering path
 // cannot run on this machine (a GL driver that fails, say): the web view then moves to the
@@ -10,16 +11,15 @@
 #include <webkit2/webkit2.h>
 
 #include "platform/gtk/page_start_watch.h"
-#include "platform/page_crashes.h"
+#include "platform/page/window_page.h"
 
 namespace tavelmir::platform::gtk {
 
 class CrashedPage {
  public:
-  // `crashes`: which pages are loaded again, and the window's start page for any other;
-  // `start`: the watch of the same web view's start, which must outlive this.
-  CrashedPage(PageCrashes crashes, const PageStartWatch& start)
-      : crashes_(std::move(crashes)), start_(start) {}
+  // `page`: the window's page; `start`: the watch of the same web view's start; both must
+  // outlive this.
+  CrashedPage(WindowPage& page, const PageStartWatch& start) : page_(page), start_(start) {}
   ~CrashedPage() { disconnect(); }
   CrashedPage(const CrashedPage&) = delete;
   CrashedPage& operator=(const CrashedPage&) = delete;
@@ -31,7 +31,7 @@ class CrashedPage {
   static void on_terminated(WebKitWebView* web_view, WebKitWebProcessTerminationReason reason,
                             gpointer self);
 
-  PageCrashes crashes_;
+  WindowPage& page_;
   const PageStartWatch& start_;
   WebKitWebView* web_view_ = nullptr;  // connected to, not owned
   bool path_switched_ = false;

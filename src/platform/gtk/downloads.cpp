@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/download_names.h"
+#include "platform/page/download_names.h"
 #include "util/child_launch_linux.h"
 #include "util/xdg_folders_linux.h"
 

@@ -1,11 +1,11 @@
 // Saves what a window's pages download into the user's Downloads folder
-// (util::download_folder): under the suggested name made safe (platform/download_names.h),
+// (util::download_folder): under the suggested name made safe (platform/page/download_names.h),
 // written to a hidden temporary name and renamed, never over an existing file, to the first
 // free numbered name once complete; a failed or cancelled download leaves nothing. The user
 // hears of each file (or failure) through a desktop notification, whose actions open the
 // file or show its folder with the default handler (a program, script or installer is only
 // shown in its folder); nothing else is ever handed to it. Which downloads go ahead by
-// themselves is the limiter's decision (platform/download_limiter.h), from the user's acts
+// themselves is the limiter's decision (platform/page/download_limiter.h), from the user's acts
 // in the web view (user_input_watch.h); one it holds back is cancelled before any byte is
 // written, and a notice names it and offers to download it again, as the user's.
 #pragma once
@@ -15,9 +15,9 @@
 #include <map>
 #include <string>
 
-#include "platform/download_limiter.h"
 #include "platform/gtk/desktop_notifications.h"
 #include "platform/gtk/user_input_watch.h"
+#include "platform/page/download_limiter.h"
 #include "util/handles_linux.h"
 
 namespace tavelmir::platform::gtk {

@@ -47,17 +47,13 @@ std::unique_ptr<GtkNativeWindow> GtkNativeWindow::create(
   self->permission_requests_ =
       std::make_unique<PermissionRequests>(web_context, &self->callbacks_, trace);
   self->web_view_ = make_web_view(web_context, declaration, app);
-  self->crashed_page_ =
-      std::make_unique<CrashedPage>(PageCrashes::of_window(app, declaration), self->start_watch_);
   self->offline_page_ = std::make_unique<OfflinePage>(app.config.display_name);
+  self->make_page(declaration, app, trace);
+  self->crashed_page_ = std::make_unique<CrashedPage>(*self->page_, self->start_watch_);
   trace_spelling_guesses(self->web_view_, trace);
   self->printing_ = std::make_unique<Printing>(trace);
   self->find_bar_ = std::make_unique<FindBar>(self->web_view_, trace);
-  // On the shell's own page for an unreachable service, a reload is a retry at once.
-  OfflinePage& offline_page = *self->offline_page_;
-  self->shell_keys_ =
-      std::make_unique<ShellKeys>(*self->find_bar_, std::string(declaration.start_url.href()),
-                                  trace, [&offline_page] { return offline_page.retry_now(); });
+  self->shell_keys_ = std::make_unique<ShellKeys>(*self->find_bar_, *self->page_, trace);
   gtk_container_add(GTK_CONTAINER(self->window_), self->find_bar_->widget());
   // The desktop entry and its icon are named after the app's identifier.
   self->notifications_ = std::make_unique<DesktopNotifications>(
@@ -78,6 +74,23 @@ std::unique_ptr<GtkNativeWindow> GtkNativeWindow::create(
 
 GtkNativeWindow::GtkNativeWindow(NativeWindowCallbacks callbacks)
     : callbacks_(std::move(callbacks)) {}
+
+void GtkNativeWindow::make_page(const config::WindowDeclaration& declaration,
+                                const config::AppContext& app, UiTrace trace) {
+  page_engine_ = std::make_unique<GtkPageEngine>(trace);
+  page_engine_->attach(web_view_);
+  OfflinePage& offline = *offline_page_;
+  // WebKit tells each change of the web process's state, and hands keys to the page first.
+  page_ = std::make_unique<WindowPage>(
+      *page_engine_, EngineTraits{UnresponsiveSignal::OnChange, true},
+      PageCrashes::of_window(app, declaration), std::string(declaration.start_url.href()),
+      OwnOfflinePage{[&offline] { return offline.showing(); },
+                     [&offline, trace] {
+                       if (!offline.retry_now()) return false;
+                       trace.note("reload taken as a retry");
+                       return true;
+                     }});
+}
 
 GtkNativeWindow::~GtkNativeWindow() {
   if (window_ == nullptr) return;

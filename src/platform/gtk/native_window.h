@@ -16,6 +16,7 @@
 #include "platform/gtk/find_bar.h"
 #include "platform/gtk/navigation_hooks.h"
 #include "platform/gtk/offline_page.h"
+#include "platform/gtk/page_engine.h"
 #include "platform/gtk/page_notifications.h"
 #include "platform/gtk/page_start_watch.h"
 #include "platform/gtk/permission_requests.h"
@@ -72,6 +73,8 @@ class GtkNativeWindow final : public NativeWindow {
   void report_geometry();
   // Raises close-requested, then destroys the window; never vetoed.
   void close_as_user();
+  void make_page(const config::WindowDeclaration& declaration, const config::AppContext& app,
+                 UiTrace trace);
 
   static gboolean on_delete(GtkWidget* widget, GdkEvent* event, gpointer self);
   static void on_destroy(GtkWidget* widget, gpointer self);
@@ -81,10 +84,13 @@ class GtkNativeWindow final : public NativeWindow {
 
   NativeWindowCallbacks callbacks_;
   std::unique_ptr<NavigationHooks> hooks_;
-  PageStartWatch start_watch_;  // before the crashed page, which asks it
-  std::unique_ptr<CrashedPage> crashed_page_;
+  PageStartWatch start_watch_;                 // before the crashed page, which asks it
   std::unique_ptr<OfflinePage> offline_page_;  // connected after the hooks (offline_page.h)
-  std::unique_ptr<FindBar> find_bar_;          // before the keys, which use it and the page
+  // What the window does with its page, through its engine; before those that report to it.
+  std::unique_ptr<GtkPageEngine> page_engine_;
+  std::unique_ptr<WindowPage> page_;
+  std::unique_ptr<CrashedPage> crashed_page_;
+  std::unique_ptr<FindBar> find_bar_;  // before the keys, which use it and the page
   std::unique_ptr<ShellKeys> shell_keys_;
   std::unique_ptr<DesktopNotifications> notifications_;
   std::unique_ptr<PageNotifications> page_notifications_;  // uses notifications_

@@ -1,4 +1,4 @@
-// The system's network changes (platform/offline_recovery.h) from GIO's default
+// The system's network changes (platform/page/offline_recovery.h) from GIO's default
 // GNetworkMonitor: NetworkManager's view when it runs, else the kernel's routes (netlink).
 #pragma once
 
@@ -6,7 +6,7 @@
 
 #include <functional>
 
-#include "platform/offline_recovery.h"
+#include "platform/page/offline_recovery.h"
 #include "util/handles_linux.h"
 
 namespace tavelmir::platform::gtk {

@@ -1,5 +1,5 @@
 // The shell's own page in place of WebKit's error page when a service page cannot be
-// reached, and its recovery without a click (platform/offline_recovery.h): main-frame
+// reached, and its recovery without a click (platform/page/offline_recovery.h): main-frame
 // loads that fail before a response, for a page the navigation hook lets load, show the
 // page; GIO's network monitor, logind's resume and a GLib timer load the page again.
 //
@@ -13,7 +13,7 @@
 #include <string>
 
 #include "platform/gtk/resume_watch.h"
-#include "platform/offline_recovery.h"
+#include "platform/page/offline_recovery.h"
 
 namespace tavelmir::platform::gtk {
 
@@ -31,6 +31,7 @@ class OfflinePage {
   void connect(WebKitWebView* web_view);
   void disconnect();
 
+  bool showing() const { return recovery_ && recovery_->offline(); }
   // The reload key: true when the own page shows and its page is loading again.
   bool retry_now() { return recovery_ && recovery_->retry_now(); }
 

@@ -1,6 +1,6 @@
 // Printing the window's page with the system print dialog, parented to the window: the
 // user's print key (Ctrl+P when the page leaves it alone), the window's print request, and
-// the page's window.print() (WebKit's "print" signal) as far as platform/page_prints.h lets
+// the page's window.print() (WebKit's "print" signal) as far as platform/page/page_prints.h lets
 // it through; a page's call that is refused returns at once, with no dialog. Never two
 // dialogs at a time.
 #pragma once
@@ -13,7 +13,7 @@
 
 #include "platform/gtk/ui_trace.h"
 #include "platform/gtk/user_input_watch.h"
-#include "platform/page_prints.h"
+#include "platform/page/page_prints.h"
 
 namespace tavelmir::platform::gtk {
 

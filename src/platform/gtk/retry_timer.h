@@ -1,10 +1,10 @@
-// The offline recovery's timer (platform/offline_recovery.h) as a GLib timeout source on
+// The offline recovery's timer (platform/page/offline_recovery.h) as a GLib timeout source on
 // the loop's default main context.
 #pragma once
 
 #include <functional>
 
-#include "platform/offline_recovery.h"
+#include "platform/page/offline_recovery.h"
 #include "util/handles_linux.h"
 
 namespace tavelmir::platform::gtk {

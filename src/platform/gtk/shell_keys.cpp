@@ -1,21 +1,15 @@
 #include "platform/gtk/shell_keys.h"
 
+#include <chrono>
 #include <cstring>
-#include <utility>
-#include <variant>
 
 #include "platform/gtk/web_extension/protocol.h"
-#include "platform/page_reload.h"
 #include "util/handles_linux.h"
 
 namespace tavelmir::platform::gtk {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-// How long a reload key handed to the page may wait for a page that then turns
-// unresponsive (WebKit says so about three seconds after the page stops answering).
-constexpr std::chrono::seconds PENDING_RELOAD_LIFETIME{10};
 
 Key key_of(guint keyval) {
   switch (gdk_keyval_to_lower(keyval)) {
@@ -112,37 +106,11 @@ void ShellKeys::disconnect() {
   web_view_ = nullptr;
 }
 
-void ShellKeys::reload(bool bypass_cache) {
-  pending_reload_.reset();
-  if (take_reload_ && take_reload_()) {
-    trace_.note("reload taken as a retry");
-    return;
-  }
-  const char* uri = webkit_web_view_get_uri(web_view_);
-  const ReloadStep step =
-      plan_reload(bypass_cache, webkit_web_view_get_is_web_process_responsive(web_view_) != FALSE,
-                  uri != nullptr ? uri : "", start_url_);
-  if (const auto* in_place = std::get_if<ReloadInPlace>(&step)) {
-    trace_.note(in_place->bypass_cache ? "reload bypassing the cache" : "reload");
-    if (in_place->bypass_cache) {
-      webkit_web_view_reload_bypass_cache(web_view_);
-    } else {
-      webkit_web_view_reload(web_view_);
-    }
-    return;
-  }
-  // Ended on purpose: the crashed page's handler leaves a process ended by the API alone.
-  const std::string& url = std::get<RestartAndLoad>(step).url;
-  trace_.note("reload of an unresponsive page: " + url);
-  webkit_web_view_terminate_web_process(web_view_);
-  webkit_web_view_load_uri(web_view_, url.c_str());
-}
-
 void ShellKeys::act(ShellAction action) {
   switch (action) {
     case ShellAction::Reload:
     case ShellAction::ReloadBypassingCache:
-      reload(action == ShellAction::ReloadBypassingCache);
+      page_.reload(action == ShellAction::ReloadBypassingCache, Clock::now());
       return;
     case ShellAction::Back:
       trace_.note(webkit_web_view_can_go_back(web_view_) ? "back" : "back: nothing before");
@@ -178,12 +146,9 @@ gboolean ShellKeys::on_key_before_page(GtkWidget*, GdkEventKey* event, gpointer 
   }
   if (!is_reload(action)) return FALSE;
   const bool bypass = action == ShellAction::ReloadBypassingCache;
-  if (!webkit_web_view_get_is_web_process_responsive(self->web_view_)) {
-    self->reload(bypass);
-    return TRUE;
-  }
-  self->pending_reload_ = PendingReload{bypass, Clock::now()};
-  return FALSE;
+  if (!self->page_.on_reload_key(bypass, Clock::now())) return FALSE;
+  self->page_.reload(bypass, Clock::now());
+  return TRUE;
 }
 
 gboolean ShellKeys::on_key_left_by_page(GtkWidget*, GdkEventKey* event, gpointer data) {
@@ -217,12 +182,9 @@ gboolean ShellKeys::on_user_message(WebKitWebView*, WebKitUserMessage* message, 
                   extension_protocol::RELOAD_KEY_REACHED_PAGE) != 0) {
     return FALSE;
   }
-  // The web process took the key: the page answers, or answered then. Whatever it does
-  // with the key now is the page's own work, which a restart would throw away.
+  // The web process took the key: the page answers, or answered then.
   auto* self = static_cast<ShellKeys*>(data);
-  if (std::exchange(self->pending_reload_, std::nullopt)) {
-    self->trace_.note("reload key reached the page");
-  }
+  if (self->page_.on_reload_key_reached_page()) self->trace_.note("reload key reached the page");
   return TRUE;
 }
 
@@ -230,13 +192,11 @@ void ShellKeys::on_responsive_changed(GObject*, GParamSpec*, gpointer data) {
   auto* self = static_cast<ShellKeys*>(data);
   if (webkit_web_view_get_is_web_process_responsive(self->web_view_)) {
     self->trace_.note("page responsive again");
+    self->page_.on_responsive();
     return;
   }
   self->trace_.note("page unresponsive");
-  const auto pending = std::exchange(self->pending_reload_, std::nullopt);
-  if (pending && Clock::now() - pending->pressed < PENDING_RELOAD_LIFETIME) {
-    self->reload(pending->bypass_cache);
-  }
+  self->page_.on_unresponsive(Clock::now());
 }
 
 }  // namespace tavelmir::platform::gtk

@@ -1,4 +1,4 @@
-#include "platform/download_limiter.h"
+#include "platform/page/download_limiter.h"
 
 namespace tavelmir::platform {
 

@@ -1,4 +1,4 @@
-#include "platform/download_names.h"
+#include "platform/page/download_names.h"
 
 #include <algorithm>
 #include <array>

@@ -1,4 +1,4 @@
-#include "platform/html_text.h"
+#include "platform/page/html_text.h"
 
 namespace tavelmir::platform {
 

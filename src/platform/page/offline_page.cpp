@@ -1,6 +1,6 @@
-#include "platform/offline_page.h"
+#include "platform/page/offline_page.h"
 
-#include "platform/html_text.h"
+#include "platform/page/html_text.h"
 
 namespace tavelmir::platform {
 

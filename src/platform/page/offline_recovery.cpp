@@ -1,4 +1,4 @@
-#include "platform/offline_recovery.h"
+#include "platform/page/offline_recovery.h"
 
 #include <array>
 #include <utility>

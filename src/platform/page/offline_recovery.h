@@ -17,7 +17,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/offline_page.h"
+#include "platform/page/offline_page.h"
 
 namespace tavelmir::platform {
 

@@ -1,6 +1,6 @@
-#include "platform/page_crashes.h"
+#include "platform/page/page_crashes.h"
 
-#include "platform/html_text.h"
+#include "platform/page/html_text.h"
 #include "url/url.h"
 
 namespace tavelmir::platform {

@@ -1,4 +1,4 @@
-#include "platform/page_prints.h"
+#include "platform/page/page_prints.h"
 
 namespace tavelmir::platform {
 

@@ -1,4 +1,4 @@
-#include "platform/page_reload.h"
+#include "platform/page/page_reload.h"
 
 namespace tavelmir::platform {
 

@@ -2,11 +2,10 @@
 // by the engine. A page whose web process has stopped answering (an endless script) would
 // never act on that, so its process is ended and the page loaded anew. Either way it is the
 // user's choice, not a crash: nothing here touches the crashed page's count
-// (platform/page_crashes.h), and the back ends do not report the ended process as one.
+// (platform/page/page_crashes.h), and the back ends do not report the ended process as one.
 #pragma once
 
 #include <chrono>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -32,19 +31,5 @@ ReloadStep plan_reload(bool bypass_cache, bool page_responsive, std::string_view
 // How long one report of an unresponsive page holds. WebView2 repeats its report every few
 // seconds while the page stays stuck and says nothing when it answers again.
 inline constexpr std::chrono::seconds UNRESPONSIVE_REPORT_LIFETIME{15};
-
-// The page's state from such repeated reports.
-class UnresponsiveReports {
- public:
-  void on_report(std::chrono::steady_clock::time_point now) { last_ = now; }
-  // A new page or a new web process: earlier reports no longer apply.
-  void forget() { last_.reset(); }
-  bool responsive(std::chrono::steady_clock::time_point now) const {
-    return !last_ || now - *last_ >= UNRESPONSIVE_REPORT_LIFETIME;
-  }
-
- private:
-  std::optional<std::chrono::steady_clock::time_point> last_;
-};
 
 }  // namespace tavelmir::platform

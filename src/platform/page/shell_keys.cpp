@@ -1,4 +1,4 @@
-#include "platform/shell_keys.h"
+#include "platform/page/shell_keys.h"
 
 #include <array>
 

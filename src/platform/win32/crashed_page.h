@@ -1,6 +1,6 @@
 // WebView2 processes that fail under the window's page. A failure that leaves the window
 // without its page is posted to the window, which loads the page again (or the shell's own
-// page, platform/page_crashes.h) and, when the browser process is gone, makes its web view
+// page, platform/page/page_crashes.h) and, when the browser process is gone, makes its web view
 // anew. Posted, because a new controller cannot be made inside the old one's event.
 #pragma once
 

@@ -18,7 +18,6 @@
 #include "util/text_win.h"
 
 namespace tavelmir::platform::win32 {
-namespace {}  // namespace
 
 Win32NativeWindow::Win32NativeWindow(const config::WindowDeclaration& declaration,
                                      const config::AppContext& context,
@@ -27,8 +26,15 @@ Win32NativeWindow::Win32NativeWindow(const config::WindowDeclaration& declaratio
       max_size_(declaration.max_size),
       theme_(declaration.theme),
       callbacks_(std::move(callbacks)),
-      declaration_(declaration),
-      crashes_(PageCrashes::of_window(context, declaration)) {}
+      declaration_(declaration) {
+  // WebView2 repeats its unresponsive reports while the page stays stuck, and its browser
+  // reloads by itself on the keys the shell leaves alone.
+  page_ = std::make_unique<WindowPage>(
+      static_cast<PageEngine&>(*this), EngineTraits{UnresponsiveSignal::Repeated, false},
+      PageCrashes::of_window(context, declaration), std::string(declaration.start_url.href()),
+      OwnOfflinePage{[this] { return offline_page_->recovery().offline(); },
+                     [this] { return offline_page_->retry_now(); }});
+}
 
 Result<std::unique_ptr<Win32NativeWindow>> Win32NativeWindow::create(
     const std::wstring& window_class, wv2::ICoreWebView2Environment& environment,
@@ -167,7 +173,7 @@ LRESULT Win32NativeWindow::handle(UINT message, WPARAM wparam, LPARAM lparam) {
       return takes_reload_key(wparam != 0) ? 1 : 0;
     }
     case RELOAD_MESSAGE:
-      reload(wparam != 0);
+      if (window_ && web_view_) page_->reload(wparam != 0, std::chrono::steady_clock::now());
       return 0;
     case QUESTION_MESSAGE:
       ask_next();
@@ -205,21 +211,14 @@ void Win32NativeWindow::recover_page(PageFailure failure) {
   if (!window_ || !web_view_) return;
   const auto now = std::chrono::steady_clock::now();
   if (failure == PageFailure::PageUnresponsive) {
-    unresponsive_.on_report(now);
+    page_->on_unresponsive(now);
     return;
   }
-  unresponsive_.forget();
-  const PageRecovery recovery = crashes_.on_crash(web_view_->source(), now);
-  // The controller is closed with its browser process: a new one takes its place. Should
-  // that fail, the window stays as it is.
-  if (failure == PageFailure::BrowserProcessGone && !renew_web_view()) return;
-  // Recovery is best effort: a web view that refuses this too is left as it is, and the
-  // next failure starts recovery again.
-  if (const auto* reload = std::get_if<ReloadPage>(&recovery)) {
-    ignore_result(web_view_->navigate(reload->url));
-  } else {
-    ignore_result(web_view_->show_html(std::get<ShowCrashPage>(recovery).html));
-  }
+  // The controller is closed with its browser process: the page asks for a new one.
+  page_->on_process_gone(failure == PageFailure::BrowserProcessGone
+                             ? WindowPage::ProcessGone::Engine
+                             : WindowPage::ProcessGone::Page,
+                         now);
 }
 
 std::unique_ptr<OfflinePage> Win32NativeWindow::make_offline_page(std::string service_name) {
@@ -239,32 +238,35 @@ std::unique_ptr<OfflinePage> Win32NativeWindow::make_offline_page(std::string se
 
 bool Win32NativeWindow::takes_reload_key(bool bypass_cache) {
   if (!window_ || !web_view_) return false;
-  // A stuck page, or the shell's own page for an unreachable service, where a reload is a
-  // retry at once; any other page WebView2 reloads itself.
-  if (unresponsive_.responsive(std::chrono::steady_clock::now()) &&
-      !offline_page_->recovery().offline()) {
-    return false;
-  }
+  // A page WebView2 can reload itself keeps the key.
+  if (!page_->on_reload_key(bypass_cache, std::chrono::steady_clock::now())) return false;
   // Posted: a new controller cannot be made inside the old one's event.
   return PostMessageW(window_.get(), RELOAD_MESSAGE, bypass_cache ? 1 : 0, 0) != FALSE;
 }
 
-void Win32NativeWindow::reload(bool bypass_cache) {
-  if (!window_ || !web_view_) return;
-  if (offline_page_->retry_now()) return;
-  const ReloadStep step =
-      plan_reload(bypass_cache, unresponsive_.responsive(std::chrono::steady_clock::now()),
-                  web_view_->source(), declaration_.start_url.href());
-  if (std::holds_alternative<ReloadInPlace>(step)) {
-    ignore_result(web_view_->reload());  // a refused reload leaves the page as it is
-    return;
-  }
-  // Closing the controller ends the stuck render process; this is no crash, and the
-  // crashed page's count stays as it is.
-  unresponsive_.forget();
-  if (!renew_web_view()) return;
-  // A refused load leaves the new, empty view; the next reload key tries again.
-  ignore_result(web_view_->navigate(std::get<RestartAndLoad>(step).url));
+// The page engine, on the current web view. Each is best effort: a view that refuses is
+// left as it is, and the next failure or key tries again.
+
+std::string Win32NativeWindow::current_url() const { return web_view_ ? web_view_->source() : ""; }
+
+void Win32NativeWindow::load(const std::string& url) {
+  if (web_view_) ignore_result(web_view_->navigate(url));
+}
+
+void Win32NativeWindow::show_html(const std::string& html) {
+  if (web_view_) ignore_result(web_view_->show_html(html));
+}
+
+void Win32NativeWindow::reload(bool /*bypass_cache*/) {
+  // WebView2 has one reload, which revalidates what its cache holds.
+  if (web_view_) ignore_result(web_view_->reload());
+}
+
+void Win32NativeWindow::restart_and_load(const std::string& url) {
+  // Closing the controller ends the stuck render process; the crashed page's count stays
+  // as it is.
+  if (!window_ || !renew_web_view()) return;
+  load(url);
   if (GetForegroundWindow() == window_.get()) web_view_->focus();
 }
 

@@ -12,8 +12,8 @@
 #include "config/app_context.h"
 #include "config/window_declaration.h"
 #include "platform/backend.h"
-#include "platform/page_crashes.h"
-#include "platform/page_reload.h"
+#include "platform/page/page_engine.h"
+#include "platform/page/window_page.h"
 #include "platform/win32/crashed_page.h"
 #include "platform/win32/offline_page.h"
 #include "platform/win32/web_view.h"
@@ -22,7 +22,9 @@
 
 namespace tavelmir::platform::win32 {
 
-class Win32NativeWindow final : public NativeWindow {
+// The window is its page's engine (platform/page/page_engine.h): what the window page asks
+// of the engine it carries out on the current web view.
+class Win32NativeWindow final : public NativeWindow, private PageEngine {
  public:
   // Creates the window hidden unless declared visible, sized from the declaration's logical
   // size at the window's DPI, placed by the system unless the declaration gives a position
@@ -65,10 +67,14 @@ class Win32NativeWindow final : public NativeWindow {
   void recover_page(PageFailure failure);
   // The own page for an unreachable service, showing in and loading this window's web view.
   std::unique_ptr<OfflinePage> make_offline_page(std::string service_name);
-  // Whether the window takes a reload key from the page: only from a stuck page.
+  // Whether the window takes a reload key from the page (the window page decides).
   bool takes_reload_key(bool bypass_cache);
-  // Every reload the user asks for goes through here.
-  void reload(bool bypass_cache);
+  std::string current_url() const override;
+  void load(const std::string& url) override;
+  void show_html(const std::string& html) override;
+  void reload(bool bypass_cache) override;
+  void restart_and_load(const std::string& url) override;
+  bool renew() override { return renew_web_view(); }
   // A new web view in place of the current one, with the same hooks; false if none could be
   // made.
   bool renew_web_view();
@@ -91,8 +97,7 @@ class Win32NativeWindow final : public NativeWindow {
   // Before the web view, which reports to it, so that it goes after.
   std::unique_ptr<OfflinePage> offline_page_;
   std::unique_ptr<WebView> web_view_;
-  PageCrashes crashes_;
-  UnresponsiveReports unresponsive_;
+  std::unique_ptr<WindowPage> page_;
   util::UniqueIcon icon_;
   struct WaitingQuestion {
     Question question;

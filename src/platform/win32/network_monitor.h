@@ -1,4 +1,4 @@
-// The system's network changes (platform/offline_recovery.h) from the network list manager's
+// The system's network changes (platform/page/offline_recovery.h) from the network list manager's
 // INetworkListManagerEvents::ConnectivityChanged. The event is posted to the window as
 // NETWORK_CHANGED_MESSAGE, which the window hands to `changed`. Where the manager is missing
 // or takes no sink, nothing is reported and the timer alone recovers.
@@ -16,7 +16,7 @@
 
 #include <functional>
 
-#include "platform/offline_recovery.h"
+#include "platform/page/offline_recovery.h"
 #include "platform/win32/com_ptr.h"
 #include "platform/win32/window_messages.h"
 

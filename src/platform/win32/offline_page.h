@@ -1,5 +1,5 @@
 // The shell's own page in place of WebView2's "can't reach this page" when a service page
-// cannot be reached, and its recovery without a click (platform/offline_recovery.h): failed
+// cannot be reached, and its recovery without a click (platform/page/offline_recovery.h): failed
 // main-frame navigations with a WebErrorStatus of no response show the page through
 // NavigateToString; the network list manager, resume from suspend (WM_POWERBROADCAST) and
 // a window timer load the page again.
@@ -20,7 +20,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/offline_recovery.h"
+#include "platform/page/offline_recovery.h"
 #include "platform/win32/network_monitor.h"
 #include "platform/win32/retry_timer.h"
 #include "platform/win32/webview2.h"

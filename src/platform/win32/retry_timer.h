@@ -1,4 +1,4 @@
-// The offline recovery's timers (platform/offline_recovery.h) as timers of the window
+// The offline recovery's timers (platform/page/offline_recovery.h) as timers of the window
 // (SetTimer): the window hands its WM_TIMER for the timer's id to `fired`.
 #pragma once
 
@@ -6,7 +6,7 @@
 
 #include <functional>
 
-#include "platform/offline_recovery.h"
+#include "platform/page/offline_recovery.h"
 
 namespace tavelmir::platform::win32 {
 

@@ -1,13 +1,13 @@
 // The keys the shell acts on in a WebView2 window. WebView2's own browser accelerator keys
 // (left on) reload, go back and forward, find in page; the shell steps in only for a page
 // whose render process has stopped answering, where a reload key ends that process and loads
-// the page again (platform/page_reload.h). The window decides, since it knows the page's
+// the page again (platform/page/page_reload.h). The window decides, since it knows the page's
 // state: the key is sent to it as RELOAD_KEY_MESSAGE, and a nonzero answer takes the key.
 #pragma once
 
 #include <windows.h>
 
-#include "platform/shell_keys.h"
+#include "platform/page/shell_keys.h"
 #include "platform/win32/webview2.h"
 #include "platform/win32/window_messages.h"
 #include "util/result.h"

@@ -1,5 +1,5 @@
 // Which downloads go ahead by themselves: one per act of the user, and one before the first.
-#include "platform/download_limiter.h"
+#include "platform/page/download_limiter.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The names downloaded files get: a suggested name from a server or page made safe, the
 // numbered names that keep an existing file, and the temporary name.
-#include "platform/download_names.h"
+#include "platform/page/download_names.h"
 
 #include <gtest/gtest.h>
 

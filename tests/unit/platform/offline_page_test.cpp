@@ -1,5 +1,5 @@
 // The shell's own page for a service that cannot be reached.
-#include "platform/offline_page.h"
+#include "platform/page/offline_page.h"
 
 #include <gtest/gtest.h>
 

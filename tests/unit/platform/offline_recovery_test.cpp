@@ -1,6 +1,6 @@
 // A service page that cannot be reached: the own page, the remembered URL, and the retries
 // of the timer, the network monitor and resumes, with a fake timer and monitor.
-#include "platform/offline_recovery.h"
+#include "platform/page/offline_recovery.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // A crashed page: the service page is loaded again, and after repeated crashes the shell's
 // own plain page is shown, with one link back to the service.
-#include "platform/page_crashes.h"
+#include "platform/page/page_crashes.h"
 
 #include <gtest/gtest.h>
 

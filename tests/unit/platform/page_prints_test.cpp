@@ -1,5 +1,5 @@
 // Which of a page's window.print() calls open the print dialog.
-#include "platform/page_prints.h"
+#include "platform/page/page_prints.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The keys the shell acts on: each binding in its scope, and the near misses that must stay
 // the page's (another modifier held, a find-bar key outside the find bar).
-#include "platform/shell_keys.h"
+#include "platform/page/shell_keys.h"
 
 #include <gtest/gtest.h>
 

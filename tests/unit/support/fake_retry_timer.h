@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/offline_recovery.h"
+#include "platform/page/offline_recovery.h"
 
 namespace tavelmir::testing {
 

@@ -1,0 +1,73 @@
+#include "platform/page/window_page.h"
+
+#include <utility>
+#include <variant>
+
+namespace tavelmir::platform {
+
+WindowPage::WindowPage(PageEngine& engine, EngineTraits traits, PageCrashes crashes,
+                       std::string start_url, OwnOfflinePage offline)
+    : engine_(engine),
+      traits_(traits),
+      crashes_(std::move(crashes)),
+      start_url_(std::move(start_url)),
+      offline_(std::move(offline)) {}
+
+bool WindowPage::on_reload_key(bool bypass_cache, Clock::time_point now) {
+  // Neither the own page nor a stuck one would act on the key.
+  if ((offline_.showing && offline_.showing()) || !responsive(now)) return true;
+  if (traits_.reload_key_reaches_page_first) pending_reload_ = PendingReload{bypass_cache, now};
+  return false;
+}
+
+void WindowPage::reload(bool bypass_cache, Clock::time_point now) {
+  pending_reload_.reset();
+  if (offline_.retry_now && offline_.retry_now()) return;
+  const ReloadStep step =
+      plan_reload(bypass_cache, responsive(now), engine_.current_url(), start_url_);
+  if (const auto* in_place = std::get_if<ReloadInPlace>(&step)) {
+    engine_.reload(in_place->bypass_cache);
+    return;
+  }
+  // The ended process is the user's choice: no crash, and a new process answers.
+  forget_unresponsive();
+  engine_.restart_and_load(std::get<RestartAndLoad>(step).url);
+}
+
+bool WindowPage::on_reload_key_reached_page() {
+  // Whatever the page does with the key now is its own work, which a restart would lose.
+  return std::exchange(pending_reload_, std::nullopt).has_value();
+}
+
+void WindowPage::on_unresponsive(Clock::time_point now) {
+  unresponsive_since_ = now;
+  const auto pending = std::exchange(pending_reload_, std::nullopt);
+  if (pending && now - pending->pressed < PENDING_RELOAD_LIFETIME) {
+    reload(pending->bypass_cache, now);
+  }
+}
+
+void WindowPage::on_responsive() { unresponsive_since_.reset(); }
+
+bool WindowPage::responsive(Clock::time_point now) const {
+  if (!unresponsive_since_) return true;
+  return traits_.unresponsive == UnresponsiveSignal::Repeated &&
+         now - *unresponsive_since_ >= UNRESPONSIVE_REPORT_LIFETIME;
+}
+
+void WindowPage::on_process_gone(ProcessGone which, Clock::time_point now) {
+  forget_unresponsive();
+  pending_reload_.reset();
+  // The crashed page's URL, read before a renewed engine forgets it.
+  const PageRecovery recovery = crashes_.on_crash(engine_.current_url(), now);
+  if (which == ProcessGone::Engine && !engine_.renew()) return;
+  if (const auto* again = std::get_if<ReloadPage>(&recovery)) {
+    engine_.load(again->url);
+  } else {
+    engine_.show_html(std::get<ShowCrashPage>(recovery).html);
+  }
+}
+
+void WindowPage::forget_unresponsive() { unresponsive_since_.reset(); }
+
+}  // namespace tavelmir::platform
