@@ -189,18 +189,9 @@ class BridgeTest(harness.ShellTestCase):
         # Typed keys go to the active window, which a loaded machine may make ours late.
         harness.wait_for(lambda: self.active_window() == self.window, 30,
                          f"the shell's window to be active (active: {self.active_window()})")
-        # A key typed while the window manager is still giving the window the keyboard can
-        # be lost: it is typed again until the page has seen it, and never once it has (so a
-        # flood that never ends still fails the case). The page floods on the first "f" only,
-        # as its report can come late behind the flood it starts.
-        for _ in range(6):
-            self.press("f")
-            try:
-                harness.wait_for(lambda: [r for r in self.reports("key") if r["key"] == "f"], 5,
-                                 "the page to see 'f'")
-                break
-            except harness.Timeout:
-                continue
+        # The page floods on the first "f" only: typed again, as its report can come late
+        # behind the flood it starts, the key starts no second one.
+        self.key_report("f", timeout=60)
         flood = harness.wait_for(lambda: self.reports("flood"), 120, "the flood's end")[0]
         self.assertEqual(flood["resolved"], "0")
         self.assertEqual(flood["rejected"], "10000")

@@ -23,6 +23,7 @@ import ssl
 import subprocess
 import sys
 import threading
+import time
 import unittest
 import urllib.parse
 from pathlib import Path
@@ -407,10 +408,22 @@ class ShellTestCase(unittest.TestCase):
         self.display.run("xdotool", "key", "--clearmodifiers", key)
 
     def key_report(self, key, timeout=20):
-        """Types the key and returns the page's report of it (the page reports each key)."""
-        self.press(key)
-        return wait_for(lambda: [r for r in self.reports("key") if r["key"] == key], timeout,
-                        f"the page to see {key!r}")[-1]
+        """Types the key and returns the page's report of it (the page reports each key).
+
+        A key typed while the window manager is still giving the window the keyboard (at
+        start, or after a hand-off brought the window forward) is lost: the key is typed
+        again every few seconds while the page has not reported it. Only for keys whose
+        second press changes nothing the case looks at."""
+        deadline = time.monotonic() + timeout
+        while True:
+            self.press(key)
+            try:
+                return wait_for(lambda: [r for r in self.reports("key") if r["key"] == key],
+                                max(0.1, min(5, deadline - time.monotonic())),
+                                f"the page to see {key!r}")[-1]
+            except Timeout:
+                if time.monotonic() >= deadline:
+                    raise
 
     def handed_out_before(self, cause, barrier_url):
         """What the default handler was handed before `barrier_url`. `cause` makes the shell
