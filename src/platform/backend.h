@@ -55,7 +55,8 @@ class NativeWindow {
   virtual Status close() = 0;  // as if the user closed it
   // Shows the question in a dialog parented to the window and returns at once; `answered`
   // runs once on the loop thread, never inside this call, with Dismissed when the window
-  // goes first. A failure means no dialog and no call.
+  // goes first. One dialog at a time: a question asked while another's dialog is open
+  // waits for it, oldest first. A failure means no dialog and no call.
   virtual Status ask(const Question& question, std::function<void(QuestionAnswer)> answered) = 0;
   virtual Result<bool> is_minimized() const = 0;
   virtual Result<bool> is_maximized() const = 0;

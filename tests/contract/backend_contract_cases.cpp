@@ -337,6 +337,69 @@ TEST_P(BackendContract, ClosingAWindowReportsCloseRequestedThenDestroyedAndNothi
   EXPECT_FALSE(show_after_destroyed) << "a request on a destroyed window succeeded";
 }
 
+// What NativeWindow::ask promises: the answer never comes inside the call, each question
+// is answered exactly once, a window that goes answers its open and waiting questions with
+// Dismissed, and a question to a destroyed window fails with no answer at all. No user
+// answers here: the window is closed while its questions are up.
+TEST_P(BackendContract, QuestionsAreAnsweredOnceNeverInsideTheCallAndDismissedWhenTheWindowGoes) {
+  auto backend = subject().make();
+  const config::AppContext context = subject().context();
+  ASSERT_TRUE(backend->init(context));
+  std::vector<std::string> events;
+  std::unique_ptr<platform::NativeWindow> window;
+  std::optional<Error> create_error;
+  std::vector<std::string> answers;  // "first dismissed", in the order they came
+  bool asking = false;
+  bool answered_inside = false;
+  Status first_asked, second_asked, asked_after_destroyed;
+  std::unique_ptr<LoopPoller> until_destroyed, a_while_after;
+
+  const auto recording = [&](std::string name) {
+    return [&, name](platform::QuestionAnswer answer) {
+      if (asking) answered_inside = true;
+      answers.push_back(
+          name + (answer == platform::QuestionAnswer::Dismissed ? " dismissed" : " answered"));
+    };
+  };
+  const platform::Question question{"Tavelmir", "Allow this?", "", "Allow", "Don't allow"};
+  const int status = guarded_run(*backend, [&] {
+    auto created = backend->create_window(subject().window(), context, recording_callbacks(events));
+    if (!created) {
+      create_error = created.error();
+      return backend->quit(1);
+    }
+    window = std::move(*created);
+    asking = true;
+    first_asked = window->ask(question, recording("first"));
+    second_asked = window->ask(question, recording("second"));
+    asking = false;
+    // From a task: the first dialog may be up by then, or its loop running.
+    backend->post([&] { ignore_result(window->close()); });
+    until_destroyed = std::make_unique<LoopPoller>(
+        *backend, [&] { return !events.empty() && events.back() == "destroyed"; },
+        [&] {
+          asked_after_destroyed = window->ask(question, recording("after destroyed"));
+          auto rounds = std::make_shared<int>(0);
+          a_while_after = std::make_unique<LoopPoller>(
+              *backend, [rounds] { return ++*rounds == 10; },
+              [&] {
+                window.reset();
+                backend->quit(0);
+              });
+        });
+  });
+  until_destroyed.reset();
+  a_while_after.reset();
+
+  ASSERT_FALSE(create_error) << create_error->message;
+  EXPECT_EQ(status, 0);
+  EXPECT_TRUE(first_asked) << first_asked.error().message;
+  EXPECT_TRUE(second_asked) << second_asked.error().message;
+  EXPECT_FALSE(answered_inside) << "an answer came inside ask";
+  EXPECT_THAT(answers, ::testing::UnorderedElementsAre("first dismissed", "second dismissed"));
+  EXPECT_FALSE(asked_after_destroyed) << "a question to a destroyed window was taken";
+}
+
 // --- the window shell on this back end ------------------------------------------------
 
 // A facility that posts a task and asks to exit while the application is being set up.

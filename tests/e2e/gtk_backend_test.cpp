@@ -502,6 +502,37 @@ TEST_F(GtkBackendTest, AskShowsAModalDialogOverTheWindowWhereEnterSaysNo) {
   EXPECT_EQ(gtk_window_get_default_widget(dialog), no);
 }
 
+TEST_F(GtkBackendTest, QuestionsAreShownOneAtATimeOldestFirst) {
+  open_and_show();
+  std::vector<std::string> answers;
+  Question second = kQuestion;
+  second.text = "And this too?";
+  const Question* const asked[] = {&kQuestion, &second};
+  for (const Question* question : asked) {
+    ASSERT_TRUE(window_
+                    ->ask(*question,
+                          [&answers, text = question->text](QuestionAnswer answer) {
+                            answers.push_back(text + (answer == QuestionAnswer::Yes ? ": yes"
+                                                      : answer == QuestionAnswer::No
+                                                          ? ": no"
+                                                          : ": dismissed"));
+                          })
+                    .has_value());
+  }
+  auto dialogs = dialogs_over(gtk_window_);
+  ASSERT_EQ(dialogs.size(), 1u) << "the second question's dialog came over the first";
+  EXPECT_EQ(property_text(dialogs.front(), "text"), kQuestion.text);
+  gtk_dialog_response(GTK_DIALOG(dialogs.front()), GTK_RESPONSE_YES);
+  ASSERT_TRUE(pump_until([&] {
+    dialogs = dialogs_over(gtk_window_);
+    return dialogs.size() == 1 && property_text(dialogs.front(), "text") == second.text;
+  })) << "the second question never showed";
+  gtk_dialog_response(GTK_DIALOG(dialogs.front()), GTK_RESPONSE_NO);
+  ASSERT_TRUE(pump_until([&] { return answers.size() == 2; }));
+  EXPECT_EQ(answers, (std::vector<std::string>{kQuestion.text + ": yes", second.text + ": no"}));
+  EXPECT_TRUE(dialogs_over(gtk_window_).empty());
+}
+
 // The window going first, by each way it can go: the question is answered Dismissed, once,
 // from the loop afterwards, and the dialog goes with it.
 class WindowGoesFirst : public GtkBackendTest,

@@ -93,7 +93,10 @@ void GtkNativeWindow::make_page(const config::WindowDeclaration& declaration,
 }
 
 GtkNativeWindow::~GtkNativeWindow() {
+  *present_ = false;
   if (window_ == nullptr) return;
+  // Dismissed from the loop, as the open dialog's question is when it goes with the window.
+  dismiss_waiting_questions();
   disconnect_signals();
   gtk_widget_destroy(GTK_WIDGET(std::exchange(window_, nullptr)));
   web_view_ = nullptr;
@@ -226,8 +229,44 @@ Status GtkNativeWindow::maximize() {
 Status GtkNativeWindow::ask(const Question& question,
                             std::function<void(QuestionAnswer)> answered) {
   if (auto alive = require_window(); !alive) return alive;
+  if (!answered) return fail("a question needs someone to hear its answer");
+  // One dialog at a time: the next follows when the open one is answered.
+  if (question_open_) {
+    waiting_questions_.push_back({question, std::move(answered)});
+    return {};
+  }
+  return show_question(question, std::move(answered));
+}
+
+Status GtkNativeWindow::show_question(const Question& question,
+                                      std::function<void(QuestionAnswer)> answered) {
   trace_.note("question \"" + question.text + "\"");
-  return ask_in_dialog(window_, question, std::move(answered));
+  auto after = [this, present = present_, answered = std::move(answered)](QuestionAnswer answer) {
+    answered(answer);
+    // The answer's receiver may have let go of this window.
+    if (!*present) return;
+    question_open_ = false;
+    show_next_question();
+  };
+  if (auto shown = ask_in_dialog(window_, question, std::move(after)); !shown) return shown;
+  question_open_ = true;
+  return {};
+}
+
+void GtkNativeWindow::show_next_question() {
+  while (!question_open_ && !waiting_questions_.empty()) {
+    WaitingQuestion next = std::move(waiting_questions_.front());
+    waiting_questions_.pop_front();
+    // A dialog that cannot show is as if closed without an answer.
+    auto answered = next.answered;
+    if (!show_question(next.question, std::move(next.answered))) dismiss_later(answered);
+  }
+}
+
+void GtkNativeWindow::dismiss_waiting_questions() {
+  for (auto& waiting : std::exchange(waiting_questions_, {})) {
+    dismiss_later(std::move(waiting.answered));
+  }
 }
 
 Status GtkNativeWindow::close() {
@@ -287,6 +326,7 @@ gboolean GtkNativeWindow::on_delete(GtkWidget*, GdkEvent*, gpointer self) {
 
 void GtkNativeWindow::on_destroy(GtkWidget*, gpointer self) {
   auto* window = static_cast<GtkNativeWindow*>(self);
+  window->dismiss_waiting_questions();
   window->disconnect_signals();
   window->window_ = nullptr;
   window->web_view_ = nullptr;

@@ -4,6 +4,8 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <deque>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -75,6 +77,11 @@ class GtkNativeWindow final : public NativeWindow {
   void close_as_user();
   void make_page(const config::WindowDeclaration& declaration, const config::AppContext& app,
                  UiTrace trace);
+  Status show_question(const Question& question, std::function<void(QuestionAnswer)> answered);
+  // Shows the oldest waiting question once no dialog is open.
+  void show_next_question();
+  // The window is going: the waiting questions are answered Dismissed, from the loop.
+  void dismiss_waiting_questions();
 
   static gboolean on_delete(GtkWidget* widget, GdkEvent* event, gpointer self);
   static void on_destroy(GtkWidget* widget, gpointer self);
@@ -101,6 +108,14 @@ class GtkNativeWindow final : public NativeWindow {
   GtkWindow* window_ = nullptr;           // null once GTK has destroyed the window
   WebKitWebView* web_view_ = nullptr;
   bool minimized_ = false;
+  struct WaitingQuestion {
+    Question question;
+    std::function<void(QuestionAnswer)> answered;
+  };
+  std::deque<WaitingQuestion> waiting_questions_;
+  bool question_open_ = false;
+  // False once this object is gone; a dialog's answer may come after that.
+  std::shared_ptr<bool> present_ = std::make_shared<bool>(true);
   bool compositor_places_ = false;  // Wayland: see above
   std::optional<PhysicalPosition> asked_position_;
   std::optional<PhysicalPosition> reported_position_;

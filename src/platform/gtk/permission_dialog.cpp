@@ -39,14 +39,16 @@ void on_destroy(GtkWidget*, gpointer data) {
   // Destroyed with its window, which may be in the middle of its own destruction: the answer
   // comes from the loop afterwards.
   auto* asking = static_cast<Asking*>(data);
-  if (auto answered = std::exchange(asking->answered, nullptr)) {
-    g_idle_add(deliver_dismissed, new std::function<void(QuestionAnswer)>(std::move(answered)));
-  }
+  if (auto answered = std::exchange(asking->answered, nullptr)) dismiss_later(std::move(answered));
 }
 
 void free_asking(gpointer data, GClosure*) { delete static_cast<Asking*>(data); }
 
 }  // namespace
+
+void dismiss_later(std::function<void(QuestionAnswer)> answered) {
+  g_idle_add(deliver_dismissed, new std::function<void(QuestionAnswer)>(std::move(answered)));
+}
 
 Status ask_in_dialog(GtkWindow* parent, const Question& question,
                      std::function<void(QuestionAnswer)> answered) {

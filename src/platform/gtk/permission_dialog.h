@@ -18,4 +18,7 @@ namespace tavelmir::platform::gtk {
 Status ask_in_dialog(GtkWindow* parent, const Question& question,
                      std::function<void(QuestionAnswer)> answered);
 
+// Answers Dismissed from the loop, later: for a question whose dialog never showed.
+void dismiss_later(std::function<void(QuestionAnswer)> answered);
+
 }  // namespace tavelmir::platform::gtk
