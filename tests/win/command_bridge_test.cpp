@@ -20,10 +20,6 @@ struct MessageCase {
   std::string reply;    // the JSON the shell posts back; "" for none
 };
 
-std::string service(std::string_view path) {
-  return std::string(build::SERVICE_ORIGIN) + std::string(path);
-}
-
 std::string request(std::string_view id, std::string_view command) {
   return std::string(id) + R"(:{"command":")" + std::string(command) + R"(","args":null})";
 }

@@ -4,7 +4,6 @@
 // WebView2 recovers from by itself change nothing. A reload key on a page that stopped
 // answering loads it again in a new web view, and that is no crash.
 #include <algorithm>
-#include <thread>
 
 #include "shell_fixture.h"
 
@@ -19,24 +18,9 @@ constexpr int RENDER_PROCESS_UNRESPONSIVE = 2;
 constexpr int FRAME_RENDER_PROCESS_EXITED = 3;
 constexpr int GPU_PROCESS_EXITED = 6;
 
-std::string service(std::string_view path) {
-  return std::string(build::SERVICE_ORIGIN) + std::string(path);
-}
-
 class CrashedPage : public ShellTest {
  protected:
   // Starts the shell and waits for its start page and the double's control window.
-  void start_shell() {
-    start();
-    wait_for_start_page();
-    control_ = wait_for_double(shell_->id(), STARTUP_TIMEOUT);
-    ASSERT_NE(control_, nullptr) << "the double's control window is missing";
-    // The start page's navigation has gone ahead: it no longer overtakes the test's.
-    ASSERT_TRUE(logged(protocol::LOG_NAVIGATION_STARTING + start_url() + " cancel=0"));
-    window_ = wait_for_window(shell_->id(), L"Tavelmir", STARTUP_TIMEOUT);
-    ASSERT_NE(window_, nullptr);
-  }
-
   // How many log lines there are that start with `prefix`.
   std::size_t lines_starting(std::string_view prefix) const {
     const auto lines = read_lines(log_);
@@ -73,13 +57,10 @@ class CrashedPage : public ShellTest {
     EXPECT_TRUE(IsWindow(window_));
     EXPECT_EQ(shell_->wait_for_exit(0ms), std::nullopt) << "the shell keeps running";
   }
-
-  HWND control_ = nullptr;
-  HWND window_ = nullptr;
 };
 
 TEST_F(CrashedPage, AnEndedRenderProcessLoadsThePageShownAgain) {
-  start_shell();
+  ASSERT_NO_FATAL_FAILURE(start_shell());
   const std::string page = service("/story/5?from=crash");
   page_goes_to(page);
   fail(RENDER_PROCESS_EXITED);
@@ -89,7 +70,7 @@ TEST_F(CrashedPage, AnEndedRenderProcessLoadsThePageShownAgain) {
 }
 
 TEST_F(CrashedPage, APageOfAnotherHostGivesWayToTheStartPage) {
-  start_shell();
+  ASSERT_NO_FATAL_FAILURE(start_shell());
   const std::string sign_in = "https://" + std::string(build::GOOGLE_SIGNIN_HOST) + "/signin";
   page_goes_to(sign_in);
   fail(RENDER_PROCESS_EXITED);
@@ -98,7 +79,7 @@ TEST_F(CrashedPage, APageOfAnotherHostGivesWayToTheStartPage) {
 }
 
 TEST_F(CrashedPage, AnEndedBrowserProcessGetsANewWebViewInTheSameWindow) {
-  start_shell();
+  ASSERT_NO_FATAL_FAILURE(start_shell());
   fail(BROWSER_PROCESS_EXITED);
   ASSERT_TRUE(eventually([&] { return lines_starting(protocol::LOG_CREATE_CONTROLLER) == 2; }, 30s))
       << "no second controller";
@@ -111,7 +92,7 @@ TEST_F(CrashedPage, AnEndedBrowserProcessGetsANewWebViewInTheSameWindow) {
 }
 
 TEST_F(CrashedPage, RepeatedFailuresShowTheOwnPageWhoseLinkLeadsBack) {
-  start_shell();
+  ASSERT_NO_FATAL_FAILURE(start_shell());
   for (int failure = 1; failure < 3; ++failure) {
     fail(RENDER_PROCESS_EXITED);
     ASSERT_TRUE(logged(protocol::LOG_NAVIGATE + start_url(), 1 + failure)) << failure;
@@ -145,7 +126,7 @@ TEST_F(CrashedPage, RepeatedFailuresShowTheOwnPageWhoseLinkLeadsBack) {
 }
 
 TEST_F(CrashedPage, AReloadKeyOnAStuckPageLoadsItInANewWebViewAndIsNoCrash) {
-  start_shell();
+  ASSERT_NO_FATAL_FAILURE(start_shell());
   const std::string page = service("/story/5?from=stuck");
   page_goes_to(page);
   // More reloads than the crashed page's limit, each key of the table once.
@@ -173,7 +154,7 @@ TEST_F(CrashedPage, AReloadKeyOnAStuckPageLoadsItInANewWebViewAndIsNoCrash) {
 }
 
 TEST_F(CrashedPage, KeysOnAnsweringPagesAndOtherKeysAreLeftToWebView2) {
-  start_shell();
+  ASSERT_NO_FATAL_FAILURE(start_shell());
   // An answering page: WebView2 reloads it itself.
   EXPECT_EQ(press(VK_F5), 0);
   EXPECT_EQ(press('R', "ctrl"), 0);
@@ -183,22 +164,26 @@ TEST_F(CrashedPage, KeysOnAnsweringPagesAndOtherKeysAreLeftToWebView2) {
   EXPECT_EQ(press(VK_LEFT, "alt"), 0);
   EXPECT_EQ(press('R', "ctrl alt"), 0);
   EXPECT_EQ(press('R'), 0);
-  std::this_thread::sleep_for(1s);
-  EXPECT_EQ(lines_starting(protocol::LOG_CREATE_CONTROLLER), 1u);
-  EXPECT_EQ(count(protocol::LOG_NAVIGATE + start_url()), 1u);
+  // A key the shell takes is the barrier: the window acts on taken keys in order, so once
+  // this one's new web view has loaded the page, one a key above took would have come first.
+  EXPECT_EQ(press(VK_F5), 1);
+  ASSERT_TRUE(logged(protocol::LOG_NAVIGATE + start_url(), 2));
+  EXPECT_EQ(lines_starting(protocol::LOG_CREATE_CONTROLLER), 2u);
+  EXPECT_EQ(count(protocol::LOG_NAVIGATE + start_url()), 2u);
   assert_window_stays();
 }
 
 TEST_F(CrashedPage, FailuresWebView2RecoversFromChangeNothing) {
-  start_shell();
+  ASSERT_NO_FATAL_FAILURE(start_shell());
   for (const int kind :
        {FRAME_RENDER_PROCESS_EXITED, GPU_PROCESS_EXITED, RENDER_PROCESS_UNRESPONSIVE}) {
     fail(kind);
   }
-  // A render process failure after them is still the first: the page comes back.
+  // A render process failure after them is still the first: the page comes back. The
+  // window handles failures in the order they came, so once this one's load is there, the
+  // earlier ones have been handled.
   fail(RENDER_PROCESS_EXITED);
-  EXPECT_TRUE(logged(protocol::LOG_NAVIGATE + start_url(), 2));
-  std::this_thread::sleep_for(1s);
+  ASSERT_TRUE(logged(protocol::LOG_NAVIGATE + start_url(), 2));
   EXPECT_EQ(count(protocol::LOG_NAVIGATE + start_url()), 2u);
   EXPECT_EQ(lines_starting(protocol::LOG_NAVIGATE_TO_STRING), 0u);
   EXPECT_EQ(lines_starting(protocol::LOG_CREATE_CONTROLLER), 1u);

@@ -32,10 +32,6 @@ constexpr LRESULT ALLOWED = 0;
 constexpr LRESULT CANCELLED = 1;
 constexpr LRESULT HANDLED = 1;
 
-std::string service(std::string_view path) {
-  return std::string(build::SERVICE_ORIGIN) + std::string(path);
-}
-
 std::string host() { return std::string(build::SERVICE_HOST); }
 
 std::string upper(std::string text) {

@@ -18,22 +18,8 @@ namespace {
 
 namespace protocol = webview2_double;
 
-std::string service(std::string_view path) {
-  return std::string(build::SERVICE_ORIGIN) + std::string(path);
-}
-
 class OfflinePage : public ShellTest {
  protected:
-  void start_shell() {
-    start();
-    wait_for_start_page();
-    control_ = wait_for_double(shell_->id(), STARTUP_TIMEOUT);
-    ASSERT_NE(control_, nullptr) << "the double's control window is missing";
-    ASSERT_TRUE(started(start_url()));
-    window_ = wait_for_window(shell_->id(), L"Tavelmir", STARTUP_TIMEOUT);
-    ASSERT_NE(window_, nullptr);
-  }
-
   std::vector<std::string> lines_starting(std::string_view prefix) const {
     auto lines = read_lines(log_);
     std::erase_if(lines, [&](const std::string& line) { return !line.starts_with(prefix); });
@@ -79,9 +65,6 @@ class OfflinePage : public ShellTest {
     ASSERT_EQ(send_to_double(control_, protocol::RAISE_NAVIGATION_COMPLETED, outcome), 1)
         << "nobody listens for completed navigations";
   }
-
-  HWND control_ = nullptr;
-  HWND window_ = nullptr;
 };
 
 constexpr int UNKNOWN = 0;  // WebView2's status for an HTTP error page, among others
@@ -104,7 +87,7 @@ std::string failed(int status, int http_status = 0) {
 }
 
 TEST_F(OfflinePage, AFailureBeforeAResponseShowsTheOwnPageNamingItsCause) {
-  start_shell();
+  ASSERT_NO_FATAL_FAILURE(start_shell());
   const struct {
     std::string outcome;
     std::string words;  // in the own page; empty: no own page, the service's answer stands
@@ -153,7 +136,7 @@ TEST_F(OfflinePage, AFailureBeforeAResponseShowsTheOwnPageNamingItsCause) {
 // WebView2 ends these main-frame navigations with IsSuccess FALSE too, in the order the
 // double replays: none of them means the service is out of reach.
 TEST_F(OfflinePage, ADownloadAnAnswerWithoutContentOrAStoppedLoadKeepsThePage) {
-  start_shell();
+  ASSERT_NO_FATAL_FAILURE(start_shell());
   complete("ok");
   const struct {
     const char* what;
@@ -198,7 +181,7 @@ TEST_F(OfflinePage, ADownloadAnAnswerWithoutContentOrAStoppedLoadKeepsThePage) {
 
 // A runtime may raise DownloadStarting before NavigationCompleted as well.
 TEST_F(OfflinePage, ADownloadBeforeItsNavigationEndsKeepsThePageToo) {
-  start_shell();
+  ASSERT_NO_FATAL_FAILURE(start_shell());
   complete("ok");
   const std::string url = service("/files/export.csv");
   page_goes_to(url);
@@ -212,7 +195,7 @@ TEST_F(OfflinePage, ADownloadBeforeItsNavigationEndsKeepsThePageToo) {
 // The end of a navigation the next one replaced (OPERATION_CANCELED, after the next one's
 // NavigationStarting) leaves the outcome to the next one.
 TEST_F(OfflinePage, TheNavigationThatReplacedAnotherDecides) {
-  start_shell();
+  ASSERT_NO_FATAL_FAILURE(start_shell());
   complete("ok");
   const std::string first = service("/story/1");
   const std::string next = service("/story/2");
@@ -224,7 +207,7 @@ TEST_F(OfflinePage, TheNavigationThatReplacedAnotherDecides) {
 }
 
 TEST_F(OfflinePage, TheTimerRetriesTheLastPageThatFailedUntilItLoads) {
-  start_shell();
+  ASSERT_NO_FATAL_FAILURE(start_shell());
   complete(std::to_string(CANNOT_CONNECT));
   EXPECT_NE(own_page(1).find("href=\"" + start_url() + "\""), std::string::npos);
   ASSERT_TRUE(navigated(start_url(), 2)) << "no retry on the timer";
@@ -244,7 +227,7 @@ TEST_F(OfflinePage, TheTimerRetriesTheLastPageThatFailedUntilItLoads) {
 }
 
 TEST_F(OfflinePage, AConnectivityChangeOrAResumeRetriesAtOnceButNotForACertificate) {
-  start_shell();
+  ASSERT_NO_FATAL_FAILURE(start_shell());
   // Three retries of the timer, 1, 2 and 4 s apart: the next one is 8 s away.
   complete(std::to_string(CANNOT_CONNECT));
   for (std::size_t retry = 2; retry <= 4; ++retry) {

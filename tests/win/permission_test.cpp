@@ -37,10 +37,6 @@ constexpr LRESULT DENY = 2;
 
 constexpr auto DIALOG_TIMEOUT = 20s;
 
-std::string service(std::string_view path) {
-  return std::string(build::SERVICE_ORIGIN) + std::string(path);
-}
-
 std::filesystem::path permissions_file_in(REFKNOWNFOLDERID known) {
   util::CoTaskMemory<wchar_t> folder;
   if (FAILED(SHGetKnownFolderPath(known, 0, nullptr, folder.put())) || !folder) return {};
@@ -106,15 +102,6 @@ class PermissionRequests : public ShellTest {
     std::error_code ignored;
     std::filesystem::remove(permissions_file(), ignored);
     std::filesystem::remove(profile_permissions_file(), ignored);
-  }
-
-  void launch(std::vector<std::pair<std::wstring, std::wstring>> variables = {}) {
-    ASSERT_NO_FATAL_FAILURE(start(true, std::move(variables)));
-    ASSERT_NO_FATAL_FAILURE(wait_for_start_page());
-    control_ = wait_for_double(shell_->id(), STARTUP_TIMEOUT);
-    ASSERT_NE(control_, nullptr);
-    window_ = wait_for_window(shell_->id(), L"Tavelmir", STARTUP_TIMEOUT);
-    ASSERT_NE(window_, nullptr);
   }
 
   // The same program again, after the running one has ended.
@@ -199,9 +186,6 @@ class PermissionRequests : public ShellTest {
   bool question_gone(HWND dialog) const {
     return eventually([&] { return !IsWindow(dialog); }, DIALOG_TIMEOUT);
   }
-
-  HWND control_ = nullptr;
-  HWND window_ = nullptr;
 };
 
 // Decided without the user: the state is set before the handlers return and no dialog
@@ -233,7 +217,7 @@ TEST_F(PermissionRequests, AreDeniedWithoutADialogOutsideTheServiceOrForKindsNot
       {"AboutBlank", NOTIFICATIONS, "about:blank"},
       {"NoUrlAtAll", CAMERA, "not a url"},
   };
-  ASSERT_NO_FATAL_FAILURE(launch());
+  ASSERT_NO_FATAL_FAILURE(start_shell());
   for (const auto& row : cases) {
     SCOPED_TRACE(row.name);
     EXPECT_EQ(request(row.kind, row.uri), DENY);
@@ -255,7 +239,7 @@ struct AnswerCase {
 class UserAnswers : public PermissionRequests, public testing::WithParamInterface<AnswerCase> {};
 
 TEST_P(UserAnswers, SetTheStateAndAreKeptForTheNextRequest) {
-  ASSERT_NO_FATAL_FAILURE(launch());
+  ASSERT_NO_FATAL_FAILURE(start_shell());
   const std::string page = service("/call/7");
   EXPECT_EQ(request(CAMERA, page), protocol::PERMISSION_DEFERRED);
   const HWND dialog = wait_for_question();
@@ -326,7 +310,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PermissionRequests, AWindowClosedWhileAskingDeniesAndTheProgramEnds) {
-  ASSERT_NO_FATAL_FAILURE(launch());
+  ASSERT_NO_FATAL_FAILURE(start_shell());
   const std::string page = service("/call/9");
   EXPECT_EQ(request(MICROPHONE, page), protocol::PERMISSION_DEFERRED);
   const HWND dialog = wait_for_question();
@@ -343,7 +327,7 @@ TEST_F(PermissionRequests, AWindowClosedWhileAskingDeniesAndTheProgramEnds) {
 }
 
 TEST_F(PermissionRequests, AnAnswerKeptByOneRunDecidesInTheNext) {
-  ASSERT_NO_FATAL_FAILURE(launch());
+  ASSERT_NO_FATAL_FAILURE(start_shell());
   EXPECT_EQ(request(NOTIFICATIONS, service("/")), protocol::PERMISSION_DEFERRED);
   const HWND dialog = wait_for_question();
   ASSERT_NE(dialog, nullptr);
@@ -365,7 +349,7 @@ TEST_F(PermissionRequests, AnswersKeptInTheProfileFolderMoveBesideTheWindowState
                            R"(", "answers": {"notifications": "allow"}})";
   std::filesystem::create_directories(profile_permissions_file().parent_path());
   { std::ofstream(profile_permissions_file(), std::ios::binary) << kept; }
-  ASSERT_NO_FATAL_FAILURE(launch());
+  ASSERT_NO_FATAL_FAILURE(start_shell());
   EXPECT_EQ(request(NOTIFICATIONS, service("/")), ALLOW);
   EXPECT_EQ(wait_for_question(1s), nullptr) << "the kept answer was lost";
   EXPECT_EQ(read_file(permissions_file()), kept);
@@ -385,7 +369,7 @@ TEST_F(PermissionRequests, AnswersKeptInTheProfileFolderMoveBesideTheWindowState
 
 // A runtime without Handled and SavesInProfile: the shell answers all the same.
 TEST_F(PermissionRequests, AreAnsweredByARuntimeWithTheFirstArgumentsOnly) {
-  ASSERT_NO_FATAL_FAILURE(launch({{protocol::FIRST_PERMISSION_ARGS_ONLY_VARIABLE, L"1"}}));
+  ASSERT_NO_FATAL_FAILURE(start_shell({{protocol::FIRST_PERMISSION_ARGS_ONLY_VARIABLE, L"1"}}));
   EXPECT_EQ(request(GEOLOCATION, service("/")), DENY);
   EXPECT_EQ(request(CAMERA, service("/")), protocol::PERMISSION_DEFERRED);
   const HWND dialog = wait_for_question();
@@ -412,7 +396,7 @@ TEST_F(PermissionRequests, ScreenCaptureOutsideTheServiceIsCancelledWithoutADial
       {"DataFrame", "data:text/html,<p>hi"},
       {"FrameWithoutUri", ""},
   };
-  ASSERT_NO_FATAL_FAILURE(launch());
+  ASSERT_NO_FATAL_FAILURE(start_shell());
   for (const auto& [name, frame] : frames) {
     SCOPED_TRACE(name);
     EXPECT_EQ(capture(frame), 1) << "not cancelled";
@@ -436,7 +420,7 @@ class ScreenCaptureAnswers : public PermissionRequests,
                              public testing::WithParamInterface<CaptureAnswerCase> {};
 
 TEST_P(ScreenCaptureAnswers, DecideTheCaptureAndAreKept) {
-  ASSERT_NO_FATAL_FAILURE(launch());
+  ASSERT_NO_FATAL_FAILURE(start_shell());
   const std::string page = service("/meeting/3");
   EXPECT_EQ(capture(page), protocol::PERMISSION_DEFERRED);
   const HWND dialog = wait_for_question();
@@ -475,7 +459,8 @@ INSTANTIATE_TEST_SUITE_P(
 // A runtime without ScreenCaptureStarting: nothing listens for it (WebView2's own picker
 // decides there), and the rest of the permission handling works as before.
 TEST_F(PermissionRequests, ARuntimeWithoutScreenCaptureStartingKeepsItsOwnPicker) {
-  ASSERT_NO_FATAL_FAILURE(launch({{protocol::WITHOUT_SCREEN_CAPTURE_STARTING_VARIABLE, L"1"}}));
+  ASSERT_NO_FATAL_FAILURE(
+      start_shell({{protocol::WITHOUT_SCREEN_CAPTURE_STARTING_VARIABLE, L"1"}}));
   EXPECT_EQ(capture(service("/meeting/5")), protocol::NO_PERMISSION_HANDLER);
   EXPECT_EQ(std::ranges::count(read_lines(log_), "add_ScreenCaptureStarting"), 0);
   EXPECT_EQ(request(GEOLOCATION, service("/")), DENY);
@@ -488,7 +473,7 @@ TEST_F(PermissionRequests, ARuntimeWithoutScreenCaptureStartingKeepsItsOwnPicker
 // treated as secure). Each switch and setting the shell gives is listed here, so that a
 // new one is looked at before it goes in.
 TEST_F(PermissionRequests, NoSwitchOrSettingGrantsAnythingBehindTheShellsBack) {
-  ASSERT_NO_FATAL_FAILURE(launch());
+  ASSERT_NO_FATAL_FAILURE(start_shell());
   const std::vector<std::string> lines = read_lines(log_);
   const auto environment = std::ranges::find_if(
       lines, [](const std::string& line) { return line.starts_with(protocol::LOG_ENVIRONMENT); });

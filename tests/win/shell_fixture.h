@@ -6,12 +6,20 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 #include "support/shell_process.h"
 #include "tavelmir/build_settings.h"
 #include "webview2_double/double_protocol.h"
 
 namespace tavelmir::test {
+
+// A page of the service the build is for.
+inline std::string service(std::string_view path) {
+  return std::string(build::SERVICE_ORIGIN) + std::string(path);
+}
 
 class ShellTest : public testing::Test {
  protected:
@@ -34,11 +42,29 @@ class ShellTest : public testing::Test {
         << "no '" << line << "' in the double's log";
   }
 
-  static std::string start_url() { return std::string(build::SERVICE_ORIGIN) + "/"; }
+  // Starts the shell and waits for its start page, the double's control window, the start
+  // page's navigation to have started (so that it no longer overtakes a test's) and the
+  // main window.
+  void start_shell(std::vector<std::pair<std::wstring, std::wstring>> variables = {}) {
+    ASSERT_NO_FATAL_FAILURE(start(true, std::move(variables)));
+    ASSERT_NO_FATAL_FAILURE(wait_for_start_page());
+    control_ = wait_for_double(shell_->id(), STARTUP_TIMEOUT);
+    ASSERT_NE(control_, nullptr) << "the double's control window is missing";
+    const std::string starting =
+        webview2_double::LOG_NAVIGATION_STARTING + start_url() + " cancel=0";
+    ASSERT_TRUE(eventually([&] { return has_line(log_, starting); }, STARTUP_TIMEOUT))
+        << "no '" << starting << "' in the double's log";
+    window_ = wait_for_window(shell_->id(), L"Tavelmir", STARTUP_TIMEOUT);
+    ASSERT_NE(window_, nullptr) << "no window titled Tavelmir";
+  }
+
+  static std::string start_url() { return service("/"); }
 
   TempFolder folder_;
   std::filesystem::path log_;
   std::optional<ShellProcess> shell_;
+  HWND control_ = nullptr;  // the double's, once start_shell has found it
+  HWND window_ = nullptr;   // the main window, once found
 };
 
 }  // namespace tavelmir::test

@@ -37,7 +37,6 @@ class MainWindow : public ShellTest {
     ASSERT_GT(dpi_, 0u);
   }
 
-  HWND window_ = nullptr;
   UINT dpi_ = 96;
 };
 

@@ -192,7 +192,6 @@ class SingleInstance : public ShellTest {
     ASSERT_TRUE(eventually([&] { return IsIconic(window_) != FALSE; }, 10s));
   }
 
-  HWND window_ = nullptr;
   HWND listener_ = nullptr;
   int launches_ = 0;
 };
