@@ -1,19 +1,18 @@
 // A COM handler object (completion or event handler) that forwards Invoke to a function.
 #pragma once
 
-#include <unknwn.h>
-
-#include <atomic>
 #include <functional>
 #include <utility>
 
+#include "platform/win32/com_object.h"
 #include "platform/win32/com_ptr.h"
 #include "platform/win32/webview2.h"
 
 namespace tavelmir::platform::win32 {
 
 template <class Interface, const IID& InterfaceId, class... Args>
-class ComCallback final : public Interface {
+class ComCallback final
+    : public ComObject<ComCallback<Interface, InterfaceId, Args...>, Interface> {
  public:
   using Function = std::function<HRESULT(Args...)>;
 
@@ -21,29 +20,14 @@ class ComCallback final : public Interface {
     return ComPtr<Interface>::adopt(new ComCallback(std::move(function)));
   }
 
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
-    if (out == nullptr) return E_POINTER;
-    if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, InterfaceId)) {
-      *out = static_cast<Interface*>(this);
-      AddRef();
-      return S_OK;
-    }
-    *out = nullptr;
-    return E_NOINTERFACE;
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override { return ++references_; }
-  ULONG STDMETHODCALLTYPE Release() override {
-    const ULONG left = --references_;
-    if (left == 0) delete this;
-    return left;
-  }
+  bool implements(REFIID iid) const { return IsEqualIID(iid, InterfaceId); }
   HRESULT STDMETHODCALLTYPE Invoke(Args... args) override { return function_(args...); }
 
  private:
+  friend class ComObject<ComCallback, Interface>;
   explicit ComCallback(Function function) : function_(std::move(function)) {}
   ~ComCallback() = default;
 
-  std::atomic<ULONG> references_{1};
   Function function_;
 };
 

@@ -3,9 +3,9 @@
 #include <objbase.h>
 #include <winnls.h>
 
-#include <atomic>
 #include <cstring>
 
+#include "platform/win32/com_object.h"
 #include "url/url.h"
 
 namespace tavelmir::platform::win32 {
@@ -24,29 +24,16 @@ HRESULT copy_out(const std::wstring& text, LPWSTR* out) {
 
 std::wstring copy_in(LPCWSTR value) { return value != nullptr ? std::wstring(value) : L""; }
 
-class EnvironmentOptions final : public wv2::ICoreWebView2EnvironmentOptions {
+class EnvironmentOptions final
+    : public ComObject<EnvironmentOptions, wv2::ICoreWebView2EnvironmentOptions> {
  public:
   explicit EnvironmentOptions(const EnvironmentSettings& settings)
       : arguments_(settings.additional_browser_arguments),
         language_(settings.language),
         version_(settings.target_compatible_browser_version) {}
 
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
-    if (out == nullptr) return E_POINTER;
-    if (IsEqualIID(iid, IID_IUnknown) ||
-        IsEqualIID(iid, wv2::IID_ICoreWebView2EnvironmentOptions)) {
-      *out = static_cast<wv2::ICoreWebView2EnvironmentOptions*>(this);
-      AddRef();
-      return S_OK;
-    }
-    *out = nullptr;
-    return E_NOINTERFACE;
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override { return ++references_; }
-  ULONG STDMETHODCALLTYPE Release() override {
-    const ULONG left = --references_;
-    if (left == 0) delete this;
-    return left;
+  bool implements(REFIID iid) const {
+    return IsEqualIID(iid, wv2::IID_ICoreWebView2EnvironmentOptions);
   }
 
   HRESULT STDMETHODCALLTYPE get_AdditionalBrowserArguments(LPWSTR* value) override {
@@ -81,9 +68,9 @@ class EnvironmentOptions final : public wv2::ICoreWebView2EnvironmentOptions {
   }
 
  private:
+  friend class ComObject<EnvironmentOptions, wv2::ICoreWebView2EnvironmentOptions>;
   ~EnvironmentOptions() = default;
 
-  std::atomic<ULONG> references_{1};
   std::wstring arguments_;
   std::wstring language_;
   std::wstring version_;

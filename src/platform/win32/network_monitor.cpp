@@ -1,7 +1,8 @@
 #include "platform/win32/network_monitor.h"
 
-#include <atomic>
 #include <utility>
+
+#include "platform/win32/com_object.h"
 
 namespace tavelmir::platform::win32 {
 namespace {
@@ -19,35 +20,20 @@ constexpr IID IID_CONNECTION_POINT_CONTAINER = {
 
 // The sink the manager calls, on the thread that advised it: it posts to the window, so
 // the recovery hears of it from the loop like of everything else.
-class ConnectivitySink final : public INetworkListManagerEvents {
+class ConnectivitySink final : public ComObject<ConnectivitySink, INetworkListManagerEvents> {
  public:
   explicit ConnectivitySink(HWND window) : window_(window) {}
 
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
-    if (out == nullptr) return E_POINTER;
-    if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_NETWORK_LIST_MANAGER_EVENTS)) {
-      *out = static_cast<INetworkListManagerEvents*>(this);
-      AddRef();
-      return S_OK;
-    }
-    *out = nullptr;
-    return E_NOINTERFACE;
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override { return ++references_; }
-  ULONG STDMETHODCALLTYPE Release() override {
-    const ULONG left = --references_;
-    if (left == 0) delete this;
-    return left;
-  }
+  bool implements(REFIID iid) const { return IsEqualIID(iid, IID_NETWORK_LIST_MANAGER_EVENTS); }
   HRESULT STDMETHODCALLTYPE ConnectivityChanged(NLM_CONNECTIVITY) override {
     PostMessageW(window_, NETWORK_CHANGED_MESSAGE, 0, 0);
     return S_OK;
   }
 
  private:
+  friend class ComObject<ConnectivitySink, INetworkListManagerEvents>;
   ~ConnectivitySink() = default;
   HWND window_;
-  std::atomic<ULONG> references_{1};
 };
 
 }  // namespace

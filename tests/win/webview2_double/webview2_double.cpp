@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/win32/com_object.h"
 #include "platform/win32/com_ptr.h"
 #include "platform/win32/webview2.h"
 #include "util/handles_win.h"
@@ -27,6 +28,7 @@ namespace {
 
 namespace wv2 = tavelmir::platform::win32::wv2;
 namespace protocol = tavelmir::test::webview2_double;
+using tavelmir::platform::win32::ComObject;
 using tavelmir::platform::win32::ComPtr;
 
 constexpr UINT RUN_CALLBACK = WM_APP + 7;
@@ -72,31 +74,6 @@ LPWSTR copy_out(const std::wstring& text) {
   if (copy != nullptr) std::memcpy(copy, text.c_str(), bytes);
   return copy;
 }
-
-// Reference counting and QueryInterface for an object with one interface chain.
-template <class Derived, class Interface>
-class ComObject : public Interface {
- public:
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
-    if (out == nullptr) return E_POINTER;
-    if (IsEqualIID(iid, IID_IUnknown) || static_cast<Derived*>(this)->implements(iid)) {
-      *out = static_cast<Interface*>(this);
-      AddRef();
-      return S_OK;
-    }
-    *out = nullptr;
-    return E_NOINTERFACE;
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override { return ++references_; }
-  ULONG STDMETHODCALLTYPE Release() override {
-    const ULONG left = --references_;
-    if (left == 0) delete static_cast<Derived*>(this);
-    return left;
-  }
-
- private:
-  std::atomic<ULONG> references_{1};
-};
 
 // Keeps an event handler, as the runtime's add_ methods do, and hands out its token.
 template <class Handler>
