@@ -3,8 +3,10 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <string>
 #include <utility>
 
+#include "platform/bridge_script.h"
 #include "platform/win32/com_callback.h"
 #include "platform/win32/com_ptr.h"
 #include "platform/win32/hresult_status.h"
@@ -14,16 +16,13 @@
 namespace tavelmir::platform::win32 {
 namespace {
 
-// Defines window.__TAVELMIR_IPC__ before the document's own scripts run. Requests go out as
-// "<id>:<request text>"; replies come back as {"tavelmirReply": id, "success", "text"} or,
-// for a success, "value". The object can be neither replaced nor changed by the page.
-constexpr const wchar_t* BRIDGE_SCRIPT =
-    LR"js((function () {
+// The bridge's transport on WebView2, for the page script (platform/bridge_script.h):
+// requests go out as "<id>:<request text>"; replies come back as {"tavelmirReply": id,
+// "success", "text"} or, for a success, "value". Null where the page has no chrome.webview.
+constexpr const char* WEBVIEW_TRANSPORT = R"js((function () {
   "use strict";
   const webview = window.chrome && window.chrome.webview;
-  if (!webview) return;
-  const stringify = JSON.stringify;
-  const PromiseType = Promise;
+  if (!webview) return null;
   const waiting = new Map();
   let next = 1;
   webview.addEventListener("message", function (event) {
@@ -35,25 +34,17 @@ constexpr const wchar_t* BRIDGE_SCRIPT =
     if (reply.success) settle.resolve(reply.value);
     else settle.reject(String(reply.text));
   });
-  const bridge = Object.freeze({
-    invoke: function (command, args) {
-      return new PromiseType(function (resolve, reject) {
-        let text;
-        try {
-          text = stringify({ command: command, args: args === undefined ? null : args });
-        } catch (error) {
-          reject("invalid command request");
-          return;
-        }
-        const id = next++;
-        waiting.set(id, { resolve: resolve, reject: reject });
-        webview.postMessage(id + ":" + text);
-      });
-    },
-  });
-  Object.defineProperty(window, "__TAVELMIR_IPC__",
-                        { value: bridge, writable: false, enumerable: false, configurable: false });
-})();)js";
+  return function (text, resolve, reject) {
+    const id = next++;
+    waiting.set(id, { resolve: resolve, reject: reject });
+    webview.postMessage(id + ":" + text);
+  };
+})())js";
+
+// The script added to every document: the bridge given WebView2's transport.
+std::wstring bridge_script() {
+  return util::to_utf16(std::string(BRIDGE_SCRIPT) + "(" + WEBVIEW_TRANSPORT + ");");
+}
 
 // The longest id the script writes before its number stops being exact in JavaScript.
 constexpr std::size_t MAX_ID_DIGITS = 15;
@@ -149,7 +140,7 @@ void follow_frame(wv2::ICoreWebView2Frame& frame, const SharedCommand& command) 
 Status connect_command_bridge(wv2::ICoreWebView2& view, CommandHandler command) {
   auto script_added = ScriptAddedHandler::create([](HRESULT, LPCWSTR) { return S_OK; });
   if (auto added = hresult_status(
-          view.AddScriptToExecuteOnDocumentCreated(BRIDGE_SCRIPT, script_added.get()),
+          view.AddScriptToExecuteOnDocumentCreated(bridge_script().c_str(), script_added.get()),
           "adding the command bridge's script");
       !added) {
     return added;

@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/gtk/web_extension/bridge_script.h"
+#include "platform/bridge_script.h"
 #include "platform/gtk/web_extension/protocol.h"
 #include "util/handles_linux.h"
 

@@ -1,15 +1,20 @@
 // The page's side of the command bridge: window.__TAVELMIR_IPC__, defined in every
-// document of the shell's web views before the document's own scripts run.
+// document of the shell's web views before the document's own scripts run. One script for
+// every back end; each gives it the transport of its engine.
 #pragma once
 
-namespace tavelmir::platform::gtk::web_extension {
+namespace tavelmir::platform {
 
-// A function of one argument, `post(text, resolve, reject)`, the extension's native
-// function that sends the request text; calling it defines window.__TAVELMIR_IPC__, whose
-// invoke(command, args) returns a promise that `post` settles. The object can be neither
-// replaced nor changed by the page; the built-ins it uses are the ones of the fresh window.
+// A function expression of one argument, `post(text, resolve, reject)`, the back end's
+// transport that sends the request text and settles the promise with the reply (the GTK web
+// process extension's native function; on WebView2 a script function over
+// chrome.webview). Calling it defines window.__TAVELMIR_IPC__, whose invoke(command, args)
+// returns a promise that `post` settles; without a transport it defines nothing. The object
+// can be neither replaced nor changed by the page; the built-ins it uses are the ones of the
+// fresh window.
 inline constexpr const char* BRIDGE_SCRIPT = R"js((function (post) {
   "use strict";
+  if (typeof post !== "function") return;
   const stringify = JSON.stringify;
   const PromiseType = Promise;
   const bridge = Object.freeze({
@@ -30,4 +35,4 @@ inline constexpr const char* BRIDGE_SCRIPT = R"js((function (post) {
                         { value: bridge, writable: false, enumerable: false, configurable: false });
 }))js";
 
-}  // namespace tavelmir::platform::gtk::web_extension
+}  // namespace tavelmir::platform
