@@ -1006,17 +1006,7 @@ class WebView final : public ComObject<WebView, wv2::ICoreWebView2> {
   // NavigationCompleted (IsSuccess FALSE, CONNECTION_ABORTED, no HTTP status), then, from
   // the loop, DownloadStarting. Answers as NavigationStarting.
   std::intptr_t raise_main_frame_download(const std::wstring& uri) {
-    const std::wstring shown = source_;
-    const std::intptr_t answer = raise_navigation_starting(uri);
-    if (answer != 0) return answer;
-    source_ = shown;  // the page shown stays
-    const UINT64 id = navigation_id_;
-    auto self = ComPtr<WebView>::share(this);
-    post_callback(control_, [self, uri, id] {
-      self->complete_navigation(id, wv2::COREWEBVIEW2_WEB_ERROR_STATUS_CONNECTION_ABORTED, 0);
-      post_callback(self->control_, [self, uri] { self->raise_download_starting(uri); });
-    });
-    return 0;
+    return raise_aborted_navigation(uri, 0, true);
   }
 
   // An answer without content ("204 URI", "205 URI"): the page stays, and the navigation
@@ -1025,16 +1015,25 @@ class WebView final : public ComObject<WebView, wv2::ICoreWebView2> {
     const std::size_t space = payload.find(L' ');
     if (space == std::wstring::npos) return protocol::NO_HANDLER;
     const int http_status = static_cast<int>(std::wcstol(payload.c_str(), nullptr, 10));
-    const std::wstring uri = payload.substr(space + 1);
+    return raise_aborted_navigation(payload.substr(space + 1), http_status, false);
+  }
+
+  // A main-frame navigation to `uri` that leaves the page shown as it is: it starts, then
+  // ends from the loop with IsSuccess FALSE, CONNECTION_ABORTED and `http_status` (0: none),
+  // followed, for a download, by DownloadStarting. Answers as NavigationStarting.
+  std::intptr_t raise_aborted_navigation(const std::wstring& uri, int http_status, bool download) {
     const std::wstring shown = source_;
     const std::intptr_t answer = raise_navigation_starting(uri);
     if (answer != 0) return answer;
     source_ = shown;  // the page shown stays
     const UINT64 id = navigation_id_;
     auto self = ComPtr<WebView>::share(this);
-    post_callback(control_, [self, id, http_status] {
+    post_callback(control_, [self, uri, id, http_status, download] {
       self->complete_navigation(id, wv2::COREWEBVIEW2_WEB_ERROR_STATUS_CONNECTION_ABORTED,
                                 http_status);
+      if (download) {
+        post_callback(self->control_, [self, uri] { self->raise_download_starting(uri); });
+      }
     });
     return 0;
   }
