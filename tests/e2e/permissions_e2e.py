@@ -232,17 +232,12 @@ class PermissionsTest(harness.ShellTestCase):
 
     # --- frames of other origins ----------------------------------------------------
 
-    def test_permissions_a_frame_of_another_origin_is_denied_without_a_dialog(self):
-        frame = page("""
-addEventListener("click", () => Promise.all([
-  Notification.requestPermission().then((answer) =>
-    report("frame-notifications", {permission: answer})),
-  navigator.mediaDevices.getUserMedia({audio: true, video: true}).then(
-    () => report("frame-media", {result: "granted"}),
-    (error) => report("frame-media", {result: error.name})),
-]));
-report("frame-loaded");
-""").replace('fetch("/report?"', 'fetch("https://localhost:47443/report?"')
+    def framed_service_page(self, frame_script, page_script=""):
+        """A service page whose top 200 pixels are a frame of another origin (another port)
+        running `frame_script`, which reports to the service like the page; below the frame
+        the page runs `page_script`. The frame reports "frame-loaded" once it has run."""
+        frame = page(frame_script + '\nreport("frame-loaded");\n').replace(
+            'fetch("/report?"', 'fetch("https://localhost:47443/report?"')
 
         class OtherOrigin(harness.QuietPageHandler):
             def do_GET(self):  # noqa: N802 - the base class's name
@@ -251,13 +246,24 @@ report("frame-loaded");
         other = harness.LocalHttpsServer(self.cert_dir, OtherOrigin)
         self.addCleanup(other.stop)
         other.start()
-        # The frame takes the top 200 pixels; below it, a click asks for the page itself.
-        self.start(page(f"""
+        return page(f"""
 document.body.innerHTML = '<iframe src="https://127.0.0.1:{other.port}/frame" ' +
   'style="display:block;border:0;width:600px;height:200px"></iframe><p>Service</p>';
 document.body.style.margin = "0";
+""" + page_script)
+
+    def test_permissions_a_frame_of_another_origin_is_denied_without_a_dialog(self):
+        # Below the frame, a click asks for the page itself.
+        self.start(self.framed_service_page("""
+addEventListener("click", () => Promise.all([
+  Notification.requestPermission().then((answer) =>
+    report("frame-notifications", {permission: answer})),
+  navigator.mediaDevices.getUserMedia({audio: true, video: true}).then(
+    () => report("frame-media", {result: "granted"}),
+    (error) => report("frame-media", {result: error.name})),
+]));""", """
 addEventListener("click", () => Notification.requestPermission().then((answer) =>
-  report("main-notifications", {{permission: answer}})));
+  report("main-notifications", {permission: answer})));
 """))
         self.wait_for_report("frame-loaded")
         self.click(y=50)
@@ -279,25 +285,10 @@ addEventListener("click", () => Notification.requestPermission().then((answer) =
     def test_permissions_a_frames_clipboard_read_never_gets_the_services_kept_answer(self):
         """WebKitGTK raises a frame's clipboard read without its origin; the service's kept
         "allow" must not hand the frame the clipboard."""
-        frame = page("""
+        self.start_session(page=self.framed_service_page("""
 addEventListener("click", () => navigator.clipboard.readText().then(
   (text) => report("frame-clipboard", {result: "read", text}),
-  (error) => report("frame-clipboard", {result: error.name})));
-report("frame-loaded");
-""").replace('fetch("/report?"', 'fetch("https://localhost:47443/report?"')
-
-        class OtherOrigin(harness.QuietPageHandler):
-            def do_GET(self):  # noqa: N802 - the base class's name
-                self.send_page(frame.encode())
-
-        other = harness.LocalHttpsServer(self.cert_dir, OtherOrigin)
-        self.addCleanup(other.stop)
-        other.start()
-        self.start_session(page=page(f"""
-document.body.innerHTML = '<iframe src="https://127.0.0.1:{other.port}/frame" ' +
-  'style="display:block;border:0;width:600px;height:200px"></iframe><p>Service</p>';
-document.body.style.margin = "0";
-"""))
+  (error) => report("frame-clipboard", {result: error.name})));"""))
         # The user once let the service read the clipboard; that answer is kept.
         settings = Path(self.home_env["XDG_CONFIG_HOME"]) / "app.tavelmir.desktop"
         settings.mkdir(parents=True)
