@@ -128,6 +128,52 @@ platform::NativeWindowCallbacks recording_callbacks(std::vector<std::string>& ev
   return callbacks;
 }
 
+// One window of the subject's through its life, on a running loop.
+struct WindowRun {
+  std::vector<std::string> events;  // the window's events, by name, in order
+  std::optional<Error> create_error;
+  int status = 0;  // the loop's
+};
+
+// Runs the loop with one window: `made` right after the window is made, `destroyed` once it
+// has reported destroyed (with the events so far); then a few more rounds of the loop, so that
+// whatever is still queued for the window comes, before the window object goes and the loop ends
+// with 0.
+WindowRun run_window(platform::Backend& backend, const BackendSubject& subject,
+                     const config::AppContext& context,
+                     const std::function<void(platform::NativeWindow&)>& made,
+                     const std::function<void(platform::NativeWindow&,
+                                              const std::vector<std::string>&)>& destroyed) {
+  WindowRun run;
+  std::unique_ptr<platform::NativeWindow> window;
+  std::unique_ptr<LoopPoller> until_destroyed, a_while_after;
+  run.status = guarded_run(backend, [&] {
+    auto created =
+        backend.create_window(subject.window(), context, recording_callbacks(run.events));
+    if (!created) {
+      run.create_error = created.error();
+      return backend.quit(1);
+    }
+    window = std::move(*created);
+    made(*window);
+    until_destroyed = std::make_unique<LoopPoller>(
+        backend, [&] { return !run.events.empty() && run.events.back() == "destroyed"; },
+        [&] {
+          destroyed(*window, run.events);
+          auto rounds = std::make_shared<int>(0);
+          a_while_after = std::make_unique<LoopPoller>(
+              backend, [rounds] { return ++*rounds == 10; },
+              [&] {
+                window.reset();
+                backend.quit(0);
+              });
+        });
+  });
+  until_destroyed.reset();
+  a_while_after.reset();
+  return run;
+}
+
 // --- the event loop and its tasks -----------------------------------------------------
 
 TEST_P(BackendContract, TasksPostedBeforeInitRunOnTheLoopAfterOnReadyInTheOrderPosted) {
@@ -291,49 +337,26 @@ TEST_P(BackendContract, ClosingAWindowReportsCloseRequestedThenDestroyedAndNothi
   auto backend = subject().make();
   const config::AppContext context = subject().context();
   ASSERT_TRUE(backend->init(context));
-  std::vector<std::string> events;
-  std::unique_ptr<platform::NativeWindow> window;
-  std::optional<Error> create_error;
   Status close_status;
   Status show_after_destroyed;
   std::size_t events_at_destroyed = 0;
-  std::unique_ptr<LoopPoller> until_destroyed, a_while_after;
+  const WindowRun run = run_window(
+      *backend, subject(), context,
+      [&](platform::NativeWindow& window) { close_status = window.close(); },
+      [&](platform::NativeWindow& window, const std::vector<std::string>& events) {
+        events_at_destroyed = events.size();
+        show_after_destroyed = window.show();
+      });
 
-  const int status = guarded_run(*backend, [&] {
-    auto created = backend->create_window(subject().window(), context, recording_callbacks(events));
-    if (!created) {
-      create_error = created.error();
-      return backend->quit(1);
-    }
-    window = std::move(*created);
-    close_status = window->close();
-    until_destroyed = std::make_unique<LoopPoller>(
-        *backend, [&] { return !events.empty() && events.back() == "destroyed"; },
-        [&] {
-          events_at_destroyed = events.size();
-          show_after_destroyed = window->show();
-          // A few more rounds of the loop: whatever is still queued for the window comes now.
-          auto rounds = std::make_shared<int>(0);
-          a_while_after = std::make_unique<LoopPoller>(
-              *backend, [rounds] { return ++*rounds == 10; },
-              [&] {
-                window.reset();
-                backend->quit(0);
-              });
-        });
-  });
-  until_destroyed.reset();
-  a_while_after.reset();
-
-  ASSERT_FALSE(create_error) << create_error->message;
-  EXPECT_EQ(status, 0);
+  ASSERT_FALSE(run.create_error) << run.create_error->message;
+  EXPECT_EQ(run.status, 0);
   EXPECT_TRUE(close_status);
   std::vector<std::string> closing;
-  for (const auto& name : events) {
+  for (const auto& name : run.events) {
     if (name == "close requested" || name == "destroyed") closing.push_back(name);
   }
   EXPECT_THAT(closing, ElementsAre("close requested", "destroyed"));
-  EXPECT_EQ(events.size(), events_at_destroyed) << "an event after destroyed";
+  EXPECT_EQ(run.events.size(), events_at_destroyed) << "an event after destroyed";
   EXPECT_FALSE(show_after_destroyed) << "a request on a destroyed window succeeded";
 }
 
@@ -345,15 +368,10 @@ TEST_P(BackendContract, QuestionsAreAnsweredOnceNeverInsideTheCallAndDismissedWh
   auto backend = subject().make();
   const config::AppContext context = subject().context();
   ASSERT_TRUE(backend->init(context));
-  std::vector<std::string> events;
-  std::unique_ptr<platform::NativeWindow> window;
-  std::optional<Error> create_error;
   std::vector<std::string> answers;  // "first dismissed", in the order they came
   bool asking = false;
   bool answered_inside = false;
   Status first_asked, second_asked, asked_after_destroyed;
-  std::unique_ptr<LoopPoller> until_destroyed, a_while_after;
-
   const auto recording = [&](std::string name) {
     return [&, name](platform::QuestionAnswer answer) {
       if (asking) answered_inside = true;
@@ -362,37 +380,22 @@ TEST_P(BackendContract, QuestionsAreAnsweredOnceNeverInsideTheCallAndDismissedWh
     };
   };
   const platform::Question question{"Tavelmir", "Allow this?", "", "Allow", "Don't allow"};
-  const int status = guarded_run(*backend, [&] {
-    auto created = backend->create_window(subject().window(), context, recording_callbacks(events));
-    if (!created) {
-      create_error = created.error();
-      return backend->quit(1);
-    }
-    window = std::move(*created);
-    asking = true;
-    first_asked = window->ask(question, recording("first"));
-    second_asked = window->ask(question, recording("second"));
-    asking = false;
-    // From a task: the first dialog may be up by then, or its loop running.
-    backend->post([&] { ignore_result(window->close()); });
-    until_destroyed = std::make_unique<LoopPoller>(
-        *backend, [&] { return !events.empty() && events.back() == "destroyed"; },
-        [&] {
-          asked_after_destroyed = window->ask(question, recording("after destroyed"));
-          auto rounds = std::make_shared<int>(0);
-          a_while_after = std::make_unique<LoopPoller>(
-              *backend, [rounds] { return ++*rounds == 10; },
-              [&] {
-                window.reset();
-                backend->quit(0);
-              });
-        });
-  });
-  until_destroyed.reset();
-  a_while_after.reset();
+  const WindowRun run = run_window(
+      *backend, subject(), context,
+      [&](platform::NativeWindow& window) {
+        asking = true;
+        first_asked = window.ask(question, recording("first"));
+        second_asked = window.ask(question, recording("second"));
+        asking = false;
+        // From a task: the first dialog may be up by then, or its loop running.
+        backend->post([&window] { ignore_result(window.close()); });
+      },
+      [&](platform::NativeWindow& window, const std::vector<std::string>&) {
+        asked_after_destroyed = window.ask(question, recording("after destroyed"));
+      });
 
-  ASSERT_FALSE(create_error) << create_error->message;
-  EXPECT_EQ(status, 0);
+  ASSERT_FALSE(run.create_error) << run.create_error->message;
+  EXPECT_EQ(run.status, 0);
   EXPECT_TRUE(first_asked) << first_asked.error().message;
   EXPECT_TRUE(second_asked) << second_asked.error().message;
   EXPECT_FALSE(answered_inside) << "an answer came inside ask";
