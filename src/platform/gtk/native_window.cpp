@@ -231,11 +231,9 @@ Status GtkNativeWindow::ask(const Question& question,
   if (auto alive = require_window(); !alive) return alive;
   if (!answered) return fail("a question needs someone to hear its answer");
   // One dialog at a time: the next follows when the open one is answered.
-  if (question_open_) {
-    waiting_questions_.push_back({question, std::move(answered)});
-    return {};
-  }
-  return show_question(question, std::move(answered));
+  questions_.add(question, std::move(answered));
+  show_next_question();
+  return {};
 }
 
 Status GtkNativeWindow::show_question(const Question& question,
@@ -245,28 +243,24 @@ Status GtkNativeWindow::show_question(const Question& question,
     answered(answer);
     // The answer's receiver may have let go of this window.
     if (!*present) return;
-    question_open_ = false;
+    questions_.closed();
     show_next_question();
   };
-  if (auto shown = ask_in_dialog(window_, question, std::move(after)); !shown) return shown;
-  question_open_ = true;
-  return {};
+  return ask_in_dialog(window_, question, std::move(after));
 }
 
 void GtkNativeWindow::show_next_question() {
-  while (!question_open_ && !waiting_questions_.empty()) {
-    WaitingQuestion next = std::move(waiting_questions_.front());
-    waiting_questions_.pop_front();
+  while (auto next = questions_.open_next()) {
+    auto answered = next->answered;
+    if (show_question(next->question, std::move(next->answered))) return;
     // A dialog that cannot show is as if closed without an answer.
-    auto answered = next.answered;
-    if (!show_question(next.question, std::move(next.answered))) dismiss_later(answered);
+    questions_.closed();
+    dismiss_later(std::move(answered));
   }
 }
 
 void GtkNativeWindow::dismiss_waiting_questions() {
-  for (auto& waiting : std::exchange(waiting_questions_, {})) {
-    dismiss_later(std::move(waiting.answered));
-  }
+  for (auto& waiting : questions_.take_waiting()) dismiss_later(std::move(waiting.answered));
 }
 
 Status GtkNativeWindow::close() {

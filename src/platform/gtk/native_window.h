@@ -24,6 +24,7 @@
 #include "platform/gtk/permission_requests.h"
 #include "platform/gtk/printing.h"
 #include "platform/gtk/shell_keys.h"
+#include "platform/question_line.h"
 
 namespace tavelmir::platform::gtk {
 
@@ -108,12 +109,7 @@ class GtkNativeWindow final : public NativeWindow {
   GtkWindow* window_ = nullptr;           // null once GTK has destroyed the window
   WebKitWebView* web_view_ = nullptr;
   bool minimized_ = false;
-  struct WaitingQuestion {
-    Question question;
-    std::function<void(QuestionAnswer)> answered;
-  };
-  std::deque<WaitingQuestion> waiting_questions_;
-  bool question_open_ = false;
+  QuestionLine questions_;
   // False once this object is gone; a dialog's answer may come after that.
   std::shared_ptr<bool> present_ = std::make_shared<bool>(true);
   bool compositor_places_ = false;  // Wayland: see above

@@ -366,37 +366,34 @@ Status Win32NativeWindow::ask(const Question& question,
                               std::function<void(QuestionAnswer)> answered) {
   if (auto alive = require_window(); !alive) return alive;
   if (!answered) return fail("a question needs someone to hear its answer");
-  questions_.push_back({question, std::move(answered)});
+  questions_.add(question, std::move(answered));
   // Shown from the loop, so that the answer never comes inside this call. While a dialog
   // is open, the next one follows it.
-  if (!question_open_ && !PostMessageW(window_.get(), QUESTION_MESSAGE, 0, 0)) {
-    questions_.pop_back();
+  if (!questions_.open() && !PostMessageW(window_.get(), QUESTION_MESSAGE, 0, 0)) {
+    questions_.take_back_last();
     return fail(util::system_error("asking the user failed", GetLastError()));
   }
   return {};
 }
 
 void Win32NativeWindow::ask_next() {
-  if (question_open_ || questions_.empty() || !window_) return;
-  WaitingQuestion next = std::move(questions_.front());
-  questions_.pop_front();
-  question_open_ = true;
+  if (!window_) return;
+  auto next = questions_.open_next();
+  if (!next) return;
   const std::shared_ptr<bool> present = present_;
   HWND owner = window_.get();
-  const auto shown = show_question(owner, next.question);
+  const auto shown = show_question(owner, next->question);
   // The dialog's loop has run every message meanwhile: only locals are safe until the
   // window is known to be here still.
-  if (!*present) return next.answered(QuestionAnswer::Dismissed);
-  question_open_ = false;
-  if (!questions_.empty()) PostMessageW(owner, QUESTION_MESSAGE, 0, 0);
+  if (!*present) return next->answered(QuestionAnswer::Dismissed);
+  questions_.closed();
+  if (questions_.waiting()) PostMessageW(owner, QUESTION_MESSAGE, 0, 0);
   // No dialog after all: as if it had been closed without an answer.
-  next.answered(shown ? *shown : QuestionAnswer::Dismissed);
+  next->answered(shown ? *shown : QuestionAnswer::Dismissed);
 }
 
 void Win32NativeWindow::dismiss_questions() {
-  std::deque<WaitingQuestion> waiting;
-  waiting.swap(questions_);
-  for (auto& question : waiting) question.answered(QuestionAnswer::Dismissed);
+  for (auto& question : questions_.take_waiting()) question.answered(QuestionAnswer::Dismissed);
 }
 
 Status Win32NativeWindow::close() {

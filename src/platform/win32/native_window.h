@@ -14,6 +14,7 @@
 #include "platform/backend.h"
 #include "platform/page/page_engine.h"
 #include "platform/page/window_page.h"
+#include "platform/question_line.h"
 #include "platform/win32/crashed_page.h"
 #include "platform/win32/offline_page.h"
 #include "platform/win32/web_view.h"
@@ -99,12 +100,7 @@ class Win32NativeWindow final : public NativeWindow, private PageEngine {
   std::unique_ptr<WebView> web_view_;
   std::unique_ptr<WindowPage> page_;
   util::UniqueIcon icon_;
-  struct WaitingQuestion {
-    Question question;
-    std::function<void(QuestionAnswer)> answered;
-  };
-  std::deque<WaitingQuestion> questions_;
-  bool question_open_ = false;
+  QuestionLine questions_;
   // False once the window has gone. A dialog's modal loop may see this object destroyed;
   // the caller of the dialog keeps a copy to know.
   std::shared_ptr<bool> present_ = std::make_shared<bool>(true);
