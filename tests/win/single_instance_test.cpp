@@ -1,7 +1,6 @@
 // One instance per session, with two real processes of the program: the instance mutex,
 // the listener window found with FindWindowW and the WM_COPYDATA hand-off are Windows' own.
 #include <algorithm>
-#include <thread>
 
 #include "shell_fixture.h"
 // After windows.h.
@@ -253,9 +252,12 @@ TEST_F(SingleInstance, LaterLaunchesWithoutOneLinkBringTheWindowForwardWithoutNa
     EXPECT_TRUE(eventually([&] { return IsIconic(window_) == FALSE; }, 10s))
         << "the window stayed minimised";
   }
-  std::this_thread::sleep_for(500ms);
-  EXPECT_EQ(count_lines_starting(log_, protocol::LOG_NAVIGATE), 1u)
-      << "only the start page was loaded";
+  // The barrier: a launch whose link does load its page. Hand-offs are acted on in the order
+  // they came, so a load any launch above had caused would be logged before this one's.
+  expect_handed_over(launch_again({STORY_LINK}));
+  ASSERT_TRUE(eventually([&] { return has_line(log_, navigate_line("/story/42")); }, 10s));
+  EXPECT_EQ(count_lines_starting(log_, protocol::LOG_NAVIGATE), 2u)
+      << "a launch without one link loaded a page";
 }
 
 TEST_F(SingleInstance, HandOffMessagesAreReadUpToTheirFirstNul) {
