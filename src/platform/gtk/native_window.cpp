@@ -9,8 +9,10 @@
 
 #include "platform/gtk/frame_corner.h"
 #include "platform/gtk/navigation_hooks.h"
+#include "platform/gtk/network_monitor.h"
 #include "platform/gtk/permission_dialog.h"
 #include "platform/gtk/pixel_scale.h"
+#include "platform/gtk/retry_timer.h"
 #include "platform/gtk/spelling.h"
 #include "platform/gtk/web_view.h"
 #include "platform/gtk/window_setup.h"
@@ -47,8 +49,8 @@ std::unique_ptr<GtkNativeWindow> GtkNativeWindow::create(
   self->permission_requests_ =
       std::make_unique<PermissionRequests>(web_context, &self->callbacks_, trace);
   self->web_view_ = make_web_view(web_context, declaration, app);
-  self->offline_page_ = std::make_unique<OfflinePage>(app.config.display_name);
   self->make_page(declaration, app, trace);
+  self->offline_page_ = std::make_unique<OfflinePage>(self->page_->offline());
   self->crashed_page_ = std::make_unique<CrashedPage>(*self->page_, self->start_watch_);
   trace_spelling_guesses(self->web_view_, trace);
   self->printing_ = std::make_unique<Printing>(trace);
@@ -77,19 +79,13 @@ GtkNativeWindow::GtkNativeWindow(NativeWindowCallbacks callbacks)
 
 void GtkNativeWindow::make_page(const config::WindowDeclaration& declaration,
                                 const config::AppContext& app, UiTrace trace) {
-  page_engine_ = std::make_unique<GtkPageEngine>(trace);
-  page_engine_->attach(web_view_);
-  OfflinePage& offline = *offline_page_;
+  page_engine_ = std::make_unique<GtkPageEngine>(web_view_, trace);
   // WebKit tells each change of the web process's state, and hands keys to the page first.
   page_ = std::make_unique<WindowPage>(
       *page_engine_, EngineTraits{UnresponsiveSignal::OnChange, true},
       PageCrashes::of_window(app, declaration), std::string(declaration.start_url.href()),
-      OwnOfflinePage{[&offline] { return offline.showing(); },
-                     [&offline, trace] {
-                       if (!offline.retry_now()) return false;
-                       trace.note("reload taken as a retry");
-                       return true;
-                     }});
+      OfflineSources{app.config.display_name, std::make_unique<GlibRetryTimer>(),
+                     std::make_unique<GioNetworkMonitor>()});
 }
 
 GtkNativeWindow::~GtkNativeWindow() {
@@ -127,6 +123,7 @@ void GtkNativeWindow::disconnect_signals() {
   hooks_->disconnect();
   crashed_page_->disconnect();
   offline_page_->disconnect();
+  page_engine_->detach();
   shell_keys_->disconnect();
   find_bar_->disconnect();
   start_watch_.disconnect();

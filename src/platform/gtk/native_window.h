@@ -92,11 +92,11 @@ class GtkNativeWindow final : public NativeWindow {
 
   NativeWindowCallbacks callbacks_;
   std::unique_ptr<NavigationHooks> hooks_;
-  PageStartWatch start_watch_;                 // before the crashed page, which asks it
-  std::unique_ptr<OfflinePage> offline_page_;  // connected after the hooks (offline_page.h)
+  PageStartWatch start_watch_;  // before the crashed page, which asks it
   // What the window does with its page, through its engine; before those that report to it.
   std::unique_ptr<GtkPageEngine> page_engine_;
   std::unique_ptr<WindowPage> page_;
+  std::unique_ptr<OfflinePage> offline_page_;  // connected after the hooks (offline_page.h)
   std::unique_ptr<CrashedPage> crashed_page_;
   std::unique_ptr<FindBar> find_bar_;  // before the keys, which use it and the page
   std::unique_ptr<ShellKeys> shell_keys_;

@@ -3,17 +3,10 @@
 #include <string_view>
 #include <utility>
 
-#include "platform/gtk/network_monitor.h"
-#include "platform/gtk/retry_timer.h"
-
 namespace tavelmir::platform::gtk {
 namespace {
 
-bool is_web_page(const char* uri) {
-  if (uri == nullptr) return false;
-  const std::string_view text(uri);
-  return text.starts_with("https:") || text.starts_with("http:");
-}
+bool is_web_page(const char* uri) { return uri != nullptr && platform::is_web_page(uri); }
 
 bool is_cancellation(const GError* error) {
   return g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED) ||
@@ -52,16 +45,8 @@ LoadFailure load_failure_of(const GError* error, bool certificate) {
 void OfflinePage::connect(WebKitWebView* web_view) {
   disconnect();
   web_view_ = web_view;
-  recovery_ = std::make_unique<OfflineRecovery>(
-      service_name_,
-      OfflineActions{
-          [web_view](const std::string& html) {
-            // About:blank as the base, as for the crashed page: no origin of the service's.
-            webkit_web_view_load_html(web_view, html.c_str(), nullptr);
-          },
-          [web_view](const std::string& url) { webkit_web_view_load_uri(web_view, url.c_str()); }},
-      std::make_unique<GlibRetryTimer>(), std::make_unique<GioNetworkMonitor>());
-  resume_ = std::make_unique<ResumeWatch>([this] { recovery_->resumed(); });
+  web_load_ = false;
+  resume_ = std::make_unique<ResumeWatch>([this] { recovery_.resumed(); });
   g_signal_connect(web_view, "load-changed", G_CALLBACK(on_load_changed), this);
   g_signal_connect(web_view, "load-failed", G_CALLBACK(on_load_failed), this);
   g_signal_connect(web_view, "load-failed-with-tls-errors", G_CALLBACK(on_tls_errors), this);
@@ -71,7 +56,7 @@ void OfflinePage::disconnect() {
   if (web_view_ == nullptr) return;
   g_signal_handlers_disconnect_by_data(web_view_, this);
   resume_.reset();
-  recovery_.reset();
+  web_load_ = false;
   web_view_ = nullptr;
 }
 
@@ -82,13 +67,13 @@ void OfflinePage::on_load_changed(WebKitWebView* web_view, WebKitLoadEvent event
       // The own page (about:blank) and the shell's asset pages are not loads of the service.
       self.web_load_ = is_web_page(webkit_web_view_get_uri(web_view));
       self.certificate_refused_ = false;
-      if (self.web_load_) self.recovery_->load_started();
+      if (self.web_load_) self.recovery_.load_started();
       break;
     case WEBKIT_LOAD_COMMITTED:
-      if (self.web_load_) self.recovery_->load_committed();
+      if (self.web_load_) self.recovery_.load_committed();
       break;
     case WEBKIT_LOAD_FINISHED:
-      if (std::exchange(self.web_load_, false)) self.recovery_->load_finished();
+      if (std::exchange(self.web_load_, false)) self.recovery_.load_finished();
       break;
     default:
       break;
@@ -108,7 +93,7 @@ gboolean OfflinePage::on_load_failed(WebKitWebView*, WebKitLoadEvent event, cons
   g_printerr("tavelmir: %s could not be loaded (%s): %s\n", uri,
              error != nullptr ? error->message : "no reason given",
              std::string(failure_words(failure)).c_str());
-  self.recovery_->load_failed(uri, failure);
+  self.recovery_.load_failed(uri, failure);
   return TRUE;  // the own page instead of WebKit's
 }
 

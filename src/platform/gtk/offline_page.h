@@ -1,7 +1,8 @@
 // The shell's own page in place of WebKit's error page when a service page cannot be
-// reached, and its recovery without a click (platform/page/offline_recovery.h): main-frame
-// loads that fail before a response, for a page the navigation hook lets load, show the
-// page; GIO's network monitor, logind's resume and a GLib timer load the page again.
+// reached: WebKit's main-frame loads, told to the window page's recovery
+// (platform/page/offline_recovery.h), whose GLib timer and GIO network monitor the window
+// hands over; logind's resume from here. A load that fails before a response, for a page
+// the navigation hook lets load, shows the own page instead of WebKit's.
 //
 // Connect after the navigation hooks: their "load-failed" handler stops the emission for a
 // page the hook refuses (and hands out), so only the service's pages reach this one.
@@ -10,7 +11,6 @@
 #include <webkit2/webkit2.h>
 
 #include <memory>
-#include <string>
 
 #include "platform/gtk/resume_watch.h"
 #include "platform/page/offline_recovery.h"
@@ -23,17 +23,14 @@ LoadFailure load_failure_of(const GError* error, bool certificate);
 
 class OfflinePage {
  public:
-  explicit OfflinePage(std::string service_name) : service_name_(std::move(service_name)) {}
+  // `recovery` must outlive this.
+  explicit OfflinePage(OfflineRecovery& recovery) : recovery_(recovery) {}
   ~OfflinePage() { disconnect(); }
   OfflinePage(const OfflinePage&) = delete;
   OfflinePage& operator=(const OfflinePage&) = delete;
 
   void connect(WebKitWebView* web_view);
   void disconnect();
-
-  bool showing() const { return recovery_ && recovery_->offline(); }
-  // The reload key: true when the own page shows and its page is loading again.
-  bool retry_now() { return recovery_ && recovery_->retry_now(); }
 
  private:
   static void on_load_changed(WebKitWebView* web_view, WebKitLoadEvent event, gpointer self);
@@ -43,9 +40,8 @@ class OfflinePage {
                                 GTlsCertificate* certificate, GTlsCertificateFlags errors,
                                 gpointer self);
 
-  std::string service_name_;
+  OfflineRecovery& recovery_;
   WebKitWebView* web_view_ = nullptr;  // connected to, not owned
-  std::unique_ptr<OfflineRecovery> recovery_;
   std::unique_ptr<ResumeWatch> resume_;
   bool web_load_ = false;             // the current main-frame load is of a web page
   bool certificate_refused_ = false;  // ... and WebKit refused its certificate

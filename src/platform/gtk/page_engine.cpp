@@ -7,10 +7,12 @@ std::string GtkPageEngine::current_url() const {
   return uri != nullptr ? uri : "";
 }
 
-void GtkPageEngine::load(const std::string& url) {
+bool GtkPageEngine::load(const std::string& url) {
   // Loading starts a new web process where the last one ended; the navigation hooks see
   // the load like any other.
-  if (web_view_ != nullptr) webkit_web_view_load_uri(web_view_, url.c_str());
+  if (web_view_ == nullptr) return false;
+  webkit_web_view_load_uri(web_view_, url.c_str());
+  return true;
 }
 
 void GtkPageEngine::show_html(const std::string& html) {

@@ -13,12 +13,13 @@ namespace tavelmir::platform::gtk {
 
 class GtkPageEngine final : public PageEngine {
  public:
-  explicit GtkPageEngine(UiTrace trace) : trace_(trace) {}
-  // The view, once made; not owned.
-  void attach(WebKitWebView* web_view) { web_view_ = web_view; }
+  // `web_view` is not owned; detach() before it goes.
+  GtkPageEngine(WebKitWebView* web_view, UiTrace trace) : trace_(trace), web_view_(web_view) {}
+  // The view is gone: from now on nothing loads.
+  void detach() { web_view_ = nullptr; }
 
   std::string current_url() const override;
-  void load(const std::string& url) override;
+  bool load(const std::string& url) override;
   void show_html(const std::string& html) override;
   void reload(bool bypass_cache) override;
   void restart_and_load(const std::string& url) override;

@@ -5,6 +5,10 @@
 
 namespace tavelmir::platform {
 
+bool is_web_page(std::string_view url) {
+  return url.starts_with("https:") || url.starts_with("http:");
+}
+
 std::chrono::milliseconds retry_delay(int retries) {
   using std::chrono::seconds;
   constexpr std::array<seconds, 5> EARLY{seconds{1}, seconds{2}, seconds{4}, seconds{8},

@@ -21,6 +21,10 @@
 
 namespace tavelmir::platform {
 
+// Whether a main-frame load is of a web page: only such a load is the service's, and only
+// its failure shows the own page (never the own page's load, nor an asset page's).
+bool is_web_page(std::string_view url);
+
 // Delay before the automatic retry after `retries` retries of the timer's own:
 // 1, 2, 4, 8, 15 s, then 30 s for good.
 std::chrono::milliseconds retry_delay(int retries);

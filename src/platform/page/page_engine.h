@@ -13,8 +13,9 @@ class PageEngine {
   virtual ~PageEngine() = default;
   // The committed page's URL; empty when none has been committed.
   virtual std::string current_url() const = 0;
-  // Loads `url` in the main frame, as a navigation the window's hooks see.
-  virtual void load(const std::string& url) = 0;
+  // Loads `url` in the main frame, as a navigation the window's hooks see. False when the
+  // load could not start.
+  virtual bool load(const std::string& url) = 0;
   // Shows the shell's own page, with no origin of the service's.
   virtual void show_html(const std::string& html) = 0;
   virtual void reload(bool bypass_cache) = 0;

@@ -6,23 +6,29 @@
 namespace tavelmir::platform {
 
 WindowPage::WindowPage(PageEngine& engine, EngineTraits traits, PageCrashes crashes,
-                       std::string start_url, OwnOfflinePage offline)
+                       std::string start_url, OfflineSources offline)
     : engine_(engine),
       traits_(traits),
       crashes_(std::move(crashes)),
       start_url_(std::move(start_url)),
-      offline_(std::move(offline)) {}
+      offline_(std::move(offline.service_name),
+               OfflineActions{[this](const std::string& html) { engine_.show_html(html); },
+                              [this](const std::string& url) {
+                                // A load that cannot start is one that ended at once.
+                                if (!engine_.load(url)) offline_.load_finished();
+                              }},
+               std::move(offline.timer), std::move(offline.monitor)) {}
 
 bool WindowPage::on_reload_key(bool bypass_cache, Clock::time_point now) {
   // Neither the own page nor a stuck one would act on the key.
-  if ((offline_.showing && offline_.showing()) || !responsive(now)) return true;
+  if (offline_.offline() || !responsive(now)) return true;
   if (traits_.reload_key_reaches_page_first) pending_reload_ = PendingReload{bypass_cache, now};
   return false;
 }
 
 void WindowPage::reload(bool bypass_cache, Clock::time_point now) {
   pending_reload_.reset();
-  if (offline_.retry_now && offline_.retry_now()) return;
+  if (offline_.retry_now()) return;
   const ReloadStep step =
       plan_reload(bypass_cache, responsive(now), engine_.current_url(), start_url_);
   if (const auto* in_place = std::get_if<ReloadInPlace>(&step)) {

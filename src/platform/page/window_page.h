@@ -12,14 +12,18 @@
 //   reached it, the key would be lost: the page is reloaded as if the key had come back.
 // - A web process that ends unexpectedly reloads the page, and after repeated crashes shows
 //   the shell's own page (page_crashes.h).
+// - A service page that cannot be reached gives way to the shell's own page, which loads it
+//   again by itself (offline_recovery.h): the back end reports the main-frame loads of web
+//   pages to offline(), and hands over the system's timer and network monitor.
 #pragma once
 
 #include <chrono>
 #include <cstdint>
-#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
+#include "platform/page/offline_recovery.h"
 #include "platform/page/page_crashes.h"
 #include "platform/page/page_engine.h"
 #include "platform/page/page_reload.h"
@@ -46,10 +50,11 @@ struct EngineTraits {
   bool reload_key_reaches_page_first = false;
 };
 
-// The shell's own page for an unreachable service, as far as a reload is concerned.
-struct OwnOfflinePage {
-  std::function<bool()> showing;    // the own page is up
-  std::function<bool()> retry_now;  // true when that retry took the reload
+// What the own page for an unreachable service needs of the system (offline_recovery.h).
+struct OfflineSources {
+  std::string service_name;  // what the own page calls the service
+  std::unique_ptr<RetryTimer> timer;
+  std::unique_ptr<NetworkMonitor> monitor;  // may be null
 };
 
 class WindowPage {
@@ -58,7 +63,12 @@ class WindowPage {
 
   // `engine` must outlive this; `start_url`: loaded when a stuck page has no URL.
   WindowPage(PageEngine& engine, EngineTraits traits, PageCrashes crashes, std::string start_url,
-             OwnOfflinePage offline);
+             OfflineSources offline);
+  WindowPage(const WindowPage&) = delete;
+  WindowPage& operator=(const WindowPage&) = delete;
+
+  // Where the back end reports main-frame loads of web pages and resumes from suspend.
+  OfflineRecovery& offline() { return offline_; }
 
   // A reload key, before the page or the engine acts on it. True: the shell takes the key,
   // and the back end calls reload() (from its loop where the engine must not change inside
@@ -88,7 +98,7 @@ class WindowPage {
   EngineTraits traits_;
   PageCrashes crashes_;
   std::string start_url_;
-  OwnOfflinePage offline_;
+  OfflineRecovery offline_;
   std::optional<Clock::time_point> unresponsive_since_;
   std::optional<PendingReload> pending_reload_;
 };

@@ -20,20 +20,23 @@
 namespace tavelmir::platform::win32 {
 
 Win32NativeWindow::Win32NativeWindow(const config::WindowDeclaration& declaration,
-                                     const config::AppContext& context,
                                      NativeWindowCallbacks callbacks)
     : min_size_(declaration.min_size),
       max_size_(declaration.max_size),
       theme_(declaration.theme),
       callbacks_(std::move(callbacks)),
-      declaration_(declaration) {
+      declaration_(declaration) {}
+
+void Win32NativeWindow::make_page(const config::WindowDeclaration& declaration,
+                                  const config::AppContext& context) {
+  WindowOfflineSources offline = offline_sources(window_.get(), context.config.display_name);
   // WebView2 repeats its unresponsive reports while the page stays stuck, and its browser
   // reloads by itself on the keys the shell leaves alone.
   page_ = std::make_unique<WindowPage>(
       static_cast<PageEngine&>(*this), EngineTraits{UnresponsiveSignal::Repeated, false},
       PageCrashes::of_window(context, declaration), std::string(declaration.start_url.href()),
-      OwnOfflinePage{[this] { return offline_page_->recovery().offline(); },
-                     [this] { return offline_page_->retry_now(); }});
+      std::move(offline.sources));
+  offline_page_ = std::make_unique<OfflinePage>(window_.get(), page_->offline(), offline);
 }
 
 Result<std::unique_ptr<Win32NativeWindow>> Win32NativeWindow::create(
@@ -41,7 +44,7 @@ Result<std::unique_ptr<Win32NativeWindow>> Win32NativeWindow::create(
     const config::WindowDeclaration& declaration, const config::AppContext& context,
     NativeWindowCallbacks callbacks) {
   std::unique_ptr<Win32NativeWindow> window(
-      new Win32NativeWindow(declaration, context, std::move(callbacks)));
+      new Win32NativeWindow(declaration, std::move(callbacks)));
   const DWORD style = window_style(declaration);
   const DWORD ex_style = window_ex_style(declaration);
 
@@ -75,7 +78,7 @@ Result<std::unique_ptr<Win32NativeWindow>> Win32NativeWindow::create(
   }
 
   window->environment_ = ComPtr<wv2::ICoreWebView2Environment>::share(&environment);
-  window->offline_page_ = window->make_offline_page(context.config.display_name);
+  window->make_page(declaration, context);
   auto web_view = WebView::create(environment, handle, declaration, window->callbacks_.navigation,
                                   window->callbacks_.new_window, window->callbacks_.command,
                                   window->callbacks_.permission, &window->offline_page_->loads());
@@ -221,21 +224,6 @@ void Win32NativeWindow::recover_page(PageFailure failure) {
                          now);
 }
 
-std::unique_ptr<OfflinePage> Win32NativeWindow::make_offline_page(std::string service_name) {
-  return std::make_unique<OfflinePage>(
-      window_.get(), std::move(service_name),
-      OfflineActions{[this](const std::string& html) {
-                       // Nothing to do when the view refuses: the next retry tries again.
-                       if (web_view_) ignore_result(web_view_->show_html(html));
-                     },
-                     [this](const std::string& url) {
-                       // A navigation that cannot start is a load that ended at once.
-                       if (!web_view_ || !web_view_->navigate(url)) {
-                         offline_page_->recovery().load_finished();
-                       }
-                     }});
-}
-
 bool Win32NativeWindow::takes_reload_key(bool bypass_cache) {
   if (!window_ || !web_view_) return false;
   // A page WebView2 can reload itself keeps the key.
@@ -249,8 +237,8 @@ bool Win32NativeWindow::takes_reload_key(bool bypass_cache) {
 
 std::string Win32NativeWindow::current_url() const { return web_view_ ? web_view_->source() : ""; }
 
-void Win32NativeWindow::load(const std::string& url) {
-  if (web_view_) ignore_result(web_view_->navigate(url));
+bool Win32NativeWindow::load(const std::string& url) {
+  return web_view_ && web_view_->navigate(url);
 }
 
 void Win32NativeWindow::show_html(const std::string& html) {
@@ -266,7 +254,7 @@ void Win32NativeWindow::restart_and_load(const std::string& url) {
   // Closing the controller ends the stuck render process; the crashed page's count stays
   // as it is.
   if (!window_ || !renew_web_view()) return;
-  load(url);
+  ignore_result(web_view_->navigate(url));
   if (GetForegroundWindow() == window_.get()) web_view_->focus();
 }
 

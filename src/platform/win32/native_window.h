@@ -61,17 +61,17 @@ class Win32NativeWindow final : public NativeWindow, private PageEngine {
   static LRESULT CALLBACK procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
 
  private:
-  Win32NativeWindow(const config::WindowDeclaration& declaration, const config::AppContext& context,
-                    NativeWindowCallbacks callbacks);
+  Win32NativeWindow(const config::WindowDeclaration& declaration, NativeWindowCallbacks callbacks);
   LRESULT handle(UINT message, WPARAM wparam, LPARAM lparam);
   // The page's process failed: the page, or the whole web view, comes back.
   void recover_page(PageFailure failure);
-  // The own page for an unreachable service, showing in and loading this window's web view.
-  std::unique_ptr<OfflinePage> make_offline_page(std::string service_name);
+  // The window page and its offline page, once the window exists: their timers and
+  // network monitor post to it.
+  void make_page(const config::WindowDeclaration& declaration, const config::AppContext& context);
   // Whether the window takes a reload key from the page (the window page decides).
   bool takes_reload_key(bool bypass_cache);
   std::string current_url() const override;
-  void load(const std::string& url) override;
+  bool load(const std::string& url) override;
   void show_html(const std::string& html) override;
   void reload(bool bypass_cache) override;
   void restart_and_load(const std::string& url) override;
@@ -95,10 +95,12 @@ class Win32NativeWindow final : public NativeWindow, private PageEngine {
   // What the web view was made of, to make it again when its browser process has ended.
   ComPtr<wv2::ICoreWebView2Environment> environment_;
   config::WindowDeclaration declaration_;
+  // What the window does with its page; before those that report to it, so that it goes
+  // after them.
+  std::unique_ptr<WindowPage> page_;
   // Before the web view, which reports to it, so that it goes after.
   std::unique_ptr<OfflinePage> offline_page_;
   std::unique_ptr<WebView> web_view_;
-  std::unique_ptr<WindowPage> page_;
   util::UniqueIcon icon_;
   QuestionLine questions_;
   // False once the window has gone. A dialog's modal loop may see this object destroyed;

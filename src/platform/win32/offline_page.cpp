@@ -10,14 +10,6 @@
 #include "util/text_win.h"
 
 namespace tavelmir::platform::win32 {
-namespace {
-
-bool is_web_page(std::string_view url) {
-  return url.starts_with("https:") || url.starts_with("http:");
-}
-
-}  // namespace
-
 std::optional<LoadFailure> load_failure_of(wv2::COREWEBVIEW2_WEB_ERROR_STATUS status) {
   switch (status) {
     case wv2::COREWEBVIEW2_WEB_ERROR_STATUS_CERTIFICATE_COMMON_NAME_IS_INCORRECT:
@@ -194,16 +186,22 @@ Status connect_load_reports(wv2::ICoreWebView2& view, MainFrameLoads& loads) {
                         "installing the load report");
 }
 
-OfflinePage::OfflinePage(HWND window, std::string service_name, OfflineActions actions) {
+WindowOfflineSources offline_sources(HWND window, std::string service_name) {
   auto timer = std::make_unique<WindowRetryTimer>(window, OFFLINE_RETRY_TIMER);
   auto monitor = std::make_unique<NetworkListMonitor>(window);
+  WindowOfflineSources made{
+      {std::move(service_name), nullptr, nullptr}, timer.get(), monitor.get()};
+  made.sources.timer = std::move(timer);
+  made.sources.monitor = std::move(monitor);
+  return made;
+}
+
+OfflinePage::OfflinePage(HWND window, OfflineRecovery& recovery,
+                         const WindowOfflineSources& sources)
+    : recovery_(recovery), timer_(sources.timer), monitor_(sources.monitor) {
   auto download_wait = std::make_unique<WindowRetryTimer>(window, DOWNLOAD_WAIT_TIMER);
-  timer_ = timer.get();
-  monitor_ = monitor.get();
   download_wait_ = download_wait.get();
-  recovery_ = std::make_unique<OfflineRecovery>(std::move(service_name), std::move(actions),
-                                                std::move(timer), std::move(monitor));
-  loads_ = std::make_unique<MainFrameLoads>(*recovery_, std::move(download_wait));
+  loads_ = std::make_unique<MainFrameLoads>(recovery_, std::move(download_wait));
 }
 
 bool OfflinePage::handle(UINT message, WPARAM wparam) {
@@ -222,7 +220,7 @@ bool OfflinePage::handle(UINT message, WPARAM wparam) {
       return true;
     case WM_POWERBROADCAST:
       // A page crashed by the suspend is the crash handling's (crashed_page.h).
-      if (wparam == PBT_APMRESUMEAUTOMATIC) recovery_->resumed();
+      if (wparam == PBT_APMRESUMEAUTOMATIC) recovery_.resumed();
       return true;
     default:
       return false;

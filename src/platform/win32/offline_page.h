@@ -1,8 +1,8 @@
 // The shell's own page in place of WebView2's "can't reach this page" when a service page
-// cannot be reached, and its recovery without a click (platform/page/offline_recovery.h): failed
-// main-frame navigations with a WebErrorStatus of no response show the page through
-// NavigateToString; the network list manager, resume from suspend (WM_POWERBROADCAST) and
-// a window timer load the page again.
+// cannot be reached: WebView2's main-frame navigations told to the window page's recovery
+// (platform/page/offline_recovery.h), whose window timer and network list monitor come from
+// here, as does the resume from suspend (WM_POWERBROADCAST). A failed navigation with a
+// WebErrorStatus of no response shows the own page.
 //
 // WebView2 completes more than failures with IsSuccess FALSE: a main-frame navigation that
 // became a download ends with CONNECTION_ABORTED and no HTTP status, and only then raises
@@ -21,6 +21,7 @@
 #include <string_view>
 
 #include "platform/page/offline_recovery.h"
+#include "platform/page/window_page.h"
 #include "platform/win32/network_monitor.h"
 #include "platform/win32/retry_timer.h"
 #include "platform/win32/webview2.h"
@@ -104,17 +105,26 @@ class MainFrameLoads {
 // view's handlers.
 Status connect_load_reports(wv2::ICoreWebView2& view, MainFrameLoads& loads);
 
+// The window page's recovery (platform/page/window_page.h) on the window's messages: its
+// retry timer and the network list manager's reports.
+struct WindowOfflineSources {
+  OfflineSources sources;  // handed to the window page
+  // Owned by `sources`, then by the recovery; the window's messages reach them here.
+  WindowRetryTimer* timer = nullptr;
+  NetworkListMonitor* monitor = nullptr;
+};
+WindowOfflineSources offline_sources(HWND window, std::string service_name);
+
+// WebView2's main-frame navigations, downloads and the window's messages, told to the window
+// page's recovery.
 class OfflinePage {
  public:
-  // `actions` show HTML in and navigate the window's current web view.
-  OfflinePage(HWND window, std::string service_name, OfflineActions actions);
+  // `recovery` was made of `sources` and must outlive this.
+  OfflinePage(HWND window, OfflineRecovery& recovery, const WindowOfflineSources& sources);
   OfflinePage(const OfflinePage&) = delete;
   OfflinePage& operator=(const OfflinePage&) = delete;
 
-  OfflineRecovery& recovery() { return *recovery_; }
   MainFrameLoads& loads() { return *loads_; }
-  // The reload key: true when the own page shows and its page is loading again.
-  bool retry_now() { return recovery_->retry_now(); }
 
   // The window's messages for it: the retry and download-wait timers,
   // NETWORK_CHANGED_MESSAGE and the resume of WM_POWERBROADCAST. True when the message was
@@ -122,10 +132,10 @@ class OfflinePage {
   bool handle(UINT message, WPARAM wparam);
 
  private:
+  OfflineRecovery& recovery_;
   WindowRetryTimer* timer_;          // owned by the recovery
   NetworkListMonitor* monitor_;      // owned by the recovery
   WindowRetryTimer* download_wait_;  // owned by the loads
-  std::unique_ptr<OfflineRecovery> recovery_;
   std::unique_ptr<MainFrameLoads> loads_;
 };
 

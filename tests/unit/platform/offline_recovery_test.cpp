@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "support/fake_network_monitor.h"
 #include "support/fake_retry_timer.h"
 
 namespace tavelmir::platform {
@@ -15,13 +16,7 @@ namespace {
 using namespace std::chrono_literals;
 
 using testing::FakeTimer;
-
-struct FakeMonitor final : NetworkMonitor {
-  explicit FakeMonitor(std::function<void()>& changed) : changed(changed) {}
-  ~FakeMonitor() override { changed = nullptr; }
-  void watch(std::function<void()> callback) override { changed = std::move(callback); }
-  std::function<void()>& changed;
-};
+using FakeMonitor = testing::FakeNetworkMonitor;
 
 const std::string HOME = "https://tavelmir.app/";
 const std::string STORY = "https://tavelmir.app/story/42";

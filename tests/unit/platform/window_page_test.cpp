@@ -1,14 +1,19 @@
 // A window's page as the user and the engines see it: a reload key on a page that answers,
 // on a stuck page and on the shell's own offline page; a key the page takes for itself; a
-// crash, repeated crashes and a lost engine. Each case is scripted as the engines report
-// it (WebKitGTK tells each change and hands keys to the page first; WebView2 repeats its
-// unresponsive reports), against an engine that records what it was asked to do.
+// crash, repeated crashes and a lost engine; a service out of reach and back. Each case is
+// scripted as the engines report it (WebKitGTK tells each change and hands keys to the page
+// first; WebView2 repeats its unresponsive reports), against an engine that records what
+// it was asked to do.
 #include "platform/page/window_page.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
+
+#include "support/fake_network_monitor.h"
+#include "support/fake_retry_timer.h"
 
 namespace tavelmir::platform {
 namespace {
@@ -28,12 +33,16 @@ class RecordingEngine : public PageEngine {
  public:
   std::string url = STORY;
   bool renews = true;
+  bool loads = true;  // false: no load can start
   Calls calls;
 
   std::string current_url() const override { return url; }
-  void load(const std::string& to) override { calls.push_back("load " + to); }
+  bool load(const std::string& to) override {
+    calls.push_back("load " + to);
+    return loads;
+  }
   void show_html(const std::string& html) override {
-    calls.push_back(html.find(START) != std::string::npos ? "crash page" : "other page");
+    calls.push_back(html == crash_page_html(START) ? "crash page" : "offline page");
   }
   void reload(bool bypass_cache) override {
     calls.push_back(bypass_cache ? "reload bypassing the cache" : "reload");
@@ -46,26 +55,26 @@ class RecordingEngine : public PageEngine {
   }
 };
 
-struct OfflineStandIn {
-  bool showing = false;
-  int retries = 0;
-  OwnOfflinePage hooks() {
-    return {[this] { return showing; },
-            [this] {
-              if (!showing) return false;
-              ++retries;
-              return true;
-            }};
-  }
-};
-
 class WindowPageTest : public ::testing::Test {
  protected:
   WindowPage make(EngineTraits traits) {
-    return WindowPage(engine, traits, PageCrashes(ORIGIN, START), START, offline.hooks());
+    return WindowPage(engine, traits, PageCrashes(ORIGIN, START), START,
+                      OfflineSources{"Tavelmir", std::make_unique<testing::FakeTimer>(timer),
+                                     std::make_unique<testing::FakeNetworkMonitor>(network)});
+  }
+  // The engine's reports of a main-frame load of `url` that gets no response.
+  static void fail_load(WindowPage& page, const std::string& url) {
+    page.offline().load_started();
+    page.offline().load_failed(url, LoadFailure::NotAnswering);
+    page.offline().load_finished();
+  }
+  void fire_timer() {
+    ASSERT_TRUE(timer.fire) << "a retry is due";
+    std::exchange(timer.fire, nullptr)();
   }
   RecordingEngine engine;
-  OfflineStandIn offline;
+  testing::FakeTimer::State timer;
+  std::function<void()> network;
   const Clock::time_point t0 = Clock::now();
 };
 
@@ -125,14 +134,41 @@ TEST_F(WindowPageTest, EachEngineSaysInItsOwnWayWhenThePageAnswersAgain) {
 TEST_F(WindowPageTest, OnTheOwnOfflinePageAReloadKeyIsARetryAtOnce) {
   for (const auto traits : {WEBKIT, WEBVIEW2}) {
     engine.calls.clear();
-    offline.showing = true;
-    offline.retries = 0;
     WindowPage page = make(traits);
-    EXPECT_TRUE(page.on_reload_key(false, t0));
+    fail_load(page, STORY);
+    EXPECT_EQ(engine.calls, Calls{"offline page"});
+    EXPECT_TRUE(page.on_reload_key(false, t0)) << "the own page would not act on it";
     page.reload(false, t0);
-    EXPECT_EQ(offline.retries, 1);
-    EXPECT_EQ(engine.calls, Calls{}) << "the retry loads the page, not the engine's reload";
+    EXPECT_EQ(engine.calls, (Calls{"offline page", "load " + STORY}))
+        << "the retry loads the page that failed, not the engine's reload of the own page";
   }
+}
+
+TEST_F(WindowPageTest, OfflineThenTheNetworkChangesThenTheServiceAnswers) {
+  WindowPage page = make(WEBKIT);
+  fail_load(page, STORY);
+  ASSERT_TRUE(network);
+  network();  // a retry at once
+  EXPECT_EQ(engine.calls, (Calls{"offline page", "load " + STORY}));
+  page.offline().load_started();
+  page.offline().load_committed();
+  page.offline().load_finished();
+  engine.calls.clear();
+  EXPECT_FALSE(page.on_reload_key(false, t0)) << "back on the service: the key is the page's";
+  page.reload(false, t0);
+  EXPECT_EQ(engine.calls, Calls{"reload"});
+  EXPECT_FALSE(timer.fire) << "no retry left over";
+}
+
+TEST_F(WindowPageTest, ARetryThatCannotStartIsTriedAgainLater) {
+  WindowPage page = make(WEBVIEW2);
+  fail_load(page, STORY);
+  engine.loads = false;  // the view refuses to navigate
+  fire_timer();
+  EXPECT_EQ(engine.calls, (Calls{"offline page", "load " + STORY}));
+  engine.loads = true;
+  fire_timer();  // the refused load did not leave the recovery waiting for good
+  EXPECT_EQ(engine.calls, (Calls{"offline page", "load " + STORY, "load " + STORY}));
 }
 
 TEST_F(WindowPageTest, AKeyLeftToAPageThatThenStopsAnsweringReloadsIt) {
