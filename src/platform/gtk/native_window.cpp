@@ -61,8 +61,10 @@ std::unique_ptr<GtkNativeWindow> GtkNativeWindow::create(
   self->notifications_ = std::make_unique<DesktopNotifications>(
       NotificationSender{app.config.display_name, app.config.identifier, app.config.identifier});
   GtkNativeWindow* raw = self.get();
+  self->attention_ = std::make_unique<WindowAttention>(app.config.identifier, trace);
   self->page_notifications_ = std::make_unique<PageNotifications>(
-      *self->notifications_, [raw] { ignore_result(raw->set_focus()); });
+      *self->notifications_, [raw] { ignore_result(raw->set_focus()); },
+      [raw] { raw->attention_->on_notification_shown(); });
   self->connect_signals();
   self->downloads_ =
       std::make_unique<Downloads>(web_context, self->web_view_, *self->notifications_);
@@ -114,6 +116,7 @@ void GtkNativeWindow::connect_signals() {
   shell_keys_->connect(window_, web_view_);
   permission_requests_->connect(web_view_);
   page_notifications_->connect(web_view_);
+  attention_->connect(window_, web_view_);
   printing_->connect(web_view_);
 }
 
@@ -129,6 +132,7 @@ void GtkNativeWindow::disconnect_signals() {
   start_watch_.disconnect();
   permission_requests_->disconnect();
   page_notifications_->disconnect();
+  attention_->disconnect();
   g_signal_handlers_disconnect_by_data(window_, this);
 }
 

@@ -24,6 +24,7 @@
 #include "platform/gtk/permission_requests.h"
 #include "platform/gtk/printing.h"
 #include "platform/gtk/shell_keys.h"
+#include "platform/gtk/window_attention.h"
 #include "platform/question_line.h"
 
 namespace tavelmir::platform::gtk {
@@ -101,7 +102,8 @@ class GtkNativeWindow final : public NativeWindow {
   std::unique_ptr<FindBar> find_bar_;  // before the keys, which use it and the page
   std::unique_ptr<ShellKeys> shell_keys_;
   std::unique_ptr<DesktopNotifications> notifications_;
-  std::unique_ptr<PageNotifications> page_notifications_;  // uses notifications_
+  std::unique_ptr<WindowAttention> attention_;
+  std::unique_ptr<PageNotifications> page_notifications_;  // uses notifications_, attention_
   std::unique_ptr<PermissionRequests> permission_requests_;
   std::unique_ptr<Printing> printing_;
   UiTrace trace_{false};

@@ -49,8 +49,10 @@ void on_closed_by_page(WebKitNotification* notification, gpointer data) {
 
 }  // namespace
 
-PageNotifications::PageNotifications(DesktopNotifications& desktop, std::function<void()> raise)
-    : state_(std::make_shared<State>(State{&desktop, std::move(raise), {}})) {}
+PageNotifications::PageNotifications(DesktopNotifications& desktop, std::function<void()> raise,
+                                     std::function<void()> shown)
+    : state_(std::make_shared<State>(State{&desktop, std::move(raise), {}})),
+      shown_(std::move(shown)) {}
 
 PageNotifications::~PageNotifications() { disconnect(); }
 
@@ -67,7 +69,8 @@ void PageNotifications::disconnect() {
 
 gboolean PageNotifications::on_show(WebKitWebView*, WebKitNotification* notification,
                                     gpointer data) {
-  auto& state = static_cast<PageNotifications*>(data)->state_;
+  auto& self = *static_cast<PageNotifications*>(data);
+  auto& state = self.state_;
   const std::weak_ptr<State> weak = state;
   auto on_action = [weak, notification](const std::string& key) {
     const auto alive = weak.lock();
@@ -92,6 +95,7 @@ gboolean PageNotifications::on_show(WebKitWebView*, WebKitNotification* notifica
   shown.ticket = state->desktop->show(
       DesktopNotification{title ? title : "", body ? body : "", {{"default", "Show"}}},
       std::move(on_action), std::move(on_closed));
+  if (self.shown_) self.shown_();
   return TRUE;
 }
 

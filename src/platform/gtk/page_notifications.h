@@ -15,8 +15,10 @@ namespace tavelmir::platform::gtk {
 
 class PageNotifications {
  public:
-  // `raise` brings the window forward with the focus; both outlive this object.
-  PageNotifications(DesktopNotifications& desktop, std::function<void()> raise);
+  // `raise` brings the window forward with the focus; both outlive this object. `shown` is
+  // called for each notification the page puts on the desktop.
+  PageNotifications(DesktopNotifications& desktop, std::function<void()> raise,
+                    std::function<void()> shown);
   ~PageNotifications();
   PageNotifications(const PageNotifications&) = delete;
   PageNotifications& operator=(const PageNotifications&) = delete;
@@ -31,6 +33,7 @@ class PageNotifications {
   static gboolean on_show(WebKitWebView* web_view, WebKitNotification* notification, gpointer self);
 
   std::shared_ptr<State> state_;
+  std::function<void()> shown_;
   WebKitWebView* web_view_ = nullptr;
 };
 
