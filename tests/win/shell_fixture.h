@@ -30,7 +30,8 @@ class ShellTest : public testing::Test {
     log_ = folder_.path() / "webview2.log";
     variables.emplace_back(webview2_double::LOG_VARIABLE, log_.wstring());
     const auto program = install_shell(folder_.path(), with_loader);
-    auto started = ShellProcess::start(program, variables);
+    errors_ = folder_.path() / "shell-stderr.log";
+    auto started = ShellProcess::start(program, variables, {}, errors_);
     ASSERT_TRUE(started.has_value()) << "cannot start " << program.string();
     shell_.emplace(std::move(*started));
   }
@@ -62,6 +63,7 @@ class ShellTest : public testing::Test {
 
   TempFolder folder_;
   std::filesystem::path log_;
+  std::filesystem::path errors_;  // the shell's standard error
   std::optional<ShellProcess> shell_;
   HWND control_ = nullptr;  // the double's, once start_shell has found it
   HWND window_ = nullptr;   // the main window, once found

@@ -315,6 +315,11 @@ INSTANTIATE_TEST_SUITE_P(
         SlotCase{"ICoreWebView2::add_NewWindowRequested",
                  [] { return probe<ICoreWebView2>()->add_NewWindowRequested(nullptr, nullptr); },
                  44},
+        SlotCase{"ICoreWebView2::add_DocumentTitleChanged",
+                 [] { return probe<ICoreWebView2>()->add_DocumentTitleChanged(nullptr, nullptr); },
+                 46},
+        SlotCase{"ICoreWebView2::get_DocumentTitle",
+                 [] { return probe<ICoreWebView2>()->get_DocumentTitle(nullptr); }, 48},
         SlotCase{"ICoreWebView2Settings::put_IsScriptEnabled",
                  [] { return probe<ICoreWebView2Settings>()->put_IsScriptEnabled(TRUE); }, 4},
         SlotCase{"ICoreWebView2Settings::put_AreDevToolsEnabled",
@@ -440,6 +445,12 @@ INSTANTIATE_TEST_SUITE_P(
                                                                                        nullptr);
                  },
                  3},
+        SlotCase{"ICoreWebView2DocumentTitleChangedEventHandler::Invoke",
+                 [] {
+                   return probe<ICoreWebView2DocumentTitleChangedEventHandler>()->Invoke(nullptr,
+                                                                                         nullptr);
+                 },
+                 3},
         SlotCase{"ICoreWebView2NewWindowRequestedEventHandler::Invoke",
                  [] {
                    return probe<ICoreWebView2NewWindowRequestedEventHandler>()->Invoke(nullptr,
@@ -528,6 +539,9 @@ INSTANTIATE_TEST_SUITE_P(
         IidCase{"ICoreWebView2NavigationStartingEventHandler",
                 &IID_ICoreWebView2NavigationStartingEventHandler,
                 L"{9adbe429-f36d-432b-9ddc-f8881fbd76e3}"},
+        IidCase{"ICoreWebView2DocumentTitleChangedEventHandler",
+                &IID_ICoreWebView2DocumentTitleChangedEventHandler,
+                L"{f5f2b923-953e-4042-9f95-f3a118e1afd4}"},
         IidCase{"ICoreWebView2NewWindowRequestedEventHandler",
                 &IID_ICoreWebView2NewWindowRequestedEventHandler,
                 L"{d4c185fe-c81c-4989-97af-2d3fa7ab5651}"},

@@ -83,6 +83,10 @@ using ProcessFailedHandler =
     ComCallback<wv2::ICoreWebView2ProcessFailedEventHandler,
                 wv2::IID_ICoreWebView2ProcessFailedEventHandler, wv2::ICoreWebView2*,
                 wv2::ICoreWebView2ProcessFailedEventArgs*>;
+using DocumentTitleChangedHandler =
+    ComCallback<wv2::ICoreWebView2DocumentTitleChangedEventHandler,
+                wv2::IID_ICoreWebView2DocumentTitleChangedEventHandler, wv2::ICoreWebView2*,
+                IUnknown*>;
 using NewWindowRequestedHandler =
     ComCallback<wv2::ICoreWebView2NewWindowRequestedEventHandler,
                 wv2::IID_ICoreWebView2NewWindowRequestedEventHandler, wv2::ICoreWebView2*,

@@ -77,6 +77,7 @@ Result<std::unique_ptr<Win32NativeWindow>> Win32NativeWindow::create(
     SendMessageW(handle, WM_SETICON, ICON_SMALL, icon);
   }
 
+  window->attention_ = std::make_unique<TaskbarAttention>(handle, UiTrace::from_environment());
   window->environment_ = ComPtr<wv2::ICoreWebView2Environment>::share(&environment);
   window->make_page(declaration, context);
   auto web_view = WebView::create(environment, handle, declaration, window->callbacks_.navigation,
@@ -125,7 +126,17 @@ LRESULT Win32NativeWindow::handle(UINT message, WPARAM wparam, LPARAM lparam) {
   if (offline_page_ && offline_page_->handle(message, wparam)) {
     return message == WM_POWERBROADCAST ? TRUE : 0;
   }
+  if (message == taskbar_button_created_ && attention_) {
+    attention_->button_created();
+    return 0;
+  }
   switch (message) {
+    case WM_ACTIVATE:
+      if (attention_) attention_->attention().on_front(LOWORD(wparam) != WA_INACTIVE);
+      return DefWindowProcW(window_.get(), message, wparam, lparam);
+    case TITLE_CHANGED_MESSAGE:
+      if (attention_ && web_view_) attention_->attention().on_title(web_view_->document_title());
+      return 0;
     case WM_GETMINMAXINFO:
       apply_track_sizes(window_.get(), min_size_, max_size_,
                         *reinterpret_cast<MINMAXINFO*>(lparam));

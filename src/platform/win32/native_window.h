@@ -17,6 +17,7 @@
 #include "platform/question_line.h"
 #include "platform/win32/crashed_page.h"
 #include "platform/win32/offline_page.h"
+#include "platform/win32/taskbar_attention.h"
 #include "platform/win32/web_view.h"
 #include "platform/win32/webview2.h"
 #include "util/handles_win.h"
@@ -102,6 +103,9 @@ class Win32NativeWindow final : public NativeWindow, private PageEngine {
   std::unique_ptr<OfflinePage> offline_page_;
   std::unique_ptr<WebView> web_view_;
   util::UniqueIcon icon_;
+  // The unread count and the call for attention on the taskbar button.
+  std::unique_ptr<TaskbarAttention> attention_;
+  const UINT taskbar_button_created_ = taskbar_button_created_message();
   QuestionLine questions_;
   // False once the window has gone. A dialog's modal loop may see this object destroyed;
   // the caller of the dialog keeps a copy to know.

@@ -13,6 +13,7 @@
 #include "platform/win32/printing.h"
 #include "platform/win32/screen_capture_requests.h"
 #include "platform/win32/shell_keys.h"
+#include "platform/win32/window_messages.h"
 #include "util/handles_win.h"
 #include "util/text_win.h"
 
@@ -71,6 +72,17 @@ void apply_background(wv2::ICoreWebView2Controller& controller,
       wv2::COREWEBVIEW2_COLOR{colour.alpha, colour.red, colour.green, colour.blue});
 }
 
+// The page's title goes to the window (for its unread count) as TITLE_CHANGED_MESSAGE.
+Status follow_title(wv2::ICoreWebView2& view, HWND window) {
+  auto on_title = DocumentTitleChangedHandler::create([window](wv2::ICoreWebView2*, IUnknown*) {
+    PostMessageW(window, TITLE_CHANGED_MESSAGE, 0, 0);
+    return S_OK;
+  });
+  wv2::EventRegistrationToken token{};
+  return hresult_status(view.add_DocumentTitleChanged(on_title.get(), &token),
+                        "following the page's title");
+}
+
 }  // namespace
 
 Result<std::unique_ptr<WebView>> WebView::create(
@@ -124,6 +136,9 @@ Result<std::unique_ptr<WebView>> WebView::create(
       return std::unexpected(reported.error());
     }
   }
+  if (auto followed = follow_title(*web_view->view_, parent); !followed) {
+    return std::unexpected(followed.error());
+  }
   if (auto watched = connect_crash_recovery(*web_view->view_, parent); !watched) {
     return std::unexpected(watched.error());
   }
@@ -171,6 +186,12 @@ Status WebView::show_html(std::string_view html) {
                               "showing the shell's own page");
   if (!shown) own_page_->expected = false;
   return shown;
+}
+
+std::string WebView::document_title() const {
+  util::CoTaskMemory<wchar_t> title;
+  if (FAILED(view_->get_DocumentTitle(title.put())) || !title) return {};
+  return util::to_utf8(title.get());
 }
 
 std::string WebView::source() const {

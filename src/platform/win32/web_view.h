@@ -52,6 +52,8 @@ class WebView {
   Status print_page();
   // The URL of the page shown; empty when WebView2 cannot tell.
   std::string source() const;
+  // The page's title; empty when it has none or the view is gone.
+  std::string document_title() const;
 
  private:
   WebView() = default;

@@ -212,6 +212,9 @@ inline constexpr IID IID_ICoreWebView2NavigationCompletedEventHandler = {
 // {9adbe429-f36d-432b-9ddc-f8881fbd76e3}
 inline constexpr IID IID_ICoreWebView2NavigationStartingEventHandler = {
     0x9adbe429, 0xf36d, 0x432b, {0x9d, 0xdc, 0xf8, 0x88, 0x1f, 0xbd, 0x76, 0xe3}};
+// {f5f2b923-953e-4042-9f95-f3a118e1afd4}
+inline constexpr IID IID_ICoreWebView2DocumentTitleChangedEventHandler = {
+    0xf5f2b923, 0x953e, 0x4042, {0x9f, 0x95, 0xf3, 0xa1, 0x18, 0xe1, 0xaf, 0xd4}};
 // {d4c185fe-c81c-4989-97af-2d3fa7ab5651}
 inline constexpr IID IID_ICoreWebView2NewWindowRequestedEventHandler = {
     0xd4c185fe, 0xc81c, 0x4989, {0x97, 0xaf, 0x2d, 0x3f, 0xa7, 0xab, 0x56, 0x51}};
@@ -338,6 +341,11 @@ struct ICoreWebView2ProcessFailedEventHandler : public IUnknown {
 struct ICoreWebView2LaunchingExternalUriSchemeEventHandler : public IUnknown {
   virtual HRESULT STDMETHODCALLTYPE
   Invoke(ICoreWebView2* sender, ICoreWebView2LaunchingExternalUriSchemeEventArgs* args) = 0;
+};
+
+// Its args are null: the title is the view's DocumentTitle.
+struct ICoreWebView2DocumentTitleChangedEventHandler : public IUnknown {
+  virtual HRESULT STDMETHODCALLTYPE Invoke(ICoreWebView2* sender, IUnknown* args) = 0;
 };
 
 struct ICoreWebView2NewWindowRequestedEventHandler : public IUnknown {
@@ -553,6 +561,12 @@ struct ICoreWebView2 : public IUnknown {
   virtual HRESULT STDMETHODCALLTYPE Stop() = 0;
   virtual HRESULT STDMETHODCALLTYPE add_NewWindowRequested(
       ICoreWebView2NewWindowRequestedEventHandler* eventHandler, EventRegistrationToken* token) = 0;
+  virtual HRESULT STDMETHODCALLTYPE remove_NewWindowRequested(EventRegistrationToken token) = 0;
+  virtual HRESULT STDMETHODCALLTYPE
+  add_DocumentTitleChanged(ICoreWebView2DocumentTitleChangedEventHandler* eventHandler,
+                           EventRegistrationToken* token) = 0;
+  virtual HRESULT STDMETHODCALLTYPE remove_DocumentTitleChanged(EventRegistrationToken token) = 0;
+  virtual HRESULT STDMETHODCALLTYPE get_DocumentTitle(LPWSTR* title) = 0;
 };
 
 // Declared whole. A redirect raises the event again with the same NavigationId.

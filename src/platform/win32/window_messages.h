@@ -18,5 +18,8 @@ inline constexpr UINT RELOAD_MESSAGE = WM_APP + 24;
 // Posted by the window to itself: the next question it was asked is shown now, outside
 // the call that asked it.
 inline constexpr UINT QUESTION_MESSAGE = WM_APP + 25;
+// Posted by the web view (web_view.*) when the page's title changed; the window reads the
+// title when it handles the message.
+inline constexpr UINT TITLE_CHANGED_MESSAGE = WM_APP + 26;
 
 }  // namespace tavelmir::platform::win32

@@ -82,15 +82,26 @@ void forget_window_state() {
 std::optional<ShellProcess> ShellProcess::start(
     const std::filesystem::path& program,
     const std::vector<std::pair<std::wstring, std::wstring>>& variables,
-    const std::vector<std::wstring>& arguments) {
+    const std::vector<std::wstring>& arguments, const std::filesystem::path& error_output) {
   for (const auto& [name, value] : variables) SetEnvironmentVariableW(name.c_str(), value.c_str());
   std::wstring command_line = L"\"" + program.wstring() + L"\"";
   for (const auto& argument : arguments) command_line += L" " + command_line_argument(argument);
   STARTUPINFOW startup{};
   startup.cb = sizeof(startup);
+  util::UniqueFile errors;
+  if (!error_output.empty()) {
+    SECURITY_ATTRIBUTES inherited{sizeof(inherited), nullptr, TRUE};
+    errors = util::UniqueFile(CreateFileW(error_output.c_str(), FILE_APPEND_DATA,
+                                          FILE_SHARE_READ | FILE_SHARE_WRITE, &inherited,
+                                          OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!errors) return std::nullopt;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdError = errors.get();
+  }
   PROCESS_INFORMATION info{};
-  const BOOL started = CreateProcessW(program.c_str(), command_line.data(), nullptr, nullptr, FALSE,
-                                      0, nullptr, program.parent_path().c_str(), &startup, &info);
+  const BOOL started =
+      CreateProcessW(program.c_str(), command_line.data(), nullptr, nullptr, errors ? TRUE : FALSE,
+                     0, nullptr, program.parent_path().c_str(), &startup, &info);
   // The variables are for the child only.
   for (const auto& [name, value] : variables) SetEnvironmentVariableW(name.c_str(), nullptr);
   if (!started) return std::nullopt;

@@ -30,11 +30,13 @@ void forget_window_state();
 class ShellProcess {
  public:
   // Starts the program with the test's environment plus `variables` (name, value) and
-  // `arguments` after the program path, quoted so that Windows splits them back as given.
+  // `arguments` after the program path, quoted so that Windows splits them back as given;
+  // its standard error goes to `error_output` when one is named.
   static std::optional<ShellProcess> start(
       const std::filesystem::path& program,
       const std::vector<std::pair<std::wstring, std::wstring>>& variables,
-      const std::vector<std::wstring>& arguments = {});
+      const std::vector<std::wstring>& arguments = {},
+      const std::filesystem::path& error_output = {});
   ShellProcess(ShellProcess&& other) noexcept = default;
   ShellProcess& operator=(ShellProcess&&) = delete;
   // Ends a process that is still running.

@@ -104,6 +104,9 @@ enum Request : std::uintptr_t {
   // RAISE_NAVIGATION_COMPLETED. All raised at once: answers 1 once the handlers heard of
   // it, NO_HANDLER when a NavigationStarting was cancelled.
   RAISE_CANCELLED_NAVIGATION = 17,
+  // The page's title became the text sent: DocumentTitleChanged. Answers 1 once the
+  // handlers heard of it.
+  RAISE_DOCUMENT_TITLE_CHANGED = 18,
 };
 inline constexpr std::intptr_t PERMISSION_DEFERRED = 16;
 inline constexpr const char* NO_SOURCE_FRAME = "<no frame>";

@@ -1074,6 +1074,15 @@ class WebView final : public ComObject<WebView, wv2::ICoreWebView2> {
     return args->cancelled() ? 1 : 0;
   }
 
+  // The page set its title: DocumentTitle reads it, then DocumentTitleChanged is raised,
+  // with no args, as the runtime does.
+  std::intptr_t raise_document_title_changed(const std::wstring& title) {
+    if (closed_ || title_handlers_.empty()) return protocol::NO_HANDLER;
+    title_ = title;
+    invoke_all(title_handlers_, this, static_cast<IUnknown*>(nullptr));
+    return 1;
+  }
+
   std::intptr_t raise_new_window_requested(const std::wstring& uri) {
     if (closed_ || new_window_handlers_.empty()) return protocol::NO_HANDLER;
     auto args = ComPtr<NewWindowArgs>::adopt(new NewWindowArgs(uri));
@@ -1265,6 +1274,23 @@ class WebView final : public ComObject<WebView, wv2::ICoreWebView2> {
                          wv2::EventRegistrationToken* token) override {
     return keep_handler(new_window_handlers_, handler, token, "add_NewWindowRequested");
   }
+  HRESULT STDMETHODCALLTYPE remove_NewWindowRequested(wv2::EventRegistrationToken) override {
+    return E_NOTIMPL;
+  }
+  HRESULT STDMETHODCALLTYPE
+  add_DocumentTitleChanged(wv2::ICoreWebView2DocumentTitleChangedEventHandler* handler,
+                           wv2::EventRegistrationToken* token) override {
+    return keep_handler(title_handlers_, handler, token);
+  }
+  HRESULT STDMETHODCALLTYPE remove_DocumentTitleChanged(wv2::EventRegistrationToken) override {
+    return E_NOTIMPL;
+  }
+  HRESULT STDMETHODCALLTYPE get_DocumentTitle(LPWSTR* title) override {
+    if (title == nullptr) return E_POINTER;
+    if (closed_) return CLOSED;
+    *title = copy_out(title_);
+    return S_OK;
+  }
 
  private:
   HWND control_;
@@ -1277,6 +1303,8 @@ class WebView final : public ComObject<WebView, wv2::ICoreWebView2> {
       navigation_completed_handlers_;
   std::vector<ComPtr<wv2::ICoreWebView2NavigationStartingEventHandler>> frame_navigation_handlers_;
   std::vector<ComPtr<wv2::ICoreWebView2NewWindowRequestedEventHandler>> new_window_handlers_;
+  std::vector<ComPtr<wv2::ICoreWebView2DocumentTitleChangedEventHandler>> title_handlers_;
+  std::wstring title_;
   std::vector<ComPtr<wv2::ICoreWebView2WebMessageReceivedEventHandler>> web_message_handlers_;
   std::vector<ComPtr<wv2::ICoreWebView2ProcessFailedEventHandler>> process_failed_handlers_;
   std::vector<ComPtr<wv2::ICoreWebView2AcceleratorKeyPressedEventHandler>>
@@ -1577,6 +1605,8 @@ LRESULT CALLBACK control_procedure(HWND window, UINT message, WPARAM wparam, LPA
         return keep->raise_frame_navigation_starting(uri);
       case protocol::RAISE_NEW_WINDOW_REQUESTED:
         return keep->raise_new_window_requested(uri);
+      case protocol::RAISE_DOCUMENT_TITLE_CHANGED:
+        return keep->raise_document_title_changed(uri);
       case protocol::RAISE_LAUNCHING_EXTERNAL_URI_SCHEME:
         return keep->raise_launching_external_uri_scheme(uri);
       case protocol::RAISE_DOWNLOAD_STARTING:
