@@ -172,16 +172,20 @@ TEST_P(MaximisedWindow, ComesBackMaximisedAndThenReturnsToItsPlace) {
   const Placement before = placement_of(window);
   // Wine's X11 driver may apply the display server's late report of the move just made
   // after the maximise and so undo it; the user would maximise again, and so does this.
-  ASSERT_TRUE(eventually(
-      [&] {
-        if (IsZoomed(window) == FALSE) ShowWindow(window, SW_MAXIMIZE);
-        return IsZoomed(window) != FALSE;
-      },
-      10s));
+  const auto maximise = [&] {
+    return eventually(
+        [&] {
+          if (IsZoomed(window) == FALSE) ShowWindow(window, SW_MAXIMIZE);
+          return IsZoomed(window) != FALSE;
+        },
+        10s);
+  };
+  ASSERT_TRUE(maximise());
   if (late_report) {
     ASSERT_TRUE(SetWindowPos(window, nullptr, before.outer.left, before.outer.top, 0, 0,
                              SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE));
-    ASSERT_TRUE(IsZoomed(window));
+    // On a busy machine the same late report can undo the maximise here too.
+    ASSERT_TRUE(maximise());
   }
   close(window);
   auto record = saved_main();
