@@ -1,7 +1,7 @@
 // The unread count in the page's title on the taskbar button, and the call for attention
-// when it rises behind another window, through the shell's trace (TAVELMIR_UI_TRACE): the
-// double raises DocumentTitleChanged as the runtime does, and the test sends the taskbar's
-// "TaskbarButtonCreated" as Explorer would.
+// when it rises or a notification comes behind another window, through the shell's trace
+// (TAVELMIR_UI_TRACE): the double raises DocumentTitleChanged and NotificationReceived as the
+// runtime does, and the test sends the taskbar's "TaskbarButtonCreated" as Explorer would.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -90,6 +90,25 @@ TEST_F(Attention, TheTitlesCountIsOnTheButtonAndARiseBehindAnotherWindowAsksOnce
   wchar_t title[64] = {};
   GetWindowTextW(window_, title, 64);
   EXPECT_EQ(std::wstring(title), L"Tavelmir") << "the window's own title stays the shell's";
+}
+
+TEST_F(Attention, ANotificationBehindAnotherWindowAsksAndInFrontDoesNot) {
+  ASSERT_NO_FATAL_FAILURE(start_shell({{L"TAVELMIR_UI_TRACE", L"1"}}));
+  ASSERT_NO_FATAL_FAILURE(bring_to_front(window_));
+  EXPECT_EQ(send_to_double(control_, protocol::RAISE_NOTIFICATION_RECEIVED, ""), 1);
+
+  const HWND cover = CreateWindowExW(0, L"STATIC", L"Cover", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0,
+                                     300, 200, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(cover, nullptr);
+  ASSERT_NO_FATAL_FAILURE(bring_to_front(cover));
+  EXPECT_EQ(send_to_double(control_, protocol::RAISE_NOTIFICATION_RECEIVED, ""), 1);
+  ASSERT_NO_FATAL_FAILURE(wait_for_trace("attention asked"));
+  ASSERT_NO_FATAL_FAILURE(bring_to_front(window_));
+  ASSERT_NO_FATAL_FAILURE(wait_for_trace("attention no longer asked"));
+  DestroyWindow(cover);
+  // The notification in front asked nothing: one request, the one behind the cover.
+  EXPECT_EQ(taskbar_lines(),
+            (std::vector<std::string>{"attention asked", "attention no longer asked"}));
 }
 
 }  // namespace

@@ -445,6 +445,16 @@ INSTANTIATE_TEST_SUITE_P(
                                                                                        nullptr);
                  },
                  3},
+        SlotCase{
+            "ICoreWebView2_24::add_NotificationReceived",
+            [] { return probe<ICoreWebView2_24>()->add_NotificationReceived(nullptr, nullptr); },
+            126},
+        SlotCase{"ICoreWebView2NotificationReceivedEventHandler::Invoke",
+                 [] {
+                   return probe<ICoreWebView2NotificationReceivedEventHandler>()->Invoke(nullptr,
+                                                                                         nullptr);
+                 },
+                 3},
         SlotCase{"ICoreWebView2DocumentTitleChangedEventHandler::Invoke",
                  [] {
                    return probe<ICoreWebView2DocumentTitleChangedEventHandler>()->Invoke(nullptr,
@@ -539,6 +549,11 @@ INSTANTIATE_TEST_SUITE_P(
         IidCase{"ICoreWebView2NavigationStartingEventHandler",
                 &IID_ICoreWebView2NavigationStartingEventHandler,
                 L"{9adbe429-f36d-432b-9ddc-f8881fbd76e3}"},
+        IidCase{"ICoreWebView2_24", &IID_ICoreWebView2_24,
+                L"{39a7ad55-4287-5cc1-88a1-c6f458593824}"},
+        IidCase{"ICoreWebView2NotificationReceivedEventHandler",
+                &IID_ICoreWebView2NotificationReceivedEventHandler,
+                L"{89c5d598-8788-423b-be97-e6e01c0f9ee3}"},
         IidCase{"ICoreWebView2DocumentTitleChangedEventHandler",
                 &IID_ICoreWebView2DocumentTitleChangedEventHandler,
                 L"{f5f2b923-953e-4042-9f95-f3a118e1afd4}"},

@@ -87,6 +87,10 @@ using DocumentTitleChangedHandler =
     ComCallback<wv2::ICoreWebView2DocumentTitleChangedEventHandler,
                 wv2::IID_ICoreWebView2DocumentTitleChangedEventHandler, wv2::ICoreWebView2*,
                 IUnknown*>;
+using NotificationReceivedHandler =
+    ComCallback<wv2::ICoreWebView2NotificationReceivedEventHandler,
+                wv2::IID_ICoreWebView2NotificationReceivedEventHandler, wv2::ICoreWebView2*,
+                wv2::ICoreWebView2NotificationReceivedEventArgs*>;
 using NewWindowRequestedHandler =
     ComCallback<wv2::ICoreWebView2NewWindowRequestedEventHandler,
                 wv2::IID_ICoreWebView2NewWindowRequestedEventHandler, wv2::ICoreWebView2*,

@@ -137,6 +137,9 @@ LRESULT Win32NativeWindow::handle(UINT message, WPARAM wparam, LPARAM lparam) {
     case TITLE_CHANGED_MESSAGE:
       if (attention_ && web_view_) attention_->attention().on_title(web_view_->document_title());
       return 0;
+    case NOTIFICATION_SHOWN_MESSAGE:
+      if (attention_) attention_->attention().on_notification();
+      return 0;
     case WM_GETMINMAXINFO:
       apply_track_sizes(window_.get(), min_size_, max_size_,
                         *reinterpret_cast<MINMAXINFO*>(lparam));

@@ -83,6 +83,24 @@ Status follow_title(wv2::ICoreWebView2& view, HWND window) {
                         "following the page's title");
 }
 
+// The page's notifications go to the window (for its call for attention) as
+// NOTIFICATION_SHOWN_MESSAGE; WebView2 still shows them. A runtime without ICoreWebView2_24
+// tells nothing of them.
+Status follow_notifications(wv2::ICoreWebView2& view, HWND window) {
+  const auto with_notifications =
+      ComPtr<wv2::ICoreWebView2>::share(&view).query<wv2::ICoreWebView2_24>(
+          wv2::IID_ICoreWebView2_24);
+  if (!with_notifications) return {};
+  auto on_notification = NotificationReceivedHandler::create(
+      [window](wv2::ICoreWebView2*, wv2::ICoreWebView2NotificationReceivedEventArgs*) {
+        PostMessageW(window, NOTIFICATION_SHOWN_MESSAGE, 0, 0);
+        return S_OK;
+      });
+  wv2::EventRegistrationToken token{};
+  return hresult_status(with_notifications->add_NotificationReceived(on_notification.get(), &token),
+                        "following the page's notifications");
+}
+
 }  // namespace
 
 Result<std::unique_ptr<WebView>> WebView::create(
@@ -137,6 +155,9 @@ Result<std::unique_ptr<WebView>> WebView::create(
     }
   }
   if (auto followed = follow_title(*web_view->view_, parent); !followed) {
+    return std::unexpected(followed.error());
+  }
+  if (auto followed = follow_notifications(*web_view->view_, parent); !followed) {
     return std::unexpected(followed.error());
   }
   if (auto watched = connect_crash_recovery(*web_view->view_, parent); !watched) {

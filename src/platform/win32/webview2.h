@@ -296,6 +296,12 @@ inline constexpr IID IID_ICoreWebView2PermissionRequestedEventArgs3 = {
 inline constexpr IID IID_ICoreWebView2Deferral = {
     0xc10e7f7b, 0xb585, 0x46f0, {0xa6, 0x23, 0x8b, 0xef, 0xbf, 0x3e, 0x4e, 0xe0}};
 
+// {39a7ad55-4287-5cc1-88a1-c6f458593824}
+inline constexpr IID IID_ICoreWebView2_24 = {
+    0x39a7ad55, 0x4287, 0x5cc1, {0x88, 0xa1, 0xc6, 0xf4, 0x58, 0x59, 0x38, 0x24}};
+// {89c5d598-8788-423b-be97-e6e01c0f9ee3}
+inline constexpr IID IID_ICoreWebView2NotificationReceivedEventHandler = {
+    0x89c5d598, 0x8788, 0x423b, {0xbe, 0x97, 0xe6, 0xe0, 0x1c, 0x0f, 0x9e, 0xe3}};
 // {00fbe33b-8c07-517c-aa23-0ddd4b5f6fa0}
 inline constexpr IID IID_ICoreWebView2_27 = {
     0x00fbe33b, 0x8c07, 0x517c, {0xaa, 0x23, 0x0d, 0xdd, 0x4b, 0x5f, 0x6f, 0xa0}};
@@ -341,6 +347,13 @@ struct ICoreWebView2ProcessFailedEventHandler : public IUnknown {
 struct ICoreWebView2LaunchingExternalUriSchemeEventHandler : public IUnknown {
   virtual HRESULT STDMETHODCALLTYPE
   Invoke(ICoreWebView2* sender, ICoreWebView2LaunchingExternalUriSchemeEventArgs* args) = 0;
+};
+
+// The shell only hears of the notification; it leaves Handled alone, so WebView2 shows it.
+struct ICoreWebView2NotificationReceivedEventArgs;
+struct ICoreWebView2NotificationReceivedEventHandler : public IUnknown {
+  virtual HRESULT STDMETHODCALLTYPE Invoke(ICoreWebView2* sender,
+                                           ICoreWebView2NotificationReceivedEventArgs* args) = 0;
 };
 
 // Its args are null: the title is the view's DocumentTitle.
@@ -714,6 +727,33 @@ struct ICoreWebView2_18 : public IUnknown {
                                  EventRegistrationToken* token) = 0;
   virtual HRESULT STDMETHODCALLTYPE
   remove_LaunchingExternalUriScheme(EventRegistrationToken token) = 0;
+};
+
+// ICoreWebView2_24 ends the chain ICoreWebView2, ICoreWebView2_2 ... ICoreWebView2_23, whose
+// 58 + 65 methods fill slots 3 to 125. Declared whole.
+struct ICoreWebView2_24 : public IUnknown {
+  TAVELMIR_WV2_INHERITED_SLOTS_3_TO_9
+  TAVELMIR_WV2_INHERITED_SLOTS_10(1)
+  TAVELMIR_WV2_INHERITED_SLOTS_10(2)
+  TAVELMIR_WV2_INHERITED_SLOTS_10(3)
+  TAVELMIR_WV2_INHERITED_SLOTS_10(4)
+  TAVELMIR_WV2_INHERITED_SLOTS_10(5)
+  TAVELMIR_WV2_INHERITED_SLOTS_10(6)
+  TAVELMIR_WV2_INHERITED_SLOTS_10(7)
+  TAVELMIR_WV2_INHERITED_SLOTS_10(8)
+  TAVELMIR_WV2_INHERITED_SLOTS_10(9)
+  TAVELMIR_WV2_INHERITED_SLOTS_10(10)
+  TAVELMIR_WV2_INHERITED_SLOTS_10(11)
+  TAVELMIR_WV2_INHERITED_SLOT(120)
+  TAVELMIR_WV2_INHERITED_SLOT(121)
+  TAVELMIR_WV2_INHERITED_SLOT(122)
+  TAVELMIR_WV2_INHERITED_SLOT(123)
+  TAVELMIR_WV2_INHERITED_SLOT(124)
+  TAVELMIR_WV2_INHERITED_SLOT(125)
+  virtual HRESULT STDMETHODCALLTYPE
+  add_NotificationReceived(ICoreWebView2NotificationReceivedEventHandler* eventHandler,
+                           EventRegistrationToken* token) = 0;
+  virtual HRESULT STDMETHODCALLTYPE remove_NotificationReceived(EventRegistrationToken token) = 0;
 };
 
 // ICoreWebView2_27 ends the chain ICoreWebView2, ICoreWebView2_2 ... ICoreWebView2_26, whose

@@ -21,5 +21,7 @@ inline constexpr UINT QUESTION_MESSAGE = WM_APP + 25;
 // Posted by the web view (web_view.*) when the page's title changed; the window reads the
 // title when it handles the message.
 inline constexpr UINT TITLE_CHANGED_MESSAGE = WM_APP + 26;
+// Posted by the web view when the page showed a notification.
+inline constexpr UINT NOTIFICATION_SHOWN_MESSAGE = WM_APP + 27;
 
 }  // namespace tavelmir::platform::win32

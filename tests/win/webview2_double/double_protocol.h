@@ -107,6 +107,9 @@ enum Request : std::uintptr_t {
   // The page's title became the text sent: DocumentTitleChanged. Answers 1 once the
   // handlers heard of it.
   RAISE_DOCUMENT_TITLE_CHANGED = 18,
+  // The page showed a notification: NotificationReceived (ICoreWebView2_24). Answers 1 once
+  // the handlers heard of it.
+  RAISE_NOTIFICATION_RECEIVED = 19,
 };
 inline constexpr std::intptr_t PERMISSION_DEFERRED = 16;
 inline constexpr const char* NO_SOURCE_FRAME = "<no frame>";

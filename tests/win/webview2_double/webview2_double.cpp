@@ -801,6 +801,21 @@ class WebView final : public ComObject<WebView, wv2::ICoreWebView2> {
   // a newer runtime's web view answers for them.
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override;
 
+  HRESULT add_notification_received(wv2::ICoreWebView2NotificationReceivedEventHandler* handler,
+                                    wv2::EventRegistrationToken* token) {
+    if (closed_) return CLOSED;
+    return keep_handler(notification_handlers_, handler, token);
+  }
+
+  // The page showed a notification: NotificationReceived, whose args the shell does not read
+  // (null here). Answers 1 once the handlers heard of it.
+  std::intptr_t raise_notification_received() {
+    if (closed_ || notification_handlers_.empty()) return protocol::NO_HANDLER;
+    invoke_all(notification_handlers_, this,
+               static_cast<wv2::ICoreWebView2NotificationReceivedEventArgs*>(nullptr));
+    return 1;
+  }
+
   HRESULT add_launching_external_uri_scheme(
       wv2::ICoreWebView2LaunchingExternalUriSchemeEventHandler* handler,
       wv2::EventRegistrationToken* token) {
@@ -1304,6 +1319,7 @@ class WebView final : public ComObject<WebView, wv2::ICoreWebView2> {
   std::vector<ComPtr<wv2::ICoreWebView2NavigationStartingEventHandler>> frame_navigation_handlers_;
   std::vector<ComPtr<wv2::ICoreWebView2NewWindowRequestedEventHandler>> new_window_handlers_;
   std::vector<ComPtr<wv2::ICoreWebView2DocumentTitleChangedEventHandler>> title_handlers_;
+  std::vector<ComPtr<wv2::ICoreWebView2NotificationReceivedEventHandler>> notification_handlers_;
   std::wstring title_;
   std::vector<ComPtr<wv2::ICoreWebView2WebMessageReceivedEventHandler>> web_message_handlers_;
   std::vector<ComPtr<wv2::ICoreWebView2ProcessFailedEventHandler>> process_failed_handlers_;
@@ -1331,6 +1347,23 @@ class WebView18 final : public ComObject<WebView18, wv2::ICoreWebView2_18> {
   }
   HRESULT STDMETHODCALLTYPE
   remove_LaunchingExternalUriScheme(wv2::EventRegistrationToken) override {
+    return E_NOTIMPL;
+  }
+
+ private:
+  ComPtr<WebView> view_;
+};
+
+class WebView24 final : public ComObject<WebView24, wv2::ICoreWebView2_24> {
+ public:
+  explicit WebView24(ComPtr<WebView> view) : view_(std::move(view)) {}
+  bool implements(REFIID iid) const { return IsEqualIID(iid, wv2::IID_ICoreWebView2_24); }
+  HRESULT STDMETHODCALLTYPE
+  add_NotificationReceived(wv2::ICoreWebView2NotificationReceivedEventHandler* handler,
+                           wv2::EventRegistrationToken* token) override {
+    return view_->add_notification_received(handler, token);
+  }
+  HRESULT STDMETHODCALLTYPE remove_NotificationReceived(wv2::EventRegistrationToken) override {
     return E_NOTIMPL;
   }
 
@@ -1394,6 +1427,10 @@ class WebView16 final : public ComObject<WebView16, wv2::ICoreWebView2_16> {
 HRESULT STDMETHODCALLTYPE WebView::QueryInterface(REFIID iid, void** out) {
   if (out != nullptr && IsEqualIID(iid, wv2::IID_ICoreWebView2_4)) {
     *out = static_cast<wv2::ICoreWebView2_4*>(new WebView4(ComPtr<WebView>::share(this)));
+    return S_OK;
+  }
+  if (out != nullptr && IsEqualIID(iid, wv2::IID_ICoreWebView2_24)) {
+    *out = static_cast<wv2::ICoreWebView2_24*>(new WebView24(ComPtr<WebView>::share(this)));
     return S_OK;
   }
   if (out != nullptr && IsEqualIID(iid, wv2::IID_ICoreWebView2_18)) {
@@ -1607,6 +1644,8 @@ LRESULT CALLBACK control_procedure(HWND window, UINT message, WPARAM wparam, LPA
         return keep->raise_new_window_requested(uri);
       case protocol::RAISE_DOCUMENT_TITLE_CHANGED:
         return keep->raise_document_title_changed(uri);
+      case protocol::RAISE_NOTIFICATION_RECEIVED:
+        return keep->raise_notification_received();
       case protocol::RAISE_LAUNCHING_EXTERNAL_URI_SCHEME:
         return keep->raise_launching_external_uri_scheme(uri);
       case protocol::RAISE_DOWNLOAD_STARTING:
