@@ -108,21 +108,30 @@ def download_bytes(size):
     return bytes((i * 7 + i // 256) % 256 for i in range(size))
 
 
+# How long a connection may take to finish its TLS handshake.
+HANDSHAKE_TIMEOUT = 10.0
+
+
 class Server(http.server.ThreadingHTTPServer):
     daemon_threads = True
     handshake_log = None
     times_log = None
 
-    def get_request(self):
-        # The TLS handshake runs inside accept(); a failed one never becomes a request.
+    def finish_request(self, request, client_address):
+        # The TLS handshake runs in the connection's own thread, not inside accept(): a client
+        # that connects and says nothing yet (a browser's speculative connection) would
+        # otherwise hold up every connection after it. A failed one never becomes a request.
         try:
-            return super().get_request()
+            request.settimeout(HANDSHAKE_TIMEOUT)
+            request.do_handshake()
+            request.settimeout(None)
         except OSError as error:
             if self.handshake_log:
                 reason = getattr(error, "reason", None) or error
                 with self.log_lock, open(self.handshake_log, "a", encoding="utf-8") as log:
                     log.write(f"{type(error).__name__}: {reason}\n")
-            raise
+            return
+        super().finish_request(request, client_address)
 
 
 def main():
@@ -144,7 +153,8 @@ def main():
 
     # Loopback only: the service is for this machine's shell.
     server = Server(("127.0.0.1", args.port), Handler)
-    server.socket = context.wrap_socket(server.socket, server_side=True)
+    server.socket = context.wrap_socket(server.socket, server_side=True,
+                                        do_handshake_on_connect=False)
     server.log_path = args.log
     server.handshake_log = args.handshake_log
     server.times_log = args.times_log
