@@ -93,17 +93,23 @@ util::UniqueIcon draw_unread_badge(std::uint32_t count, int size) {
 }
 
 void TaskbarAttention::button_created() {
-  if (!taskbar_) {
-    ComPtr<ITaskbarList3> made;
-    if (FAILED(CoCreateInstance(CLSID_TaskbarList, nullptr, CLSCTX_INPROC_SERVER, IID_ITaskbarList3,
-                                reinterpret_cast<void**>(made.put()))) ||
-        !made || FAILED(made->HrInit())) {
-      trace_.note("no taskbar list");
-      return;
-    }
-    taskbar_ = std::move(made);
-  }
+  button_ = true;
+  // A button made anew has no overlay: what it should show is set again.
+  badge_.reset();
   apply_overlay();
+}
+
+bool TaskbarAttention::taskbar_list() {
+  if (taskbar_) return true;
+  ComPtr<ITaskbarList3> made;
+  if (FAILED(CoCreateInstance(CLSID_TaskbarList, nullptr, CLSCTX_INPROC_SERVER, IID_ITaskbarList3,
+                              reinterpret_cast<void**>(made.put()))) ||
+      !made || FAILED(made->HrInit())) {
+    trace_.note("no taskbar list");
+    return false;
+  }
+  taskbar_ = std::move(made);
+  return true;
 }
 
 void TaskbarAttention::show_unread(std::uint32_t count) {
@@ -113,8 +119,9 @@ void TaskbarAttention::show_unread(std::uint32_t count) {
 
 void TaskbarAttention::apply_overlay() {
   // Before the button exists there is nothing to put it on; button_created() does it then.
-  // A new button has no overlay to clear.
-  if (!taskbar_ || (unread_ == 0 && !badge_)) return;
+  // With no count and no overlay shown there is nothing to do, and the taskbar list is made
+  // only once there is: a window that never shows a count never loads it.
+  if (!button_ || (unread_ == 0 && !badge_) || !taskbar_list()) return;
   util::UniqueIcon badge;
   if (unread_ != 0) badge = draw_unread_badge(unread_, GetSystemMetrics(SM_CXSMICON));
   const std::wstring words = util::to_utf16(unread_description(unread_));

@@ -41,10 +41,13 @@ class TaskbarAttention final : public AttentionSink {
   void show_unread(std::uint32_t count) override;
   void ask_attention(bool asking) override;
   void apply_overlay();
+  // The taskbar's list, made at the first use; false when the system has none.
+  bool taskbar_list();
 
   HWND window_;
   UiTrace trace_;
-  ComPtr<ITaskbarList3> taskbar_;  // once the button exists
+  bool button_ = false;            // the taskbar said the window's button exists
+  ComPtr<ITaskbarList3> taskbar_;  // made for the first overlay
   util::UniqueIcon badge_;         // the overlay shown, kept until replaced
   std::uint32_t unread_ = 0;
   Attention attention_{*this};
