@@ -138,12 +138,9 @@ bool is_download_response(WebKitResponsePolicyDecision* decision) {
   return parsed && g_ascii_strcasecmp(disposition, "attachment") == 0;
 }
 
-Downloads::Downloads(WebKitWebContext* context, WebKitWebView* web_view,
+Downloads::Downloads(WebKitWebContext* context, WebKitWebView* web_view, WindowPage& page,
                      DesktopNotifications& notifications)
-    : context_(context),
-      web_view_(web_view),
-      notifications_(notifications),
-      input_(GTK_WIDGET(web_view)) {
+    : context_(context), web_view_(web_view), page_(page), notifications_(notifications) {
   g_signal_connect(context_, "download-started", G_CALLBACK(on_started), this);
 }
 
@@ -160,7 +157,7 @@ Downloads::~Downloads() {
 void Downloads::on_started(WebKitWebContext*, WebKitDownload* download, gpointer data) {
   auto* self = static_cast<Downloads*>(data);
   if (self->active_.contains(download)) return;  // started by download_for_user
-  const bool admitted = self->starting_for_user_ || self->limiter_.admit(self->input_.last_input());
+  const bool admitted = self->starting_for_user_ || self->page_.admit_download();
   self->follow(download, !admitted);
 }
 

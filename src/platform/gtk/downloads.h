@@ -5,9 +5,9 @@
 // hears of each file (or failure) through a desktop notification, whose actions open the
 // file or show its folder with the default handler (a program, script or installer is only
 // shown in its folder); nothing else is ever handed to it. Which downloads go ahead by
-// themselves is the limiter's decision (platform/page/download_limiter.h), from the user's acts
-// in the web view (user_input_watch.h); one it holds back is cancelled before any byte is
-// written, and a notice names it and offers to download it again, as the user's.
+// themselves is the window page's decision (platform/page/window_page.h); one it holds back is
+// cancelled before any byte is written, and a notice names it and offers to download it
+// again, as the user's.
 #pragma once
 
 #include <webkit2/webkit2.h>
@@ -16,8 +16,7 @@
 #include <string>
 
 #include "platform/gtk/desktop_notifications.h"
-#include "platform/gtk/user_input_watch.h"
-#include "platform/page/download_limiter.h"
+#include "platform/page/window_page.h"
 #include "util/handles_linux.h"
 
 namespace tavelmir::platform::gtk {
@@ -28,10 +27,10 @@ bool is_download_response(WebKitResponsePolicyDecision* decision);
 
 class Downloads {
  public:
-  // Follows the downloads of `context` started by `web_view`'s pages, and the user's acts in
-  // the web view; both and the notifications must outlive the object, which disconnects from
-  // them when dropped and cancels (and removes) the downloads still running.
-  Downloads(WebKitWebContext* context, WebKitWebView* web_view,
+  // Follows the downloads of `context` started by `web_view`'s pages, as `page` admits them;
+  // all of them must outlive the object, which disconnects from them when dropped and
+  // cancels (and removes) the downloads still running.
+  Downloads(WebKitWebContext* context, WebKitWebView* web_view, WindowPage& page,
             DesktopNotifications& notifications);
   ~Downloads();
   Downloads(const Downloads&) = delete;
@@ -61,9 +60,8 @@ class Downloads {
 
   WebKitWebContext* context_;
   WebKitWebView* web_view_;
+  WindowPage& page_;
   DesktopNotifications& notifications_;
-  UserInputWatch input_;
-  DownloadLimiter limiter_;
   std::map<WebKitDownload*, Active> active_;
   bool starting_for_user_ = false;  // while a notice's action starts a download
   // The notice of the latest download held back (one at a time), and how many were held

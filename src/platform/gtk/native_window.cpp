@@ -53,7 +53,7 @@ std::unique_ptr<GtkNativeWindow> GtkNativeWindow::create(
   self->offline_page_ = std::make_unique<OfflinePage>(self->page_->offline());
   self->crashed_page_ = std::make_unique<CrashedPage>(*self->page_, self->start_watch_);
   trace_spelling_guesses(self->web_view_, trace);
-  self->printing_ = std::make_unique<Printing>(trace);
+  self->printing_ = std::make_unique<Printing>(*self->page_, trace);
   self->find_bar_ = std::make_unique<FindBar>(self->web_view_, trace);
   self->shell_keys_ = std::make_unique<ShellKeys>(*self->find_bar_, *self->page_, trace);
   gtk_container_add(GTK_CONTAINER(self->window_), self->find_bar_->widget());
@@ -66,8 +66,8 @@ std::unique_ptr<GtkNativeWindow> GtkNativeWindow::create(
       *self->notifications_, [raw] { ignore_result(raw->set_focus()); },
       [raw] { raw->attention_->on_notification_shown(); });
   self->connect_signals();
-  self->downloads_ =
-      std::make_unique<Downloads>(web_context, self->web_view_, *self->notifications_);
+  self->downloads_ = std::make_unique<Downloads>(web_context, self->web_view_, *self->page_,
+                                                 *self->notifications_);
   if (!declaration.start_url.href().empty()) {
     webkit_web_view_load_uri(self->web_view_, std::string(declaration.start_url.href()).c_str());
   }
@@ -118,10 +118,15 @@ void GtkNativeWindow::connect_signals() {
   page_notifications_->connect(web_view_);
   attention_->connect(window_, web_view_);
   printing_->connect(web_view_);
+  // The acts that let a download or a page's print call through.
+  input_watch_.connect(
+      GTK_WIDGET(web_view_),
+      [page = page_.get()](UserInputWatch::Clock::time_point now) { page->on_user_input(now); });
 }
 
 void GtkNativeWindow::disconnect_signals() {
   downloads_.reset();
+  input_watch_.disconnect();
   printing_->disconnect();
   hooks_->disconnect();
   crashed_page_->disconnect();

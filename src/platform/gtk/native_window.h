@@ -24,6 +24,7 @@
 #include "platform/gtk/permission_requests.h"
 #include "platform/gtk/printing.h"
 #include "platform/gtk/shell_keys.h"
+#include "platform/gtk/user_input_watch.h"
 #include "platform/gtk/window_attention.h"
 #include "platform/question_line.h"
 
@@ -106,6 +107,7 @@ class GtkNativeWindow final : public NativeWindow {
   std::unique_ptr<PageNotifications> page_notifications_;  // uses notifications_, attention_
   std::unique_ptr<PermissionRequests> permission_requests_;
   std::unique_ptr<Printing> printing_;
+  UserInputWatch input_watch_;  // tells the page of the user's acts in the web view
   UiTrace trace_{false};
   std::unique_ptr<Downloads> downloads_;  // until the window is destroyed
   GtkWindow* window_ = nullptr;           // null once GTK has destroyed the window

@@ -9,7 +9,7 @@
 namespace tavelmir::platform::gtk {
 namespace {
 
-using Clock = PagePrints::Clock;
+using Clock = WindowPage::Clock;
 
 GtkWindow* window_of(WebKitWebView* web_view) {
   GtkWidget* top = gtk_widget_get_toplevel(GTK_WIDGET(web_view));
@@ -21,7 +21,7 @@ GtkWindow* window_of(WebKitWebView* web_view) {
 void Printing::connect(WebKitWebView* web_view) {
   disconnect();
   web_view_ = web_view;
-  input_.emplace(GTK_WIDGET(web_view));
+  state_->page = &page_;
   g_signal_connect(web_view, "print", G_CALLBACK(on_print), this);
   g_signal_connect(web_view, "load-changed", G_CALLBACK(on_load_changed), this);
   // After the web view's own handler, so it sees only the keys the page did not take:
@@ -31,12 +31,12 @@ void Printing::connect(WebKitWebView* web_view) {
 
 void Printing::disconnect() {
   if (web_view_ == nullptr) return;
-  input_.reset();
+  state_->page = nullptr;
   g_signal_handlers_disconnect_by_data(std::exchange(web_view_, nullptr), this);
 }
 
 void Printing::print_page() {
-  if (web_view_ == nullptr || state_->prints.dialog_open()) return;
+  if (web_view_ == nullptr || page_.print_dialog_open()) return;
   const auto operation =
       util::GObjectRef<WebKitPrintOperation>::adopt(webkit_print_operation_new(web_view_));
   run_dialog(state_, web_view_, operation.get());
@@ -47,10 +47,10 @@ void Printing::run_dialog(const std::shared_ptr<State>& state, WebKitWebView* we
   // Held here: the dialog runs a loop of its own, in which the window may be closed.
   const std::shared_ptr<State> keep = state;
   const auto view = util::GObjectRef<WebKitWebView>::retain(web_view);
-  keep->prints.dialog_opened();
+  if (keep->page != nullptr) keep->page->on_print_dialog(true);
   keep->trace.note("print dialog opened");
   webkit_print_operation_run_dialog(operation, window_of(view.get()));
-  keep->prints.dialog_closed();
+  if (keep->page != nullptr) keep->page->on_print_dialog(false);
   keep->trace.note("print dialog closed");
 }
 
@@ -58,7 +58,7 @@ gboolean Printing::on_print(WebKitWebView* web_view, WebKitPrintOperation* opera
                             gpointer data) {
   auto* self = static_cast<Printing*>(data);
   // Handled either way: WebKit would otherwise open the dialog itself.
-  if (!self->state_->prints.admit(Clock::now(), self->input_->last_input())) {
+  if (!self->page_.admit_print(Clock::now())) {
     self->state_->trace.note("print call refused");
     return TRUE;
   }
@@ -75,7 +75,7 @@ gboolean Printing::on_key_left_by_page(GtkWidget*, GdkEventKey* event, gpointer 
 }
 
 void Printing::on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
-  if (event == WEBKIT_LOAD_COMMITTED) static_cast<Printing*>(data)->state_->prints.page_loaded();
+  if (event == WEBKIT_LOAD_COMMITTED) static_cast<Printing*>(data)->page_.on_page_committed();
 }
 
 }  // namespace tavelmir::platform::gtk

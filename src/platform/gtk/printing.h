@@ -1,25 +1,25 @@
 // Printing the window's page with the system print dialog, parented to the window: the
 // user's print key (Ctrl+P when the page leaves it alone), the window's print request, and
-// the page's window.print() (WebKit's "print" signal) as far as platform/page/page_prints.h lets
-// it through; a page's call that is refused returns at once, with no dialog. Never two
-// dialogs at a time.
+// the page's window.print() (WebKit's "print" signal) as far as the window page lets it
+// through (platform/page/window_page.h); a page's call that is refused returns at once, with
+// no dialog. Never two dialogs at a time.
 #pragma once
 
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
 #include <memory>
-#include <optional>
 
 #include "platform/gtk/ui_trace.h"
-#include "platform/gtk/user_input_watch.h"
-#include "platform/page/page_prints.h"
+#include "platform/page/window_page.h"
 
 namespace tavelmir::platform::gtk {
 
 class Printing {
  public:
-  explicit Printing(UiTrace trace) : state_(std::make_shared<State>(State{{}, trace})) {}
+  // `page` must outlive the connection.
+  Printing(WindowPage& page, UiTrace trace)
+      : page_(page), state_(std::make_shared<State>(State{nullptr, trace})) {}
   ~Printing() { disconnect(); }
   Printing(const Printing&) = delete;
   Printing& operator=(const Printing&) = delete;
@@ -32,9 +32,10 @@ class Printing {
   void print_page();
 
  private:
-  // Outlives this while a dialog runs: the dialog's loop may see the window go.
+  // Outlives this while a dialog runs: the dialog's loop may see the window, and its page,
+  // go.
   struct State {
-    PagePrints prints;
+    WindowPage* page;  // null once disconnected
     UiTrace trace;
   };
 
@@ -44,9 +45,9 @@ class Printing {
   static gboolean on_key_left_by_page(GtkWidget* web_view, GdkEventKey* event, gpointer self);
   static void on_load_changed(WebKitWebView* web_view, WebKitLoadEvent event, gpointer self);
 
+  WindowPage& page_;
   std::shared_ptr<State> state_;
-  WebKitWebView* web_view_ = nullptr;    // connected to, not owned
-  std::optional<UserInputWatch> input_;  // while connected
+  WebKitWebView* web_view_ = nullptr;  // connected to, not owned
 };
 
 }  // namespace tavelmir::platform::gtk

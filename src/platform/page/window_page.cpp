@@ -74,6 +74,22 @@ void WindowPage::on_process_gone(ProcessGone which, Clock::time_point now) {
   }
 }
 
+void WindowPage::on_user_input(Clock::time_point now) { last_input_ = now; }
+
+void WindowPage::on_page_committed() { prints_.page_loaded(); }
+
+bool WindowPage::admit_download() { return downloads_.admit(last_input_); }
+
+bool WindowPage::admit_print(Clock::time_point now) { return prints_.admit(now, last_input_); }
+
+void WindowPage::on_print_dialog(bool open) {
+  if (open) {
+    prints_.dialog_opened();
+  } else {
+    prints_.dialog_closed();
+  }
+}
+
 void WindowPage::forget_unresponsive() { unresponsive_since_.reset(); }
 
 }  // namespace tavelmir::platform

@@ -15,6 +15,9 @@
 // - A service page that cannot be reached gives way to the shell's own page, which loads it
 //   again by itself (offline_recovery.h): the back end reports the main-frame loads of web
 //   pages to offline(), and hands over the system's timer and network monitor.
+// - The user's own acts in the window (a key, button or touch press as the toolkit delivers
+//   it, never an event a page or another program makes) let a download go ahead by itself
+//   (download_limiter.h) and a page's call for the print dialog open it (page_prints.h).
 #pragma once
 
 #include <chrono>
@@ -23,9 +26,11 @@
 #include <optional>
 #include <string>
 
+#include "platform/page/download_limiter.h"
 #include "platform/page/offline_recovery.h"
 #include "platform/page/page_crashes.h"
 #include "platform/page/page_engine.h"
+#include "platform/page/page_prints.h"
 #include "platform/page/page_reload.h"
 
 namespace tavelmir::platform {
@@ -87,6 +92,19 @@ class WindowPage {
   // A process ended unexpectedly; the engine's own ends the page's too.
   void on_process_gone(ProcessGone which, Clock::time_point now);
 
+  // The user pressed a key, a button or the screen in the web view.
+  void on_user_input(Clock::time_point now);
+  // A new document committed in the main frame.
+  void on_page_committed();
+  // A download a page started: true when it goes ahead without asking the user. One the
+  // shell starts itself, as the user asked, is not the page's and is not asked about.
+  bool admit_download();
+  // The page's own call for the print dialog: true when the dialog opens.
+  bool admit_print(Clock::time_point now);
+  // The print dialog's life, whoever opened it: none opens over another.
+  void on_print_dialog(bool open);
+  bool print_dialog_open() const { return prints_.dialog_open(); }
+
  private:
   struct PendingReload {
     bool bypass_cache = false;
@@ -101,6 +119,9 @@ class WindowPage {
   OfflineRecovery offline_;
   std::optional<Clock::time_point> unresponsive_since_;
   std::optional<PendingReload> pending_reload_;
+  std::optional<Clock::time_point> last_input_;
+  DownloadLimiter downloads_;
+  PagePrints prints_;
 };
 
 }  // namespace tavelmir::platform

@@ -1,6 +1,7 @@
 // A window's page as the user and the engines see it: a reload key on a page that answers,
 // on a stuck page and on the shell's own offline page; a key the page takes for itself; a
-// crash, repeated crashes and a lost engine; a service out of reach and back. Each case is
+// crash, repeated crashes and a lost engine; a service out of reach and back; the user's acts
+// that let a download or a page's print call through. Each case is
 // scripted as the engines report it (WebKitGTK tells each change and hands keys to the page
 // first; WebView2 repeats its unresponsive reports), against an engine that records what
 // it was asked to do.
@@ -237,6 +238,85 @@ TEST_F(WindowPageTest, ALostEngineIsRenewedAndLoadsThePageItHad) {
     EXPECT_EQ(engine.calls, expected)
         << "the page read before the renewal; nothing loaded into a view that is not there";
   }
+}
+
+// The user's acts, the page's downloads and its print calls as a back end reports them, in
+// order; each admission with what the window page must answer.
+struct AdmissionStep {
+  enum Kind { Input, Commit, Download, Print, DialogOpens, DialogCloses } kind;
+  std::chrono::milliseconds at;
+  bool admitted = false;  // for Download and Print
+  const char* why = "";
+};
+
+void run_admissions(WindowPage& page, Clock::time_point t0,
+                    const std::vector<AdmissionStep>& steps) {
+  for (std::size_t i = 0; i < steps.size(); ++i) {
+    const AdmissionStep& step = steps[i];
+    const Clock::time_point now = t0 + step.at;
+    switch (step.kind) {
+      case AdmissionStep::Input:
+        page.on_user_input(now);
+        break;
+      case AdmissionStep::Commit:
+        page.on_page_committed();
+        break;
+      case AdmissionStep::DialogOpens:
+        page.on_print_dialog(true);
+        break;
+      case AdmissionStep::DialogCloses:
+        page.on_print_dialog(false);
+        break;
+      case AdmissionStep::Download:
+        EXPECT_EQ(page.admit_download(), step.admitted) << "step " << i << ": " << step.why;
+        break;
+      case AdmissionStep::Print:
+        EXPECT_EQ(page.admit_print(now), step.admitted) << "step " << i << ": " << step.why;
+        break;
+    }
+  }
+}
+
+TEST_F(WindowPageTest, EachActOfTheUserLetsOneDownloadAndOnePrintCallThrough) {
+  using S = AdmissionStep;
+  WindowPage page = make(WEBKIT);
+  run_admissions(page, t0,
+                 {
+                     {S::Print, 0ms, true, "the page's own first call"},
+                     {S::Download, 0ms, true, "one download before the user's first act"},
+                     {S::Download, 100ms, false, "a second one waits for the user"},
+                     {S::Input, 1s},
+                     {S::Download, 3s, true, "the act vouches for the next download, however late"},
+                     {S::Print, 3500ms, true, "and for a print call soon after it"},
+                     {S::Download, 4s, false, "but for one download only"},
+                     {S::Print, 4s, false, "and one print call"},
+                     {S::Input, 10s},
+                     {S::Download, 11s, true, "a new act, a new download"},
+                 });
+}
+
+TEST_F(WindowPageTest, APrintCallIsAnsweredOncePerPageAndNeverOverAnOpenDialog) {
+  using S = AdmissionStep;
+  WindowPage page = make(WEBVIEW2);
+  run_admissions(page, t0,
+                 {
+                     {S::Commit, 0ms},
+                     {S::Print, 1s, true, "a page's first call, with no act of the user"},
+                     {S::Print, 2s, false, "its second call"},
+                     {S::Commit, 3s},
+                     {S::Print, 4s, true, "the next page's first call"},
+                     {S::Input, 5s},
+                     {S::DialogOpens, 5s},
+                     {S::Print, 6s, false, "a dialog is open"},
+                     {S::DialogCloses, 7s},
+                     {S::Print, 8s, true, "the act the refused call left unused"},
+                     {S::Input, 20s},
+                     {S::Print, 26s, false, "an act more than five seconds ago"},
+                 });
+  page.on_print_dialog(true);
+  EXPECT_TRUE(page.print_dialog_open());
+  page.on_print_dialog(false);
+  EXPECT_FALSE(page.print_dialog_open());
 }
 
 }  // namespace
