@@ -25,12 +25,11 @@ bool HeadlessBackend::is_loop_thread() const { return world_->is_loop_thread(); 
 Result<std::unique_ptr<NativeWindow>> HeadlessBackend::create_window(
     const config::WindowDeclaration& declaration, const config::AppContext& context,
     NativeWindowCallbacks callbacks) {
-  (void)context;
   if (auto recorded = world_->record("create " + declaration.label); !recorded) {
     return std::unexpected(recorded.error());
   }
   world_->add_window(declaration, std::move(callbacks));
-  return std::make_unique<HeadlessWindow>(world_, declaration.label);
+  return std::make_unique<HeadlessWindow>(world_, declaration, context);
 }
 
 Result<std::vector<Monitor>> HeadlessBackend::monitors() const {

@@ -321,4 +321,112 @@ bool HeadlessWorld::is_loop_thread() const {
   return loop_thread_ == std::this_thread::get_id();
 }
 
+void HeadlessWorld::set_engine_traits(EngineTraits traits) {
+  std::lock_guard lock(mutex_);
+  engine_traits_ = traits;
+}
+
+EngineTraits HeadlessWorld::engine_traits() const {
+  std::lock_guard lock(mutex_);
+  return engine_traits_;
+}
+
+std::shared_ptr<WindowPage> HeadlessWorld::page(std::string_view label) const {
+  std::lock_guard lock(mutex_);
+  auto it = windows_.find(label);
+  if (it == windows_.end() || it->second.state.destroyed) return nullptr;
+  return it->second.page.lock();
+}
+
+bool HeadlessWorld::page_loads(std::string_view label, std::string_view url,
+                               std::optional<LoadFailure> failure) {
+  const auto page = this->page(label);
+  if (!page) return false;
+  // As the engines report a load: its start, its answer or its failure, then its end.
+  page->offline().load_started();
+  if (failure) {
+    page->offline().load_failed(url, *failure);
+  } else {
+    update(label, [url](WindowState& state) {
+      state.url = std::string(url);
+      state.own_page.clear();
+    });
+    page->offline().load_committed();
+    page->on_page_committed();
+  }
+  page->offline().load_finished();
+  return true;
+}
+
+std::optional<bool> HeadlessWorld::user_presses_reload(std::string_view label, bool bypass_cache,
+                                                       WindowPage::Clock::time_point now) {
+  const auto page = this->page(label);
+  if (!page) return std::nullopt;
+  if (page->on_reload_key(bypass_cache, now)) {
+    page->reload(bypass_cache, now);
+    return true;
+  }
+  // The engine's own reload, which a scripted failure refuses as an engine may.
+  ignore_result(
+      record(std::string(label) + " page reload", bypass_cache ? "bypassing the cache" : ""));
+  return false;
+}
+
+std::optional<std::chrono::milliseconds> HeadlessWorld::retry_due(std::string_view label) const {
+  std::lock_guard lock(mutex_);
+  auto it = windows_.find(label);
+  if (it == windows_.end() || !it->second.retry) return std::nullopt;
+  return it->second.retry->delay;
+}
+
+bool HeadlessWorld::fire_retry_timer(std::string_view label) {
+  std::function<void()> fire;
+  {
+    std::lock_guard lock(mutex_);
+    auto it = windows_.find(label);
+    if (it == windows_.end() || it->second.state.destroyed || !it->second.retry) return false;
+    fire = std::move(it->second.retry->fire);
+    it->second.retry.reset();
+  }
+  // Outside the lock: the call may start the timer again.
+  fire();
+  return true;
+}
+
+void HeadlessWorld::network_changes() {
+  std::vector<std::function<void()>> watchers;
+  {
+    std::lock_guard lock(mutex_);
+    for (const auto& [label, slot] : windows_) {
+      if (!slot.state.destroyed && slot.network_changed) watchers.push_back(slot.network_changed);
+    }
+  }
+  for (const auto& changed : watchers) changed();
+}
+
+void HeadlessWorld::attach_page(std::string_view label, std::weak_ptr<WindowPage> page) {
+  std::lock_guard lock(mutex_);
+  if (auto it = windows_.find(label); it != windows_.end()) it->second.page = std::move(page);
+}
+
+void HeadlessWorld::retry_timer_started(std::string_view label, std::chrono::milliseconds delay,
+                                        std::function<void()> fire) {
+  std::lock_guard lock(mutex_);
+  if (auto it = windows_.find(label); it != windows_.end()) {
+    it->second.retry = RetryTimer{delay, std::move(fire)};
+  }
+}
+
+void HeadlessWorld::retry_timer_stopped(std::string_view label) {
+  std::lock_guard lock(mutex_);
+  if (auto it = windows_.find(label); it != windows_.end()) it->second.retry.reset();
+}
+
+void HeadlessWorld::network_watched(std::string_view label, std::function<void()> changed) {
+  std::lock_guard lock(mutex_);
+  if (auto it = windows_.find(label); it != windows_.end()) {
+    it->second.network_changed = std::move(changed);
+  }
+}
+
 }  // namespace tavelmir::platform::headless

@@ -2,6 +2,7 @@
 // state of each window, and the means for a test to script what the system answers.
 #pragma once
 
+#include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
@@ -18,6 +19,8 @@
 
 #include "config/window_declaration.h"
 #include "platform/backend.h"
+#include "platform/page/offline_page.h"
+#include "platform/page/window_page.h"
 #include "platform/types.h"
 #include "util/result.h"
 
@@ -48,7 +51,8 @@ struct WindowState {
   bool destroyed = false;
   PhysicalSize inner_size;
   PhysicalPosition outer_position;
-  std::string url;  // the start URL, then the last navigation's target
+  std::string url;       // the start URL, then the last navigation's or page load's target
+  std::string own_page;  // the HTML of the shell's own page while it shows
 };
 
 class HeadlessWorld {
@@ -104,6 +108,28 @@ class HeadlessWorld {
   // The user answers the window's oldest open question; false when there is none.
   bool user_answers(std::string_view label, QuestionAnswer answer);
 
+  // --- What the window's engine reports to its page (call on the loop thread) ---------
+  // The engine that windows created from now on stand for (default: one that tells each
+  // change of responsiveness and does not hand reload keys to the page first).
+  void set_engine_traits(EngineTraits traits);
+  EngineTraits engine_traits() const;
+  // The window's page, for the engine's other reports; null when the window is gone.
+  std::shared_ptr<WindowPage> page(std::string_view label) const;
+  // A main-frame load of the web page at `url`: answered (no failure), or failed before an
+  // answer. False when there is no window.
+  bool page_loads(std::string_view label, std::string_view url,
+                  std::optional<LoadFailure> failure = std::nullopt);
+  // The user presses a reload key. What the shell leaves alone the engine reloads itself.
+  // Whether the shell took the key; nullopt when there is no window.
+  std::optional<bool> user_presses_reload(std::string_view label, bool bypass_cache,
+                                          WindowPage::Clock::time_point now);
+  // When the window page's timer is due, from its start; none while it is stopped.
+  std::optional<std::chrono::milliseconds> retry_due(std::string_view label) const;
+  // Fires the window page's timer; false when it is stopped.
+  bool fire_retry_timer(std::string_view label);
+  // The system says the network changed: every window's monitor hears it.
+  void network_changes();
+
   // Runs the tasks posted so far on the calling thread; returns how many ran.
   std::size_t run_posted();
 
@@ -119,6 +145,12 @@ class HeadlessWorld {
   // A window's dialog: open until the user answers or the window goes.
   void question_asked(std::string_view label, Question question,
                       std::function<void(QuestionAnswer)> answered);
+  // A window's page, and the timer and network monitor its engine hands it.
+  void attach_page(std::string_view label, std::weak_ptr<WindowPage> page);
+  void retry_timer_started(std::string_view label, std::chrono::milliseconds delay,
+                           std::function<void()> fire);
+  void retry_timer_stopped(std::string_view label);
+  void network_watched(std::string_view label, std::function<void()> changed);
   void post(std::function<void()> task);
   void quit(int status);
   int run(const std::function<void()>& on_ready);
@@ -130,10 +162,17 @@ class HeadlessWorld {
     Question question;
     std::function<void(QuestionAnswer)> answered;
   };
+  struct RetryTimer {
+    std::chrono::milliseconds delay;
+    std::function<void()> fire;
+  };
   struct Slot {
     WindowState state;
     std::shared_ptr<const NativeWindowCallbacks> callbacks;
     std::deque<OpenQuestion> questions;
+    std::weak_ptr<WindowPage> page;
+    std::optional<RetryTimer> retry;
+    std::function<void()> network_changed;
   };
   std::shared_ptr<const NativeWindowCallbacks> callbacks_of(std::string_view label) const;
   void emit_window_event(std::string_view label, const WindowEvent& event);
@@ -152,6 +191,7 @@ class HeadlessWorld {
   std::uint64_t quit_after_ = 0;  // the loop ends once this many tasks have been taken
   RunMode run_mode_ = RunMode::UntilQuit;
   GeometryReports geometry_reports_ = GeometryReports::None;
+  EngineTraits engine_traits_{UnresponsiveSignal::OnChange, false};
   std::thread::id loop_thread_ = std::this_thread::get_id();
 };
 

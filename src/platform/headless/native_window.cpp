@@ -5,8 +5,20 @@
 
 namespace tavelmir::platform::headless {
 
-HeadlessWindow::HeadlessWindow(std::shared_ptr<HeadlessWorld> world, std::string label)
-    : world_(std::move(world)), label_(std::move(label)) {}
+HeadlessWindow::HeadlessWindow(std::shared_ptr<HeadlessWorld> world,
+                               const config::WindowDeclaration& declaration,
+                               const config::AppContext& app)
+    : world_(std::move(world)),
+      label_(declaration.label),
+      engine_(world_, label_),
+      page_(std::make_shared<WindowPage>(
+          engine_, world_->engine_traits(), PageCrashes::of_window(app, declaration),
+          std::string(declaration.start_url.href()),
+          OfflineSources{app.config.display_name,
+                         std::make_unique<HeadlessRetryTimer>(world_, label_),
+                         std::make_unique<HeadlessNetworkMonitor>(world_, label_)})) {
+  world_->attach_page(label_, page_);
+}
 
 Status HeadlessWindow::change(std::string_view verb, std::string_view argument,
                               const std::function<void(WindowState&)>& apply) {

@@ -4,14 +4,20 @@
 #include <memory>
 #include <string>
 
+#include "config/app_context.h"
+#include "config/window_declaration.h"
 #include "platform/backend.h"
 #include "platform/headless/headless_world.h"
+#include "platform/headless/page_engine.h"
+#include "platform/page/window_page.h"
 
 namespace tavelmir::platform::headless {
 
 class HeadlessWindow final : public NativeWindow {
  public:
-  HeadlessWindow(std::shared_ptr<HeadlessWorld> world, std::string label);
+  // A window the world has added already; its page lives as long as it does.
+  HeadlessWindow(std::shared_ptr<HeadlessWorld> world, const config::WindowDeclaration& declaration,
+                 const config::AppContext& app);
 
   Status show() override;
   Status unminimize() override;
@@ -38,6 +44,8 @@ class HeadlessWindow final : public NativeWindow {
 
   std::shared_ptr<HeadlessWorld> world_;
   std::string label_;
+  HeadlessPageEngine engine_;
+  std::shared_ptr<WindowPage> page_;  // the world holds it weakly
 };
 
 }  // namespace tavelmir::platform::headless
