@@ -13,6 +13,7 @@
 #include "config/app_context.h"
 #include "config/window_declaration.h"
 #include "platform/backend.h"
+#include "platform/page/page_engine.h"
 
 namespace tavelmir::testing {
 
@@ -24,6 +25,9 @@ struct BackendSubject {
   std::function<config::AppContext()> context;
   // A hidden window the back end can build in the test's environment, with no network.
   std::function<config::WindowDeclaration()> window;
+  // The engine that a window of the subject's carries its page's calls to; empty where the
+  // test program cannot reach it (a back end in a module of its own).
+  std::function<platform::PageEngine&(platform::NativeWindow&)> engine_of;
 };
 
 inline void PrintTo(const BackendSubject& subject, std::ostream* out) { *out << subject.name; }

@@ -19,6 +19,7 @@
 
 #include "backend_contract.h"
 #include "platform/app.h"
+#include "url/url.h"
 
 namespace tavelmir::testing {
 namespace {
@@ -401,6 +402,69 @@ TEST_P(BackendContract, QuestionsAreAnsweredOnceNeverInsideTheCallAndDismissedWh
   EXPECT_FALSE(answered_inside) << "an answer came inside ask";
   EXPECT_THAT(answers, ::testing::UnorderedElementsAre("first dismissed", "second dismissed"));
   EXPECT_FALSE(asked_after_destroyed) << "a question to a destroyed window was taken";
+}
+
+// What a window's engine does with the window page's calls (platform/page/page_engine.h):
+// a load becomes the current page, the shell's own page has no origin, a restart loads the
+// page anew in a new process, and a reload keeps the page. Each step waits until its outcome
+// shows, on the loop; a step whose outcome never comes ends the loop through the watchdog.
+TEST_P(BackendContract, AWindowsEngineLoadsShowsTheOwnPageRestartsAndReloads) {
+  if (!subject().engine_of) GTEST_SKIP() << "the test program cannot reach this engine";
+  auto backend = subject().make();
+  const config::AppContext context = subject().context();
+  ASSERT_TRUE(backend->init(context));
+  const std::string first = "data:text/html,<title>first</title>";
+  const std::string second = "data:text/html,<title>second</title>";
+  const auto is_own_page = [](const std::string& current) {
+    const auto parsed = url::parse(current);
+    return parsed && parsed->origin() == "null" && !parsed->href().starts_with("data:");
+  };
+  struct Step {
+    std::string name;
+    std::function<void(platform::PageEngine&)> act;
+    std::function<bool(const std::string& current)> reached;
+  };
+  auto polls_after_reload = std::make_shared<int>(0);
+  const std::vector<Step> steps{
+      {"load", [&](auto& engine) { EXPECT_TRUE(engine.load(first)); },
+       [&](const std::string& current) { return current == first; }},
+      {"own page", [](auto& engine) { engine.show_html("<!doctype html><title>own</title>"); },
+       is_own_page},
+      {"load after the own page", [&](auto& engine) { EXPECT_TRUE(engine.load(second)); },
+       [&](const std::string& current) { return current == second; }},
+      {"restart and load", [&](auto& engine) { engine.restart_and_load(first); },
+       [&](const std::string& current) { return current == first; }},
+      // Some rounds of the loop, in which the page must stay where it is.
+      {"reload", [](auto& engine) { engine.reload(false); },
+       [&, polls_after_reload](const std::string& current) {
+         EXPECT_EQ(current, first) << "a reload left the page";
+         return ++*polls_after_reload == 20;
+       }},
+  };
+  std::vector<std::string> reached;
+  std::unique_ptr<LoopPoller> poller;
+  std::function<void(platform::NativeWindow&)> take_step = [&](platform::NativeWindow& window) {
+    if (reached.size() == steps.size()) return ignore_result(window.close());
+    const Step& step = steps[reached.size()];
+    platform::PageEngine& engine = subject().engine_of(window);
+    step.act(engine);
+    poller = std::make_unique<LoopPoller>(
+        *backend, [&] { return step.reached(engine.current_url()); },
+        [&] {
+          reached.push_back(step.name);
+          backend->post([&] { take_step(window); });
+        });
+  };
+  const WindowRun run = run_window(
+      *backend, subject(), context, [&](platform::NativeWindow& window) { take_step(window); },
+      [](platform::NativeWindow&, const std::vector<std::string>&) {});
+  poller.reset();
+
+  ASSERT_FALSE(run.create_error) << run.create_error->message;
+  EXPECT_EQ(run.status, 0) << "a step's outcome never came";
+  std::vector<std::string> expected;
+  for (const auto& step : steps) expected.push_back(step.name);
+  EXPECT_EQ(reached, expected);
 }
 
 // --- the window shell on this back end ------------------------------------------------

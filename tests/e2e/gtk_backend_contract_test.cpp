@@ -8,6 +8,7 @@
 #include "platform/gtk/backend.h"
 #include "platform/gtk/backend_module.h"
 #include "platform/gtk/module_backend.h"
+#include "platform/gtk/native_window.h"
 #include "url/url.h"
 
 namespace tavelmir::testing {
@@ -34,7 +35,10 @@ BackendSubject linked_gtk() {
   return {.name = "Gtk",
           .make = [] { return std::make_unique<platform::gtk::GtkBackend>(); },
           .context = asset_context,
-          .window = asset_window};
+          .window = asset_window,
+          .engine_of = [](platform::NativeWindow& window) -> platform::PageEngine& {
+            return static_cast<platform::gtk::GtkNativeWindow&>(window).page_engine();
+          }};
 }
 
 BackendSubject gtk_module() {
@@ -45,7 +49,8 @@ BackendSubject gtk_module() {
                     TAVELMIR_GTK_BACKEND_MODULE, platform::gtk::BACKEND_MODULE_ENTRY);
               },
           .context = asset_context,
-          .window = asset_window};
+          .window = asset_window,
+          .engine_of = {}};  // its windows are the module's
 }
 
 INSTANTIATE_TEST_SUITE_P(Gtk, BackendContract, ::testing::Values(linked_gtk(), gtk_module()),

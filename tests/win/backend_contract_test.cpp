@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/win32/native_window.h"
 #include "tavelmir/build_settings.h"
 #include "url/url.h"
 
@@ -40,7 +41,10 @@ BackendSubject win32() {
   return {.name = "Win32",
           .make = [] { return platform::make_native_backend(); },
           .context = win32_context,
-          .window = win32_window};
+          .window = win32_window,
+          .engine_of = [](platform::NativeWindow& window) -> platform::PageEngine& {
+            return static_cast<platform::win32::Win32NativeWindow&>(window).page_engine();
+          }};
 }
 
 INSTANTIATE_TEST_SUITE_P(Win32, BackendContract, ::testing::Values(win32()), subject_name);

@@ -67,6 +67,10 @@ class GtkNativeWindow final : public NativeWindow {
   Result<PhysicalSize> inner_size() const override;
   Result<PhysicalPosition> outer_position() const override;
 
+  // The engine the window's page drives (platform/page/page_engine.h), for the back ends'
+  // contract tests.
+  PageEngine& page_engine() { return *page_engine_; }
+
  private:
   explicit GtkNativeWindow(NativeWindowCallbacks callbacks);
   void connect_signals();

@@ -35,6 +35,10 @@ class HeadlessWindow final : public NativeWindow {
   Result<PhysicalSize> inner_size() const override;
   Result<PhysicalPosition> outer_position() const override;
 
+  // The engine the window's page drives (platform/page/page_engine.h), for the back ends'
+  // contract tests.
+  PageEngine& page_engine() { return engine_; }
+
  private:
   // Records the request and, unless it is scripted to fail, applies the change.
   Status change(std::string_view verb, std::string_view argument,

@@ -58,6 +58,10 @@ class Win32NativeWindow final : public NativeWindow, private PageEngine {
   Result<PhysicalSize> inner_size() const override;
   Result<PhysicalPosition> outer_position() const override;
 
+  // The engine the window's page drives (platform/page/page_engine.h), for the back ends'
+  // contract tests.
+  PageEngine& page_engine() { return *this; }
+
   // The window procedure of every window class in WindowClasses.
   static LRESULT CALLBACK procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
 

@@ -19,7 +19,8 @@ BackendSubject loaded_headless_module() {
                 config::WindowDeclaration window;
                 window.label = "main";
                 return window;
-              }};
+              },
+          .engine_of = {}};  // its windows are the module's
 }
 
 INSTANTIATE_TEST_SUITE_P(Module, BackendContract, ::testing::Values(loaded_headless_module()),
