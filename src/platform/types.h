@@ -10,6 +10,7 @@
 #include <variant>
 #include <vector>
 
+#include "platform/page/page_incident.h"
 #include "url/url.h"
 
 namespace tavelmir::platform {
@@ -51,7 +52,9 @@ struct WindowResized {
 };
 struct WindowCloseRequested {};
 struct WindowDestroyed {};
-using WindowEvent = std::variant<WindowMoved, WindowResized, WindowCloseRequested, WindowDestroyed>;
+// What the window's page went through that the shell's log keeps (page/page_incident.h).
+using WindowEvent =
+    std::variant<WindowMoved, WindowResized, WindowCloseRequested, WindowDestroyed, PageIncident>;
 
 // An application event: a name such as "deep-link://new-url" and a JSON text payload.
 struct AppEvent {

@@ -113,6 +113,7 @@ std::string event_name(const platform::WindowEvent& event) {
   if (std::holds_alternative<platform::WindowMoved>(event)) return "moved";
   if (std::holds_alternative<platform::WindowResized>(event)) return "resized";
   if (std::holds_alternative<platform::WindowCloseRequested>(event)) return "close requested";
+  if (std::holds_alternative<platform::PageIncident>(event)) return "page incident";
   return "destroyed";
 }
 

@@ -59,6 +59,7 @@ std::string event_name(const WindowEvent& event) {
   if (std::holds_alternative<WindowMoved>(event)) return "moved";
   if (std::holds_alternative<WindowResized>(event)) return "resized";
   if (std::holds_alternative<WindowCloseRequested>(event)) return "close-requested";
+  if (std::holds_alternative<PageIncident>(event)) return "page incident";
   return "destroyed";
 }
 

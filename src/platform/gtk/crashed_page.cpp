@@ -35,7 +35,9 @@ void CrashedPage::on_terminated(WebKitWebView* web_view, WebKitWebProcessTermina
         std::string(to_string(next)).c_str());
     set_rendering_path(settings, next);
   }
-  self->page_.on_process_gone(WindowPage::ProcessGone::Page, std::chrono::steady_clock::now());
+  self->page_.on_process_gone(
+      WindowPage::ProcessGone::Page, std::chrono::steady_clock::now(),
+      reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT ? "exceeded its memory limit" : "crashed");
 }
 
 }  // namespace tavelmir::platform::gtk

@@ -88,6 +88,10 @@ void GtkNativeWindow::make_page(const config::WindowDeclaration& declaration,
       PageCrashes::of_window(app, declaration), std::string(declaration.start_url.href()),
       OfflineSources{app.config.display_name, std::make_unique<GlibRetryTimer>(),
                      std::make_unique<GioNetworkMonitor>()});
+  // Nothing after the window's destroyed event, which is its last.
+  page_->report_to([this](PageIncident incident) {
+    if (window_ != nullptr) callbacks_.event(incident);
+  });
 }
 
 GtkNativeWindow::~GtkNativeWindow() {

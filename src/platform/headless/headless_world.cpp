@@ -404,6 +404,10 @@ void HeadlessWorld::network_changes() {
   for (const auto& changed : watchers) changed();
 }
 
+void HeadlessWorld::page_reports(std::string_view label, PageIncident incident) {
+  emit_window_event(label, WindowEvent{std::move(incident)});
+}
+
 void HeadlessWorld::attach_page(std::string_view label, std::weak_ptr<WindowPage> page) {
   std::lock_guard lock(mutex_);
   if (auto it = windows_.find(label); it != windows_.end()) it->second.page = std::move(page);

@@ -145,6 +145,8 @@ class HeadlessWorld {
   // A window's dialog: open until the user answers or the window goes.
   void question_asked(std::string_view label, Question question,
                       std::function<void(QuestionAnswer)> answered);
+  // What the window's page went through, as its window event.
+  void page_reports(std::string_view label, PageIncident incident);
   // A window's page, and the timer and network monitor its engine hands it.
   void attach_page(std::string_view label, std::weak_ptr<WindowPage> page);
   void retry_timer_started(std::string_view label, std::chrono::milliseconds delay,

@@ -18,6 +18,10 @@ HeadlessWindow::HeadlessWindow(std::shared_ptr<HeadlessWorld> world,
                          std::make_unique<HeadlessRetryTimer>(world_, label_),
                          std::make_unique<HeadlessNetworkMonitor>(world_, label_)})) {
   world_->attach_page(label_, page_);
+  page_->report_to(
+      [world = std::weak_ptr<HeadlessWorld>(world_), label = label_](PageIncident incident) {
+        if (auto alive = world.lock()) alive->page_reports(label, std::move(incident));
+      });
 }
 
 Status HeadlessWindow::change(std::string_view verb, std::string_view argument,

@@ -4,6 +4,24 @@
 #include <utility>
 
 namespace tavelmir::platform {
+namespace {
+
+// The cause as the log names it: the same words whatever the user's language.
+std::string_view cause_name(LoadFailure failure) {
+  switch (failure) {
+    case LoadFailure::NoNetwork:
+      return "no network";
+    case LoadFailure::NotAnswering:
+      return "not answering";
+    case LoadFailure::Certificate:
+      return "certificate";
+    case LoadFailure::Proxy:
+      return "proxy";
+  }
+  return "not answering";
+}
+
+}  // namespace
 
 bool is_web_page(std::string_view url) {
   return url.starts_with("https:") || url.starts_with("http:");
@@ -46,6 +64,7 @@ void OfflineRecovery::load_started() {
 
 void OfflineRecovery::load_committed() {
   loading_ = false;
+  if (failed_ && report_) report_({"service reached again", failed_->url});
   failed_.reset();
   timer_->stop();
   timer_pending_ = false;
@@ -59,6 +78,9 @@ void OfflineRecovery::load_failed(std::string_view url, LoadFailure failure) {
     failed_->failure = failure;
   } else {
     failed_ = Failed{std::string(url), failure};
+    if (report_) {
+      report_({"service out of reach: " + std::string(cause_name(failure)), std::string(url)});
+    }
   }
   actions_.show_page(offline_page_html(service_name_, failure, failed_->url));
   schedule();

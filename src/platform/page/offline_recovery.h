@@ -16,8 +16,10 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "platform/page/offline_page.h"
+#include "platform/page/page_incident.h"
 
 namespace tavelmir::platform {
 
@@ -90,6 +92,9 @@ class OfflineRecovery {
   // the remembered URL is loading again; false otherwise, with nothing done.
   bool retry_now();
 
+  // Tells `report` when the service goes out of reach and when it answers again.
+  void report_to(IncidentReport report) { report_ = std::move(report); }
+
   // The URL a recovery loads; empty while the service is reached.
   std::string remembered_url() const;
   bool offline() const { return failed_.has_value(); }
@@ -110,6 +115,7 @@ class OfflineRecovery {
   OfflineActions actions_;
   std::unique_ptr<RetryTimer> timer_;
   std::unique_ptr<NetworkMonitor> monitor_;
+  IncidentReport report_;
   std::optional<Failed> failed_;  // set while the own page stands for a page that failed
   bool loading_ = false;          // a main-frame load is under way: its outcome decides
   bool timer_pending_ = false;

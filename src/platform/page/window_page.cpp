@@ -37,7 +37,9 @@ void WindowPage::reload(bool bypass_cache, Clock::time_point now) {
   }
   // The ended process is the user's choice: no crash, and a new process answers.
   forget_unresponsive();
-  engine_.restart_and_load(std::get<RestartAndLoad>(step).url);
+  const std::string& url = std::get<RestartAndLoad>(step).url;
+  report("page not answering: its process ended for the user's reload", url);
+  engine_.restart_and_load(url);
 }
 
 bool WindowPage::on_reload_key_reached_page() {
@@ -61,17 +63,36 @@ bool WindowPage::responsive(Clock::time_point now) const {
          now - *unresponsive_since_ >= UNRESPONSIVE_REPORT_LIFETIME;
 }
 
-void WindowPage::on_process_gone(ProcessGone which, Clock::time_point now) {
+void WindowPage::on_process_gone(ProcessGone which, Clock::time_point now,
+                                 std::string_view reason) {
   forget_unresponsive();
   pending_reload_.reset();
   // The crashed page's URL, read before a renewed engine forgets it.
-  const PageRecovery recovery = crashes_.on_crash(engine_.current_url(), now);
-  if (which == ProcessGone::Engine && !engine_.renew()) return;
+  const std::string crashed_url = engine_.current_url();
+  const PageRecovery recovery = crashes_.on_crash(crashed_url, now);
+  std::string what =
+      which == ProcessGone::Engine ? "web engine's process ended" : "page's process ended";
+  if (!reason.empty()) what += " (" + std::string(reason) + ")";
+  if (which == ProcessGone::Engine && !engine_.renew()) {
+    report(what + ": no new web view could be made", crashed_url);
+    return;
+  }
   if (const auto* again = std::get_if<ReloadPage>(&recovery)) {
+    report(what + ": page loaded again", crashed_url);
     engine_.load(again->url);
   } else {
+    report(what + " again: crash page shown", crashed_url);
     engine_.show_html(std::get<ShowCrashPage>(recovery).html);
   }
+}
+
+void WindowPage::report_to(IncidentReport report) {
+  report_ = report;
+  offline_.report_to(std::move(report));
+}
+
+void WindowPage::report(std::string what, std::string url) {
+  if (report_) report_({std::move(what), std::move(url)});
 }
 
 void WindowPage::on_user_input(Clock::time_point now) { last_input_ = now; }

@@ -25,11 +25,13 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "platform/page/download_limiter.h"
 #include "platform/page/offline_recovery.h"
 #include "platform/page/page_crashes.h"
 #include "platform/page/page_engine.h"
+#include "platform/page/page_incident.h"
 #include "platform/page/page_prints.h"
 #include "platform/page/page_reload.h"
 
@@ -72,6 +74,9 @@ class WindowPage {
   WindowPage(const WindowPage&) = delete;
   WindowPage& operator=(const WindowPage&) = delete;
 
+  // Tells `report` what the shell's log keeps of this page's life (page_incident.h).
+  void report_to(IncidentReport report);
+
   // Where the back end reports main-frame loads of web pages and resumes from suspend.
   OfflineRecovery& offline() { return offline_; }
 
@@ -89,8 +94,9 @@ class WindowPage {
   bool responsive(Clock::time_point now) const;
 
   enum class ProcessGone : std::uint8_t { Page, Engine };
-  // A process ended unexpectedly; the engine's own ends the page's too.
-  void on_process_gone(ProcessGone which, Clock::time_point now);
+  // A process ended unexpectedly; the engine's own ends the page's too. `reason`: the
+  // engine's words for why ("crashed", "out of memory"), for the log.
+  void on_process_gone(ProcessGone which, Clock::time_point now, std::string_view reason = {});
 
   // The user pressed a key, a button or the screen in the web view.
   void on_user_input(Clock::time_point now);
@@ -112,8 +118,11 @@ class WindowPage {
   };
   void forget_unresponsive();
 
+  void report(std::string what, std::string url);
+
   PageEngine& engine_;
   EngineTraits traits_;
+  IncidentReport report_;
   PageCrashes crashes_;
   std::string start_url_;
   OfflineRecovery offline_;

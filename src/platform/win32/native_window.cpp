@@ -36,6 +36,7 @@ void Win32NativeWindow::make_page(const config::WindowDeclaration& declaration,
       static_cast<PageEngine&>(*this), EngineTraits{UnresponsiveSignal::Repeated, false},
       PageCrashes::of_window(context, declaration), std::string(declaration.start_url.href()),
       std::move(offline.sources));
+  page_->report_to([this](PageIncident incident) { emit(incident); });
   offline_page_ = std::make_unique<OfflinePage>(window_.get(), page_->offline(), offline);
 }
 
@@ -232,10 +233,9 @@ void Win32NativeWindow::recover_page(PageFailure failure) {
     return;
   }
   // The controller is closed with its browser process: the page asks for a new one.
-  page_->on_process_gone(failure == PageFailure::BrowserProcessGone
-                             ? WindowPage::ProcessGone::Engine
-                             : WindowPage::ProcessGone::Page,
-                         now);
+  const bool browser = failure == PageFailure::BrowserProcessGone;
+  page_->on_process_gone(browser ? WindowPage::ProcessGone::Engine : WindowPage::ProcessGone::Page,
+                         now, browser ? "browser process exited" : "render process exited");
 }
 
 bool Win32NativeWindow::takes_reload_key(bool bypass_cache) {

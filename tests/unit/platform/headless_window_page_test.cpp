@@ -124,6 +124,20 @@ TEST_F(HeadlessWindowPage, ALostEngineThatCannotBeRenewedLeavesTheWindowAsItIs) 
   EXPECT_EQ(engine_calls(), (Log{"renew", "load " + story})) << "the page it had, in a new view";
 }
 
+TEST_F(HeadlessWindowPage, WhatThePageWentThroughReachesTheWindowsSubscribers) {
+  open_main();
+  std::vector<platform::PageIncident> incidents;
+  app->get_window("main")->on_event([&](const platform::WindowEvent& event) {
+    if (const auto* incident = std::get_if<platform::PageIncident>(&event)) {
+      incidents.push_back(*incident);
+    }
+  });
+  ASSERT_TRUE(world->page_loads("main", story));
+  world->page("main")->on_process_gone(WindowPage::ProcessGone::Page, t0, "crashed");
+  EXPECT_EQ(incidents, (std::vector<platform::PageIncident>{
+                           {"page's process ended (crashed): page loaded again", story}}));
+}
+
 TEST_F(HeadlessWindowPage, AWindowThatIsGoneHearsNothing) {
   open_main();
   ASSERT_TRUE(world->page_loads("main", story, LoadFailure::NoNetwork));

@@ -319,5 +319,41 @@ TEST_F(WindowPageTest, APrintCallIsAnsweredOncePerPageAndNeverOverAnOpenDialog) 
   EXPECT_FALSE(page.print_dialog_open());
 }
 
+TEST_F(WindowPageTest, WhatTheLogKeepsOfThePagesLife) {
+  std::vector<PageIncident> incidents;
+  WindowPage page = make(WEBKIT);
+  page.report_to([&](PageIncident incident) { incidents.push_back(std::move(incident)); });
+
+  fail_load(page, STORY);
+  fail_load(page, STORY);  // still out of reach: nothing new to say
+  page.offline().load_started();
+  page.offline().load_committed();
+  page.offline().load_finished();
+  page.on_unresponsive(t0);
+  page.reload(false, t0 + 1s);
+  for (int crash = 0; crash < 3; ++crash) {
+    page.on_process_gone(WindowPage::ProcessGone::Page, t0 + 2s + std::chrono::seconds(crash),
+                         "crashed");
+  }
+  engine.renews = false;
+  engine.url = STORY;
+  page.on_process_gone(WindowPage::ProcessGone::Engine, t0 + 2min, "");
+
+  const std::vector<PageIncident> expected{
+      {"service out of reach: not answering", STORY},
+      {"service reached again", STORY},
+      {"page not answering: its process ended for the user's reload", STORY},
+      {"page's process ended (crashed): page loaded again", STORY},
+      {"page's process ended (crashed): page loaded again", STORY},
+      {"page's process ended (crashed) again: crash page shown", STORY},
+      {"web engine's process ended: no new web view could be made", STORY},
+  };
+  ASSERT_EQ(incidents.size(), expected.size());
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    EXPECT_EQ(incidents[i].what, expected[i].what) << i;
+    EXPECT_EQ(incidents[i].url, expected[i].url) << i;
+  }
+}
+
 }  // namespace
 }  // namespace tavelmir::platform
