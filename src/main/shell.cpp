@@ -1,11 +1,13 @@
 #include "main/shell.h"
 
+#include <memory>
 #include <string>
 #include <utility>
 #include <variant>
 
 #include "main/context_creation.h"
 #include "main/facilities.h"
+#include "main/shell_journal.h"
 #include "navigation/main_window.h"
 #include "platform/app.h"
 #include "platform/fatal.h"
@@ -18,20 +20,35 @@ int run_shell(std::unique_ptr<platform::Backend> backend) {
   trace.mark("main entered");
   platform::AppBuilder builder(std::move(backend));
   register_facilities(builder);
-  builder.setup(navigation::setup_main_window);
 
   config::AppContext context = create_context_or_stop();
   trace.mark("context built");
 
+  const auto journal = std::make_shared<ShellJournal>(context);
+  builder.setup([journal](platform::App& app) {
+    const Status made = navigation::setup_main_window(app);
+    journal->follow(app);
+    return made;
+  });
   auto built = std::move(builder).build(std::move(context));
-  if (!built) fatal("failed to start the Tavelmir desktop app: " + built.error().message);
+  if (!built) {
+    const std::string why = "failed to start the Tavelmir desktop app: " + built.error().message;
+    journal->failed(why);
+    fatal(why);
+  }
   // A later launch has handed its command line to the running instance: it ends with
   // status 0, before any window exists. Everything it built is already released.
   auto* app = std::get_if<platform::App>(&*built);
   if (app == nullptr) return HANDED_OVER_STATUS;
 
+  journal->started();
   auto status = app->run();
-  if (!status) fatal("Failed to setup app: " + status.error().message);
+  if (!status) {
+    const std::string why = "Failed to setup app: " + status.error().message;
+    journal->failed(why);
+    fatal(why);
+  }
+  journal->ended(*status);
   return *status;
 }
 

@@ -24,6 +24,8 @@ Rule rule_of(XdgFolder folder) {
       return {"XDG_CACHE_HOME", "/.cache"};
     case XdgFolder::Data:
       return {"XDG_DATA_HOME", "/.local/share"};
+    case XdgFolder::State:
+      return {"XDG_STATE_HOME", "/.local/state"};
     case XdgFolder::Runtime:
       return {"XDG_RUNTIME_DIR", nullptr};
   }

@@ -14,6 +14,7 @@ enum class XdgFolder {
   Config,   // $XDG_CONFIG_HOME, else $HOME/.config
   Cache,    // $XDG_CACHE_HOME, else $HOME/.cache
   Data,     // $XDG_DATA_HOME, else $HOME/.local/share
+  State,    // $XDG_STATE_HOME, else $HOME/.local/state
   Runtime,  // $XDG_RUNTIME_DIR, no fallback
 };
 

@@ -8,6 +8,7 @@ The shell must be built for https://localhost:47443 with DIR/cert.pem as its tru
 certificate.
 """
 import subprocess
+from pathlib import Path
 
 import harness
 
@@ -97,6 +98,31 @@ class CrashedPageTest(harness.ShellTestCase):
         self.assertEqual(self.root_requests(), roots + 1, "the link's request, and no reload")
         harness.wait_for(lambda: self.centre_colour() == PAGE_WHITE, 30, "the service page")
         self.assert_same_window_shown()
+
+    def test_the_log_keeps_the_start_the_crash_and_the_exit_but_no_query(self):
+        # The sign-in flow's token, which the service page's URL carries in its query.
+        secret = "5ec7e7" * 10 + "abcd"
+        self.assertEqual(self.launch([f"tavelmir://auth/google?flow={secret}"],
+                                     name="later").wait(timeout=30), 0)
+        request, _ = self.service.wait_for_request("GET /signin/google?flow=")
+        self.assertIn(secret, request, "the page asked for carries the secret")
+        page_requests = len([r for r in self.service.requests() if r[0] == request])
+        self.kill_web_process()
+        harness.wait_for(
+            lambda: len([r for r in self.service.requests() if r[0] == request]) > page_requests,
+            30, "the crashed page to be requested again")
+        self.assertEqual(self.shell.terminate(), 143)
+
+        log = Path(self.home_env["XDG_STATE_HOME"]) / "app.tavelmir.desktop" / "tavelmir.log"
+        text = log.read_text(encoding="utf-8")
+        lines = [line.split(" ", 1)[1] for line in text.splitlines()]
+        for line in text.splitlines():
+            self.assertRegex(line, r"^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\dZ ", "a UTC time first")
+        self.assertRegex(lines[0], r"^start Tavelmir \d", text)
+        self.assertIn("page's process ended (crashed): page loaded again at "
+                      "https://localhost:47443/signin/google", lines, text)
+        self.assertEqual(lines[-1], "exit 143", text)
+        self.assertNotIn(secret, text, "no query or fragment in the log")
 
 
 if __name__ == "__main__":

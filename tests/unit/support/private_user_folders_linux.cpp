@@ -1,5 +1,6 @@
-// Gives the test process settings and data folders of its own: setting the main window up
-// moves and writes the permission answers there, which must never be the user's.
+// Gives the test process settings, data and state folders of its own: setting the main
+// window up moves and writes the permission answers there, and a shell that starts writes
+// its log, neither of which may ever reach the user's.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -15,6 +16,7 @@ class PrivateUserFolders : public ::testing::Environment {
     folder_.emplace();
     ::setenv("XDG_CONFIG_HOME", (folder_->path() / "config").c_str(), 1);
     ::setenv("XDG_DATA_HOME", (folder_->path() / "data").c_str(), 1);
+    ::setenv("XDG_STATE_HOME", (folder_->path() / "state").c_str(), 1);
   }
   void TearDown() override { folder_.reset(); }
 
