@@ -2,6 +2,8 @@
 
 #include "services/deep_link_facility.h"
 #include "services/hand_off_payload.h"
+#include "services/log_folder.h"
+#include "services/shell_log.h"
 
 namespace tavelmir::services {
 
@@ -21,9 +23,23 @@ void run_hand_off_chain(const platform::App& app, const SecondLaunchCallback& ca
   run_hand_off_chain(app, callback, decode_hand_off_payload(payload));
 }
 
+namespace {
+
+// A later launch's own line in the running instance's log: it has no log of its own.
+void note_in_log(const platform::App& app, const std::string& trouble) {
+  const auto folder = log_folder(app.context().config.identifier);
+  if (!folder) return;
+  if (auto log = ShellLog::open(*folder)) log->write("later launch: " + trouble);
+}
+
+}  // namespace
+
 Result<platform::SetupOutcome> SingleInstanceFacility::setup(platform::App& app) {
   auto claim = claim_instance(app, on_second_launch_, arguments_);
-  if (claim.handed_over) return platform::SetupOutcome::HandedOver;
+  if (claim.handed_over) {
+    if (!claim.hand_off_trouble.empty()) note_in_log(app, claim.hand_off_trouble);
+    return platform::SetupOutcome::HandedOver;
+  }
   channel_ = std::move(claim.channel);
   return platform::SetupOutcome::Continue;
 }

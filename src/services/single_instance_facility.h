@@ -71,6 +71,9 @@ struct InstanceClaim {
   std::unique_ptr<InstanceChannel> channel;
   // This launch gave its working directory and command line to the running instance.
   bool handed_over = false;
+  // A later launch's hand-off that did not go as it should (no answer in time, refused),
+  // in words for the log; empty when it did, or for a first instance.
+  std::string hand_off_trouble{};
 };
 
 // Implemented per system (single_instance_win.cpp / single_instance_linux.cpp). The channel

@@ -135,7 +135,9 @@ InstanceClaim claim_instance(const platform::App& app, SecondLaunchCallback call
   FileDescriptor lock(::open(lock_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600));
   if (!lock) return InstanceClaim{};
 
-  const auto handed_over = [] { return InstanceClaim{.channel = nullptr, .handed_over = true}; };
+  const auto handed_over = [](std::string trouble = {}) {
+    return InstanceClaim{.channel = nullptr, .handed_over = true, .hand_off_trouble = trouble};
+  };
   const auto start = Clock::now();
   // Every step of a hand-off ends by this deadline, whatever the running instance does.
   const auto deadline = start + std::chrono::milliseconds(HAND_OFF_TIMEOUT_MS);
@@ -154,11 +156,17 @@ InstanceClaim claim_instance(const platform::App& app, SecondLaunchCallback call
     const auto now = Clock::now();
     switch (attempt) {
       case HandOffAttempt::Taken:
-      case HandOffAttempt::Refused:
-      case HandOffAttempt::NoAnswer:
         return handed_over();
+      case HandOffAttempt::Refused:
+        return handed_over("the running instance refused the hand-off");
+      case HandOffAttempt::NoAnswer:
+        return handed_over(
+            "the running instance did not answer the hand-off in time; it opens the link "
+            "once it runs again");
       case HandOffAttempt::Busy:
-        if (now >= deadline) return handed_over();
+        if (now >= deadline) {
+          return handed_over("the running instance's queue stayed full; the hand-off is lost");
+        }
         break;
       case HandOffAttempt::ShuttingDown:
         // The instance is ending: its lock comes free in a moment, and this launch, with

@@ -62,7 +62,8 @@ std::string working_directory() {
   return util::to_utf8(wide);
 }
 
-void hand_over(HWND listener, const std::vector<std::string>& arguments) {
+// Empty when the running instance took the hand-off, else why it may not have.
+std::string hand_over(HWND listener, const std::vector<std::string>& arguments) {
   const std::string payload = encode_hand_off_payload(working_directory(), arguments);
   COPYDATASTRUCT data{};
   data.dwData = HAND_OFF_TAG;
@@ -74,8 +75,11 @@ void hand_over(HWND listener, const std::vector<std::string>& arguments) {
   if (process != 0) AllowSetForegroundWindow(process);
   // Bounded: an instance that no longer pumps messages does not keep this launch waiting.
   DWORD_PTR answer = 0;
-  (void)SendMessageTimeoutW(listener, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data),
-                            SMTO_ABORTIFHUNG, HAND_OFF_TIMEOUT_MS, &answer);
+  if (SendMessageTimeoutW(listener, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data),
+                          SMTO_ABORTIFHUNG, HAND_OFF_TIMEOUT_MS, &answer) == 0) {
+    return "the running instance did not answer the hand-off in time";
+  }
+  return {};
 }
 
 class WindowsInstance final : public InstanceChannel {
@@ -107,8 +111,9 @@ InstanceClaim claim_instance(const platform::App& app, SecondLaunchCallback call
   util::UniqueHandle mutex(CreateMutexW(nullptr, TRUE, mutex_name.c_str()));
   if (GetLastError() == ERROR_ALREADY_EXISTS) {
     if (HWND listener = FindWindowW(class_name.c_str(), window_title.c_str())) {
-      hand_over(listener, arguments_from(arguments));
-      return InstanceClaim{.channel = nullptr, .handed_over = true};
+      return InstanceClaim{.channel = nullptr,
+                           .handed_over = true,
+                           .hand_off_trouble = hand_over(listener, arguments_from(arguments))};
     }
     // No listener: a full instance without hand-off role. Its mutex handle stays open,
     // untouched, until the process ends.

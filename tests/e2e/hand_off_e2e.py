@@ -165,6 +165,10 @@ class HandOffTest(harness.ShellTestCase):
         print(f"later launches ended after {min(lifetimes):.1f} to {max(lifetimes):.1f} s "
               f"(bound {HAND_OFF_BOUND} s, process start included)", file=sys.stderr)
         self.assertEqual(self.visible_windows(), [window], "no launch opened a window")
+        log = Path(self.home_env["XDG_STATE_HOME"]) / "app.tavelmir.desktop" / "tavelmir.log"
+        unanswered = [line for line in log.read_text(encoding="utf-8").splitlines()
+                      if "later launch: the running instance did not answer the hand-off" in line]
+        self.assertEqual(len(unanswered), len(launches), "each unanswered hand-off is logged")
 
         os.kill(first.process.pid, signal.SIGCONT)
         self.wait_for_page("/story/15")
