@@ -13,10 +13,12 @@
 #include <fstream>
 #include <iterator>
 #include <regex>
+#include <set>
 
 #include "shell_fixture.h"
 #include "support/registry.h"
 #include "util/handles_win.h"
+#include "util/text_win.h"
 
 namespace tavelmir::test {
 namespace {
@@ -225,6 +227,112 @@ TEST_F(Installer, InstallsTheProgramAndRegistersTheSchemeForTheUserOnly) {
   // A second run leaves the same.
   install();
   expect_installed();
+}
+
+// The installer's dialogs (class #32770) on screen: its own and any message box it shows.
+std::vector<HWND> dialogs_of(DWORD process) {
+  struct Search {
+    DWORD process;
+    std::vector<HWND> found;
+  } search{process, {}};
+  EnumWindows(
+      [](HWND window, LPARAM data) -> BOOL {
+        auto* search = reinterpret_cast<Search*>(data);
+        DWORD owner = 0;
+        GetWindowThreadProcessId(window, &owner);
+        wchar_t name[16] = {};
+        GetClassNameW(window, name, 16);
+        if (owner == search->process && IsWindowVisible(window) &&
+            std::wstring_view(name) == L"#32770") {
+          search->found.push_back(window);
+        }
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+std::wstring text_of(HWND window) {
+  wchar_t text[1024] = {};
+  GetWindowTextW(window, text, 1024);
+  return text;
+}
+
+// The installer as a user runs it: through its pages with the button a user would press
+// (control 1: "Next", "Install", "Close"), answering what it asks on the way. Gives the
+// text of every message box it showed.
+class InteractiveInstall : public Installer {
+ protected:
+  std::vector<std::wstring> click_through(HANDLE process, DWORD id) {
+    std::vector<std::wstring> boxes;
+    std::set<HWND> answered;
+    HWND main = nullptr;
+    EXPECT_TRUE(eventually(
+        [&] {
+          const auto dialogs = dialogs_of(id);
+          if (!dialogs.empty()) main = dialogs.front();
+          return main != nullptr;
+        },
+        STARTUP_TIMEOUT));
+    if (main == nullptr) return boxes;
+    for (const std::wstring_view button : {L"&Next >", L"&Install", L"&Close"}) {
+      // Until the page with that button shows, answering the boxes that come up meanwhile.
+      const bool shown = eventually(
+          [&] {
+            for (HWND dialog : dialogs_of(id)) {
+              if (dialog == main || !answered.insert(dialog).second) continue;
+              wchar_t text[1024] = {};
+              GetDlgItemTextW(dialog, 0xFFFF, text, 1024);
+              boxes.emplace_back(text);
+              SendMessageW(GetDlgItem(dialog, IDOK), BM_CLICK, 0, 0);
+            }
+            HWND next = GetDlgItem(main, 1);
+            return text_of(next) == button && IsWindowEnabled(next);
+          },
+          INSTALL_TIMEOUT);
+      EXPECT_TRUE(shown) << "no page with " << util::to_utf8(std::wstring(button));
+      if (!shown) return boxes;
+      SendMessageW(GetDlgItem(main, 1), BM_CLICK, 0, 0);
+    }
+    EXPECT_EQ(WaitForSingleObject(process, static_cast<DWORD>(INSTALL_TIMEOUT.count())),
+              WAIT_OBJECT_0);
+    return boxes;
+  }
+};
+
+TEST_F(InteractiveInstall, SaysWhereTheWebView2RuntimeIsObtainedOnlyWhenThereIsNone) {
+  const struct {
+    const wchar_t* environment_result;  // the double's answer: a failure means no runtime
+    bool note;
+  } cases[] = {{L"0x80070002", true}, {nullptr, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.note ? "no runtime" : "a runtime");
+    SetEnvironmentVariableW(protocol::ENVIRONMENT_RESULT_VARIABLE, c.environment_result);
+    STARTUPINFOW startup{};
+    startup.cb = sizeof(startup);
+    PROCESS_INFORMATION info{};
+    std::wstring command = L"\"" + std::filesystem::path(TAVELMIR_INSTALLER).wstring() + L"\" /D=" +
+                           target().wstring();
+    const BOOL started = CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0,
+                                        nullptr, nullptr, &startup, &info);
+    SetEnvironmentVariableW(protocol::ENVIRONMENT_RESULT_VARIABLE, nullptr);
+    ASSERT_TRUE(started);
+    const util::UniqueHandle thread(info.hThread);
+    const util::UniqueHandle process(info.hProcess);
+    const auto boxes = click_through(process.get(), info.dwProcessId);
+    if (c.note) {
+      ASSERT_EQ(boxes.size(), 1u);
+      EXPECT_NE(boxes.front().find(L"WebView2 Runtime"), std::wstring::npos);
+      EXPECT_NE(boxes.front().find(L"https://developer.microsoft.com/microsoft-edge/webview2/"),
+                std::wstring::npos)
+          << util::to_utf8(boxes.front());
+    } else {
+      // The installation had ended (its Close button) with no box on the way.
+      EXPECT_EQ(boxes, std::vector<std::wstring>());
+    }
+    if (WaitForSingleObject(process.get(), 0) != WAIT_OBJECT_0) TerminateProcess(process.get(), 99);
+    EXPECT_TRUE(std::filesystem::exists(installed_program()));
+  }
 }
 
 // The user's profile (the web view's sign-in) and settings (window state, permissions).
