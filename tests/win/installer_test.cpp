@@ -385,6 +385,18 @@ TEST_F(Uninstaller, RemovesTheEntriesTheShortcutAndTheFilesButKeepsTheProfile) {
   }
 }
 
+TEST_F(Uninstaller, EndsARunningCopyFirst) {
+  const auto log = folder_.path() / "webview2.log";
+  auto shell = ShellProcess::start(installed_program(), {{protocol::LOG_VARIABLE, log.wstring()}});
+  ASSERT_TRUE(shell.has_value());
+  const std::string start =
+      std::string(protocol::LOG_NAVIGATE) + std::string(build::SERVICE_ORIGIN) + "/";
+  ASSERT_TRUE(eventually([&] { return has_line(log, start); }, STARTUP_TIMEOUT));
+  // Its files could not go while it runs.
+  ASSERT_NO_FATAL_FAILURE(uninstall(L"/S"));
+  EXPECT_EQ(shell->wait_for_exit(STARTUP_TIMEOUT), std::optional<DWORD>(0));
+}
+
 TEST_F(Uninstaller, RemovesTheProfileWhenAsked) {
   ASSERT_NO_FATAL_FAILURE(uninstall(L"/S /REMOVEPROFILE"));
   for (const auto& marker : profile_markers()) {
