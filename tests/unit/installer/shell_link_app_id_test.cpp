@@ -93,10 +93,10 @@ TEST(ShellLinkAppId, AnotherIdentityIsNotOverruled) {
 }
 
 TEST(ShellLinkAppId, WhatIsNotAWholeLinkIsRefused) {
+  const Bytes whole = shell_link();
   Bytes wrong_header = shell_link();
   wrong_header[0] = 0x4D;
-  Bytes no_terminal = shell_link();
-  no_terminal.resize(no_terminal.size() - 4);
+  const Bytes no_terminal(whole.begin(), whole.end() - 4);
   Bytes block_past_the_end = shell_link({other_block()});
   block_past_the_end[block_past_the_end.size() - 20] = 0x40;  // the block's size
   Bytes short_block = shell_link({other_block()});
@@ -108,7 +108,6 @@ TEST(ShellLinkAppId, WhatIsNotAWholeLinkIsRefused) {
   // The identity's value (60 bytes) ends before the storage's, the store's and the link's
   // closing zeros; its length in characters is 13 bytes into it.
   cut_store[cut_store.size() - 12 - 60 + 13] = 0x7F;
-  const Bytes whole = shell_link();
   const struct {
     const char* what;
     Bytes link;
