@@ -4,6 +4,9 @@
 // After windows.h.
 #include <shobjidl.h>
 
+#include <string>
+#include <utility>
+
 #include "util/system_error.h"
 #include "util/text_win.h"
 
@@ -13,7 +16,9 @@ Status set_app_user_model_id(std::string_view identifier) {
   // Windows takes at most 128 characters, without spaces.
   if (identifier.empty() || identifier.size() > 128 ||
       identifier.find(' ') != std::string_view::npos) {
-    return fail("'" + std::string(identifier) + "' cannot be an AppUserModelID");
+    std::string message = "not an AppUserModelID (at most 128 characters, no spaces): ";
+    message.append(identifier);
+    return fail(std::move(message));
   }
   const std::wstring wide = util::to_utf16(identifier);
   if (const HRESULT result = SetCurrentProcessExplicitAppUserModelID(wide.c_str());
