@@ -1,7 +1,7 @@
 ; Per-user installer of the Windows edition: the program, its WebView2 loader, the
 ; registration of the tavelmir: scheme, the Start-menu shortcut and the Settings > Apps entry,
 ; all under HKEY_CURRENT_USER and the user's folders. Nothing machine-wide.
-; Defines from the build: EXE, LOADER, SHORTCUT_TOOL, APP_ID, OUTFILE.
+; Defines from the build: EXE, LOADER, SHORTCUT_TOOL, APP_ID, ICON, OUTFILE.
 ;
 ; Installing over a running copy asks it to end as the session's end would (it saves its
 ; window state), replaces the files in a way that keeps the old ones until the new ones are
@@ -24,6 +24,8 @@ SetCompressor /SOLID lzma
 
 Name "Tavelmir"
 OutFile "${OUTFILE}"
+Icon "${ICON}"
+UninstallIcon "${ICON}"
 InstallDir "$LOCALAPPDATA\Programs\Tavelmir"
 
 !define PROGRAM "tavelmir-desktop.exe"
