@@ -6,7 +6,7 @@
 include(GNUInstallDirs)
 set(_linux "${CMAKE_CURRENT_SOURCE_DIR}/linux")
 set(_icons "${PROJECT_SOURCE_DIR}/icons")
-set(_id app.tavelmir.desktop)
+set(_id ${TAVELMIR_APP_ID})
 
 # The entry of the build tree names the program where the install prefix would put it; tests
 # install it for a user with the built program instead.
@@ -15,6 +15,7 @@ configure_file("${_linux}/${_id}.desktop.in" "${CMAKE_CURRENT_BINARY_DIR}/${_id}
 # The installed entry is written when installing: `cmake --install --prefix` and cpack choose
 # the prefix after configuration, and Exec must name the program where it was installed.
 install(CODE "
+  set(TAVELMIR_APP_ID \"${TAVELMIR_APP_ID}\")
   set(TAVELMIR_DESKTOP_EXEC \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/tavelmir-desktop\")
   configure_file(\"${_linux}/${_id}.desktop.in\"
                  \"${CMAKE_CURRENT_BINARY_DIR}/installed/${_id}.desktop\" @ONLY)

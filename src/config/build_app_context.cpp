@@ -3,6 +3,7 @@
 #include <string>
 #include <utility>
 
+#include "config/app_identity.h"
 #include "config/default_window_icon.h"
 #include "config/facility_settings.h"
 #include "config/main_window_declaration.h"
@@ -40,7 +41,7 @@ Result<AppContext> build_app_context(std::string_view service_origin) {
   // 1. Identity.
   config.display_name = "Tavelmir";
   config.version = "0.1.0";
-  config.identifier = "app.tavelmir.desktop";
+  config.identifier = std::string(APP_IDENTIFIER);
 
   // 2. The window, starting at the root of the service.
   auto start_url = parse_front_end_root(service_origin);

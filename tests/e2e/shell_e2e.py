@@ -11,6 +11,7 @@ import re
 import secrets
 import subprocess
 import time
+from pathlib import Path
 
 import harness
 
@@ -84,6 +85,39 @@ class ShellTest(harness.ShellTestCase):
         profile = self.scratch / "home" / "data" / APP_IDENTIFIER
         self.assertTrue(profile.is_dir(), profile)
         self.assertEqual(profile.stat().st_mode & 0o777, 0o700)
+
+    def desktop_entry_fields(self):
+        if not self.options.desktop_entry:
+            self.skipTest("needs --desktop-entry")
+        entry = Path(self.options.desktop_entry)
+        fields = dict(line.split("=", 1) for line in entry.read_text().splitlines()
+                      if "=" in line)
+        return entry, fields
+
+    def test_the_window_class_is_the_desktop_entry_s_id(self):
+        # Docks tie a window to its launcher through WM_CLASS: the entry's id, or the
+        # class the entry names in StartupWMClass.
+        entry, fields = self.desktop_entry_fields()
+        self.assertEqual(entry.name, f"{APP_IDENTIFIER}.desktop")
+        self.assertEqual(fields.get("StartupWMClass"), APP_IDENTIFIER)
+        self.start()
+        window = self.shell.wait_for_window()
+        out = self.display.run("xprop", "-id", window, "WM_CLASS")
+        self.assertEqual(re.findall(r'"([^"]*)"', out), [APP_IDENTIFIER, APP_IDENTIFIER], out)
+
+    @harness.on_wayland_only
+    def test_the_wayland_app_id_is_the_desktop_entry_s_id(self):
+        entry, _ = self.desktop_entry_fields()
+        self.start_session()
+        # The client's own protocol log: what it asked the compositor to call its window.
+        shell = self.launch(env={"WAYLAND_DEBUG": "client"})
+        shell.wait_for_window()
+        log = (shell.output_dir / "shell.stderr").read_text(errors="replace")
+        app_ids = set(re.findall(r'xdg_toplevel@\d+\.set_app_id\("([^"]*)"\)', log))
+        self.assertEqual(app_ids, {entry.name.removesuffix(".desktop")})
+        # The protocol log is long; what the shell wrote besides it is of no interest here.
+        shell.stop()
+        (shell.output_dir / "shell.stderr").write_text("")
 
     def test_without_a_display_start_up_fails_with_a_message(self):
         self.start(with_shell=False)

@@ -139,6 +139,8 @@ class DebPackageTest(unittest.TestCase):
         text = entry.read_text()
         self.assertIn("\nExec=/usr/bin/tavelmir-desktop %u\n", text)
         self.assertIn(f"\nIcon={APP_ID}\n", text)
+        # The class the program's window carries (WM_CLASS, Wayland's app_id).
+        self.assertIn(f"\nStartupWMClass={APP_ID}\n", text)
         self.assertIn("\nMimeType=x-scheme-handler/tavelmir;\n", text)
         run("appstreamcli", "validate", "--no-net", str(share / "metainfo" /
                                                        f"{APP_ID}.metainfo.xml"))

@@ -16,6 +16,7 @@
 #include <variant>
 #include <vector>
 
+#include "platform/win32/app_user_model_id.h"
 #include "platform/win32/dpi.h"
 #include "platform/win32/environment_options.h"
 #include "platform/win32/native_window.h"
@@ -133,6 +134,13 @@ class Win32Backend : public testing::Test {
   std::vector<std::string> new_windows_;
   std::vector<std::string> events_;
 };
+
+TEST(AppUserModelId, RefusesWhatWindowsCannotTake) {
+  for (const std::string& identifier :
+       {std::string(), std::string("with space"), std::string(129, 'a')}) {
+    EXPECT_FALSE(win32::set_app_user_model_id(identifier)) << "'" << identifier << "'";
+  }
+}
 
 TEST_F(Win32Backend, CreatesAHiddenWindowOfTheDeclaredSizeThatLoadsTheStartUrl) {
   create_main_window();

@@ -1,16 +1,24 @@
 // The Windows installer run silently in the test's Wine prefix and read back through the
-// Win32 API: its files, its registry entries and nothing else, a second run, the
-// uninstaller, and the installed program opening a link.
+// Win32 API: its files, its registry entries and nothing else, the Start-menu shortcut and
+// its identity, a second run, an upgrade over a running copy, the uninstaller with and
+// without the profile, and the installed program opening a link.
 #include <windows.h>
 // After windows.h.
+#include <objbase.h>
 #include <shellapi.h>
+#include <shlobj.h>
+#include <shobjidl.h>
 
+#include <cstring>
 #include <fstream>
 #include <iterator>
+#include <regex>
+#include <set>
 
 #include "shell_fixture.h"
 #include "support/registry.h"
 #include "util/handles_win.h"
+#include "util/text_win.h"
 
 namespace tavelmir::test {
 namespace {
@@ -18,6 +26,10 @@ namespace {
 namespace protocol = webview2_double;
 
 constexpr const wchar_t* SCHEME_KEY = L"Software\\Classes\\tavelmir";
+constexpr const wchar_t* UNINSTALL_KEY =
+    L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\app.tavelmir.desktop";
+constexpr const wchar_t* APP_ID = L"app.tavelmir.desktop";
+const std::string UI_TRACE = "tavelmir ui: ";
 constexpr const wchar_t* STORY_LINK = L"tavelmir://open/story?id=42";
 constexpr std::chrono::milliseconds INSTALL_TIMEOUT = 120s;
 
@@ -68,6 +80,77 @@ void remove_uninstaller_copies() {
   }
 }
 
+std::filesystem::path known_folder(REFKNOWNFOLDERID id) {
+  util::CoTaskMemory<wchar_t> path;
+  if (FAILED(SHGetKnownFolderPath(id, 0, nullptr, path.put())) || !path) return {};
+  return std::filesystem::path(path.get());
+}
+
+std::filesystem::path start_menu_shortcut() {
+  return known_folder(FOLDERID_Programs) / "Tavelmir.lnk";
+}
+
+// The shortcut's target, as the shell reads it.
+std::wstring shortcut_target(const std::filesystem::path& link) {
+  const util::ComInitialization com(COINIT_APARTMENTTHREADED);
+  IShellLinkW* shell_link = nullptr;
+  if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
+                              reinterpret_cast<void**>(&shell_link)))) {
+    return L"<no shell link>";
+  }
+  std::wstring target = L"<unreadable>";
+  IPersistFile* file = nullptr;
+  if (SUCCEEDED(shell_link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file)))) {
+    wchar_t path[MAX_PATH] = {};
+    if (SUCCEEDED(file->Load(link.c_str(), STGM_READ)) &&
+        SUCCEEDED(shell_link->GetPath(path, MAX_PATH, nullptr, 0))) {
+      target = path;
+    }
+    file->Release();
+  }
+  shell_link->Release();
+  return target;
+}
+
+// The System.AppUserModel.ID a shortcut carries, read straight from its property store
+// block: the property set's id, then the value with property id 5 as a counted UTF-16
+// string.
+std::wstring shortcut_app_id(const std::filesystem::path& link) {
+  const std::string bytes = file_bytes(link);
+  const std::string format("1SPS\x55\x28\x4C\x9F\x79\x9F\x39\x4B\xA8\xD0\xE1\xD4\x2D\xE1\xD5\xF3",
+                           20);
+  const std::size_t at = bytes.find(format);
+  if (at == std::string::npos || bytes.size() < at + 20 + 17) return L"<none>";
+  const auto u32 = [&](std::size_t offset) {
+    std::uint32_t value = 0;
+    std::memcpy(&value, bytes.data() + offset, 4);
+    return value;
+  };
+  const std::size_t value = at + 20;
+  if (u32(value + 4) != 5 || bytes[value + 9] != 0x1F) return L"<another property>";
+  const std::uint32_t length = u32(value + 13);
+  if (length == 0 || bytes.size() < value + 17 + 2 * length) return L"<cut>";
+  std::wstring text(length - 1, L'\0');
+  std::memcpy(text.data(), bytes.data() + value + 17, 2 * (length - 1));
+  return text;
+}
+
+RegistryValue dword_value(DWORD number) {
+  RegistryValue value{REG_DWORD, std::vector<BYTE>(4)};
+  std::memcpy(value.data.data(), &number, 4);
+  return value;
+}
+
+// The trace lines of a shell's standard error, without the prefix.
+std::vector<std::string> ui_trace(const std::filesystem::path& errors) {
+  std::vector<std::string> found;
+  for (std::string line : read_lines(errors)) {
+    if (line.ends_with('\r')) line.pop_back();
+    if (line.starts_with(UI_TRACE)) found.push_back(line.substr(UI_TRACE.size()));
+  }
+  return found;
+}
+
 class Installer : public testing::Test {
  protected:
   // A folder with a space in its name: the command line must quote it.
@@ -95,10 +178,45 @@ class Installer : public testing::Test {
     EXPECT_EQ(file_bytes(installed_program()), file_bytes(TAVELMIR_DESKTOP_EXE));
     EXPECT_EQ(file_bytes(target() / "WebView2Loader.dll"),
               file_bytes(TAVELMIR_WEBVIEW2_DOUBLE_DLL));
+    // The Start-menu shortcut, with the program's identity; no desktop one unless chosen.
+    EXPECT_EQ(shortcut_target(start_menu_shortcut()), installed_program().wstring());
+    EXPECT_EQ(shortcut_app_id(start_menu_shortcut()), APP_ID);
+    EXPECT_FALSE(std::filesystem::exists(known_folder(FOLDERID_Desktop) / "Tavelmir.lnk"));
+    expect_uninstall_entry();
+  }
+
+  void expect_uninstall_entry() {
+    const auto entry = read_registry_tree(HKEY_CURRENT_USER, UNINSTALL_KEY);
+    ASSERT_TRUE(entry.has_value()) << "no Uninstall entry";
+    ASSERT_EQ(entry->size(), 1u) << describe(entry);
+    auto values = entry->at(L"");
+    const std::wstring uninstaller = L"\"" + (target() / "uninstall.exe").wstring() + L"\"";
+    // A few kilobytes at least, and the files are a few megabytes at most.
+    ASSERT_TRUE(values.contains(L"EstimatedSize")) << describe(entry);
+    const RegistryValue size = values.at(L"EstimatedSize");
+    ASSERT_EQ(size.type, static_cast<DWORD>(REG_DWORD));
+    DWORD kilobytes = 0;
+    std::memcpy(&kilobytes, size.data.data(), 4);
+    EXPECT_GT(kilobytes, 100u);
+    EXPECT_LT(kilobytes, 200u * 1024);
+    values.erase(L"EstimatedSize");
+    const std::map<std::wstring, RegistryValue> expected = {
+        {L"DisplayName", string_value(L"Tavelmir")},
+        {L"DisplayVersion", string_value(L"0.1.0")},
+        {L"Publisher", string_value(L"Tavelmir Studios")},
+        {L"DisplayIcon", string_value(installed_program().wstring() + L",0")},
+        {L"InstallLocation", string_value(target().wstring())},
+        {L"UninstallString", string_value(uninstaller)},
+        {L"QuietUninstallString", string_value(uninstaller + L" /S")},
+        {L"NoModify", dword_value(1)},
+        {L"NoRepair", dword_value(1)},
+    };
+    EXPECT_EQ(values, expected) << describe(entry);
   }
 
   // The user's own entries, if any, come back after the test.
   RegistryRestorer scheme_{HKEY_CURRENT_USER, SCHEME_KEY};
+  RegistryRestorer uninstall_entry_{HKEY_CURRENT_USER, UNINSTALL_KEY};
   TempFolder folder_;
 };
 
@@ -111,25 +229,179 @@ TEST_F(Installer, InstallsTheProgramAndRegistersTheSchemeForTheUserOnly) {
   expect_installed();
 }
 
-TEST_F(Installer, UninstallerRemovesTheEntriesAndTheFiles) {
-  install();
-  ASSERT_TRUE(std::filesystem::exists(target() / "uninstall.exe"));
+// The installer's dialogs (class #32770) on screen: its own and any message box it shows.
+std::vector<HWND> dialogs_of(DWORD process) {
+  struct Search {
+    DWORD process;
+    std::vector<HWND> found;
+  } search{process, {}};
+  EnumWindows(
+      [](HWND window, LPARAM data) -> BOOL {
+        auto* search = reinterpret_cast<Search*>(data);
+        DWORD owner = 0;
+        GetWindowThreadProcessId(window, &owner);
+        wchar_t name[16] = {};
+        GetClassNameW(window, name, 16);
+        if (owner == search->process && IsWindowVisible(window) &&
+            std::wstring_view(name) == L"#32770") {
+          search->found.push_back(window);
+        }
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+std::wstring text_of(HWND window) {
+  wchar_t text[1024] = {};
+  GetWindowTextW(window, text, 1024);
+  return text;
+}
+
+// The installer as a user runs it: through its pages with the button a user would press
+// (control 1: "Next", "Install", "Close"), answering what it asks on the way. Gives the
+// text of every message box it showed.
+class InteractiveInstall : public Installer {
+ protected:
+  std::vector<std::wstring> click_through(HANDLE process, DWORD id) {
+    std::vector<std::wstring> boxes;
+    std::set<HWND> answered;
+    HWND main = nullptr;
+    EXPECT_TRUE(eventually(
+        [&] {
+          const auto dialogs = dialogs_of(id);
+          if (!dialogs.empty()) main = dialogs.front();
+          return main != nullptr;
+        },
+        STARTUP_TIMEOUT));
+    if (main == nullptr) return boxes;
+    for (const std::wstring_view button : {L"&Next >", L"&Install", L"&Close"}) {
+      // Until the page with that button shows, answering the boxes that come up meanwhile.
+      const bool shown = eventually(
+          [&] {
+            for (HWND dialog : dialogs_of(id)) {
+              if (dialog == main || !answered.insert(dialog).second) continue;
+              wchar_t text[1024] = {};
+              GetDlgItemTextW(dialog, 0xFFFF, text, 1024);
+              boxes.emplace_back(text);
+              SendMessageW(GetDlgItem(dialog, IDOK), BM_CLICK, 0, 0);
+            }
+            HWND next = GetDlgItem(main, 1);
+            return text_of(next) == button && IsWindowEnabled(next);
+          },
+          INSTALL_TIMEOUT);
+      EXPECT_TRUE(shown) << "no page with " << util::to_utf8(std::wstring(button));
+      if (!shown) return boxes;
+      SendMessageW(GetDlgItem(main, 1), BM_CLICK, 0, 0);
+    }
+    EXPECT_EQ(WaitForSingleObject(process, static_cast<DWORD>(INSTALL_TIMEOUT.count())),
+              WAIT_OBJECT_0);
+    return boxes;
+  }
+};
+
+TEST_F(InteractiveInstall, SaysWhereTheWebView2RuntimeIsObtainedOnlyWhenThereIsNone) {
+  const struct {
+    const wchar_t* environment_result;  // the double's answer: a failure means no runtime
+    bool note;
+  } cases[] = {{L"0x80070002", true}, {nullptr, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.note ? "no runtime" : "a runtime");
+    SetEnvironmentVariableW(protocol::ENVIRONMENT_RESULT_VARIABLE, c.environment_result);
+    STARTUPINFOW startup{};
+    startup.cb = sizeof(startup);
+    PROCESS_INFORMATION info{};
+    std::wstring command = L"\"" + std::filesystem::path(TAVELMIR_INSTALLER).wstring() + L"\" /D=" +
+                           target().wstring();
+    const BOOL started = CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0,
+                                        nullptr, nullptr, &startup, &info);
+    SetEnvironmentVariableW(protocol::ENVIRONMENT_RESULT_VARIABLE, nullptr);
+    ASSERT_TRUE(started);
+    const util::UniqueHandle thread(info.hThread);
+    const util::UniqueHandle process(info.hProcess);
+    const auto boxes = click_through(process.get(), info.dwProcessId);
+    if (c.note) {
+      ASSERT_EQ(boxes.size(), 1u);
+      EXPECT_NE(boxes.front().find(L"WebView2 Runtime"), std::wstring::npos);
+      EXPECT_NE(boxes.front().find(L"https://developer.microsoft.com/microsoft-edge/webview2/"),
+                std::wstring::npos)
+          << util::to_utf8(boxes.front());
+    } else {
+      // The installation had ended (its Close button) with no box on the way.
+      EXPECT_EQ(boxes, std::vector<std::wstring>());
+    }
+    if (WaitForSingleObject(process.get(), 0) != WAIT_OBJECT_0) TerminateProcess(process.get(), 99);
+    EXPECT_TRUE(std::filesystem::exists(installed_program()));
+  }
+}
+
+// The user's profile (the web view's sign-in) and settings (window state, permissions).
+std::vector<std::filesystem::path> profile_markers() {
+  return {known_folder(FOLDERID_LocalAppData) / APP_ID / "marker",
+          known_folder(FOLDERID_RoamingAppData) / APP_ID / "marker"};
+}
+
+class Uninstaller : public Installer {
+ protected:
+  void SetUp() override {
+    ASSERT_NO_FATAL_FAILURE(install());
+    ASSERT_TRUE(std::filesystem::exists(target() / "uninstall.exe"));
+    for (const auto& marker : profile_markers()) {
+      std::filesystem::create_directories(marker.parent_path());
+      std::ofstream(marker) << "kept";
+    }
+  }
+  void TearDown() override {
+    std::error_code ignored;
+    for (const auto& marker : profile_markers()) std::filesystem::remove(marker, ignored);
+    remove_uninstaller_copies();
+  }
+
   // The uninstaller copies itself away and goes on from there, so its files and keys
   // disappear a little after the first process has ended.
-  const auto status =
-      run(L"\"" + (target() / "uninstall.exe").wstring() + L"\" /S", INSTALL_TIMEOUT);
-  ASSERT_TRUE(status.has_value());
-  EXPECT_EQ(*status, 0u);
-  EXPECT_TRUE(eventually(
-      [&] {
-        return !registry_key_exists(HKEY_CURRENT_USER, SCHEME_KEY) &&
-               !std::filesystem::exists(target());
-      },
-      INSTALL_TIMEOUT))
-      << describe(entries()) << "folder there: " << std::filesystem::exists(target());
-  EXPECT_FALSE(std::filesystem::exists(installed_program()));
-  EXPECT_FALSE(std::filesystem::exists(target() / "WebView2Loader.dll"));
-  remove_uninstaller_copies();
+  void uninstall(const std::wstring& options) {
+    const auto status =
+        run(L"\"" + (target() / "uninstall.exe").wstring() + L"\" " + options, INSTALL_TIMEOUT);
+    ASSERT_TRUE(status.has_value());
+    EXPECT_EQ(*status, 0u);
+    EXPECT_TRUE(eventually(
+        [&] {
+          return !registry_key_exists(HKEY_CURRENT_USER, SCHEME_KEY) &&
+                 !registry_key_exists(HKEY_CURRENT_USER, UNINSTALL_KEY) &&
+                 !std::filesystem::exists(target());
+        },
+        INSTALL_TIMEOUT))
+        << describe(entries()) << "folder there: " << std::filesystem::exists(target());
+    EXPECT_FALSE(std::filesystem::exists(installed_program()));
+    EXPECT_FALSE(std::filesystem::exists(target() / "WebView2Loader.dll"));
+    EXPECT_FALSE(std::filesystem::exists(start_menu_shortcut()));
+  }
+};
+
+TEST_F(Uninstaller, RemovesTheEntriesTheShortcutAndTheFilesButKeepsTheProfile) {
+  ASSERT_NO_FATAL_FAILURE(uninstall(L"/S"));
+  for (const auto& marker : profile_markers()) {
+    EXPECT_TRUE(std::filesystem::exists(marker)) << marker.string();
+  }
+}
+
+TEST_F(Uninstaller, EndsARunningCopyFirst) {
+  const auto log = folder_.path() / "webview2.log";
+  auto shell = ShellProcess::start(installed_program(), {{protocol::LOG_VARIABLE, log.wstring()}});
+  ASSERT_TRUE(shell.has_value());
+  const std::string start =
+      std::string(protocol::LOG_NAVIGATE) + std::string(build::SERVICE_ORIGIN) + "/";
+  ASSERT_TRUE(eventually([&] { return has_line(log, start); }, STARTUP_TIMEOUT));
+  // Its files could not go while it runs.
+  ASSERT_NO_FATAL_FAILURE(uninstall(L"/S"));
+  EXPECT_EQ(shell->wait_for_exit(STARTUP_TIMEOUT), std::optional<DWORD>(0));
+}
+
+TEST_F(Uninstaller, RemovesTheProfileWhenAsked) {
+  ASSERT_NO_FATAL_FAILURE(uninstall(L"/S /REMOVEPROFILE"));
+  for (const auto& marker : profile_markers()) {
+    EXPECT_FALSE(std::filesystem::exists(marker.parent_path())) << marker.string();
+  }
 }
 
 class InstalledProgram : public Installer {
@@ -156,6 +428,113 @@ class InstalledProgram : public Installer {
 
   std::filesystem::path log_;
 };
+
+// Another window titled Tavelmir than `other`'s, once there is one.
+HWND wait_for_other_window(HWND other) {
+  HWND found = nullptr;
+  eventually(
+      [&] {
+        found = nullptr;
+        for (HWND window = FindWindowW(nullptr, L"Tavelmir"); window != nullptr;
+             window = FindWindowExW(nullptr, window, nullptr, L"Tavelmir")) {
+          if (window != other && IsWindowVisible(window)) found = window;
+        }
+        return found != nullptr;
+      },
+      STARTUP_TIMEOUT);
+  return found;
+}
+
+// What an older version looks like here: the same program with bytes after its end, which
+// Windows does not read.
+void make_older(const std::filesystem::path& program) {
+  std::ofstream(program, std::ios::binary | std::ios::app) << "older";
+}
+
+TEST_F(InstalledProgram, AnInstallationOverTheRunningCopyEndsItWithItsStateAndStartsItAgain) {
+  make_older(installed_program());
+  const std::string older = file_bytes(installed_program());
+  const auto errors = folder_.path() / "shell-stderr.log";
+  auto shell = ShellProcess::start(
+      installed_program(), {{protocol::LOG_VARIABLE, log_.wstring()}, {L"TAVELMIR_UI_TRACE", L"1"}},
+      {}, errors);
+  ASSERT_TRUE(shell.has_value());
+  HWND window = wait_for_window(shell->id(), L"Tavelmir", STARTUP_TIMEOUT);
+  ASSERT_NE(window, nullptr);
+  // The identity the program gave its process is the shortcut's.
+  const auto trace = ui_trace(errors);
+  EXPECT_NE(std::find(trace.begin(), trace.end(), "app user model id \"app.tavelmir.desktop\""),
+            trace.end())
+      << testing::PrintToString(trace);
+  // A place of the user's own, which only the end of the session's kind saves.
+  ASSERT_TRUE(SetWindowPos(window, nullptr, 123, 77, 0, 0, SWP_NOSIZE | SWP_NOZORDER));
+  ASSERT_TRUE(eventually(
+      [&] {
+        RECT outer{};
+        GetWindowRect(window, &outer);
+        return outer.left == 123 && outer.top == 77;
+      },
+      10s));
+
+  install();
+  EXPECT_EQ(shell->wait_for_exit(STARTUP_TIMEOUT), std::optional<DWORD>(0));
+  const std::string state =
+      file_bytes(known_folder(FOLDERID_RoamingAppData) / APP_ID / ".window-state.json");
+  EXPECT_TRUE(std::regex_search(state, std::regex("\"x\": *123\\b")) &&
+              std::regex_search(state, std::regex("\"y\": *77\\b")))
+      << state;
+  EXPECT_NE(file_bytes(installed_program()), older);
+  expect_installed();
+  EXPECT_FALSE(std::filesystem::exists(target() / "tavelmir-desktop.exe.old"));
+
+  // The copy that was running is back, as the new version.
+  HWND again = wait_for_other_window(window);
+  ASSERT_NE(again, nullptr) << "the program was not started again";
+  DWORD id = 0;
+  GetWindowThreadProcessId(again, &id);
+  const util::UniqueHandle process(
+      OpenProcess(SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, id));
+  ASSERT_TRUE(process);
+  wchar_t image[MAX_PATH] = {};
+  DWORD length = MAX_PATH;
+  ASSERT_TRUE(QueryFullProcessImageNameW(process.get(), 0, image, &length));
+  EXPECT_TRUE(std::filesystem::equivalent(image, installed_program())) << image;
+  PostMessageW(again, WM_CLOSE, 0, 0);
+  EXPECT_EQ(WaitForSingleObject(process.get(), 60000), WAIT_OBJECT_0);
+}
+
+TEST_F(InstalledProgram, AReplacementThatFailsLeavesTheOldVersionWhole) {
+  make_older(installed_program());
+  const std::string older = file_bytes(installed_program());
+  const std::string loader = file_bytes(target() / "WebView2Loader.dll");
+  // The program cannot be moved aside (a folder holds the name it would get), after the
+  // loader already was: the loader must go back too.
+  const std::filesystem::path blocker = target() / "tavelmir-desktop.exe.old";
+  std::filesystem::create_directory(blocker);
+  const auto status = run(L"\"" + std::filesystem::path(TAVELMIR_INSTALLER).wstring() +
+                              L"\" /S /D=" + target().wstring(),
+                          INSTALL_TIMEOUT);
+  ASSERT_TRUE(status.has_value()) << "the installer did not end";
+  EXPECT_EQ(*status, 2u);
+  EXPECT_EQ(file_bytes(installed_program()), older);
+  EXPECT_EQ(file_bytes(target() / "WebView2Loader.dll"), loader);
+  for (const char* left :
+       {"tavelmir-desktop.exe.new", "WebView2Loader.dll.new", "WebView2Loader.dll.old"}) {
+    EXPECT_FALSE(std::filesystem::exists(target() / left)) << left;
+  }
+  std::filesystem::remove(blocker);
+  // The old version still starts.
+  auto shell = ShellProcess::start(installed_program(), {{protocol::LOG_VARIABLE, log_.wstring()}});
+  ASSERT_TRUE(shell.has_value());
+  // Closed once it has started (a window closed during start-up ends it with 1).
+  const std::string start =
+      std::string(protocol::LOG_NAVIGATE) + std::string(build::SERVICE_ORIGIN) + "/";
+  ASSERT_TRUE(eventually([&] { return has_line(log_, start); }, STARTUP_TIMEOUT));
+  HWND window = wait_for_window(shell->id(), L"Tavelmir", STARTUP_TIMEOUT);
+  ASSERT_NE(window, nullptr);
+  PostMessageW(window, WM_CLOSE, 0, 0);
+  EXPECT_EQ(shell->wait_for_exit(STARTUP_TIMEOUT), std::optional<DWORD>(0));
+}
 
 TEST_F(InstalledProgram, StartedWithALinkShowsTheStory) {
   auto shell = ShellProcess::start(installed_program(), {{protocol::LOG_VARIABLE, log_.wstring()}},

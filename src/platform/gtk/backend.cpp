@@ -41,8 +41,11 @@ Status GtkBackend::init(const config::AppContext& context) {
   if (initialized_) return {};
   const bool first_in_process = gdk_display_get_default() == nullptr;
   if (first_in_process) {
-    if (g_get_prgname() == nullptr && !context.package.package_name.empty()) {
-      g_set_prgname(context.package.package_name.c_str());
+    // Both parts of the X11 WM_CLASS and the Wayland app_id are the desktop entry's id,
+    // so a dock ties the window to its launcher (and a pinned icon to the running window).
+    // (gtk_init sets the class from the program's name, capitalised: it is set after it.)
+    if (g_get_prgname() == nullptr && !context.config.identifier.empty()) {
+      g_set_prgname(context.config.identifier.c_str());
     }
     if (!context.config.display_name.empty()) {
       g_set_application_name(context.config.display_name.c_str());
@@ -59,6 +62,9 @@ Status GtkBackend::init(const config::AppContext& context) {
                 (display != nullptr && *display != '\0' ? display : "(unset)"));
   }
   initialized_ = true;
+  if (first_in_process && !context.config.identifier.empty()) {
+    gdk_set_program_class(context.config.identifier.c_str());
+  }
   // A termination signal ends the loop with the shell's conventional status for it, so
   // that every facility still hears Exit.
   signals_.emplace([this](int signal_number) { quit(TERMINATION_STATUS_BASE + signal_number); });

@@ -2,12 +2,14 @@
 
 #include <utility>
 
+#include "platform/win32/app_user_model_id.h"
 #include "platform/win32/dpi.h"
 #include "platform/win32/environment_options.h"
 #include "platform/win32/missing_runtime_dialog.h"
 #include "platform/win32/monitors.h"
 #include "platform/win32/native_window.h"
 #include "platform/win32/profile.h"
+#include "platform/win32/ui_trace.h"
 #include "platform/win32/webview2_loader.h"
 #include "util/system_error.h"
 #include "util/text_win.h"
@@ -20,8 +22,14 @@ Win32Backend::Win32Backend() : loop_thread_(GetCurrentThreadId()) {
   make_process_per_monitor_dpi_aware();
 }
 
-Status Win32Backend::init(const config::AppContext&) {
+Status Win32Backend::init(const config::AppContext& context) {
   loop_thread_ = GetCurrentThreadId();
+  // Before the first window, so its taskbar button belongs to the Start-menu shortcut's
+  // identity. Without it Windows guesses one from the program's path: the shell still runs.
+  const Status identity = set_app_user_model_id(context.config.identifier);
+  UiTrace::from_environment().note(identity
+                                       ? "app user model id \"" + context.config.identifier + "\""
+                                       : "app user model id refused: " + identity.error().message);
   // WebView2 wants a single-threaded apartment on its UI thread.
   com_.emplace(COINIT_APARTMENTTHREADED);
   if (const HRESULT com = com_->result(); FAILED(com)) {

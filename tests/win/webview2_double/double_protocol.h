@@ -11,6 +11,9 @@ inline constexpr const wchar_t* LOG_VARIABLE = L"TAVELMIR_WEBVIEW2_DOUBLE_LOG";
 // When set to a hexadecimal HRESULT ("0x80070002"), environment creation completes with it.
 inline constexpr const wchar_t* ENVIRONMENT_RESULT_VARIABLE =
     L"TAVELMIR_WEBVIEW2_DOUBLE_ENVIRONMENT_RESULT";
+// The runtime version GetAvailableCoreWebView2BrowserVersionString reports (none when
+// ENVIRONMENT_RESULT_VARIABLE holds a failure).
+inline constexpr const char* RUNTIME_VERSION = "143.0.3650.58";
 // When set (to anything), the web view is one of a runtime without ICoreWebView2_16.
 inline constexpr const wchar_t* WITHOUT_PRINT_UI_VARIABLE =
     L"TAVELMIR_WEBVIEW2_DOUBLE_WITHOUT_PRINT_UI";

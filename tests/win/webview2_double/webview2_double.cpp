@@ -1717,6 +1717,23 @@ HRESULT configured_environment_result() {
 
 }  // namespace
 
+// The installed runtime's version, as the loader tells an installer; a configured failure of
+// environment creation means there is none.
+extern "C" __declspec(dllexport) HRESULT STDAPICALLTYPE
+    GetAvailableCoreWebView2BrowserVersionString(PCWSTR /*browser_folder*/, LPWSTR* version) {
+  if (version == nullptr) return E_POINTER;
+  *version = nullptr;
+  if (const HRESULT configured = configured_environment_result(); FAILED(configured)) {
+    return configured;
+  }
+  const std::wstring text = to_utf16(protocol::RUNTIME_VERSION);
+  const std::size_t bytes = (text.size() + 1) * sizeof(wchar_t);
+  *version = static_cast<LPWSTR>(CoTaskMemAlloc(bytes));
+  if (*version == nullptr) return E_OUTOFMEMORY;
+  std::memcpy(*version, text.c_str(), bytes);
+  return S_OK;
+}
+
 extern "C" __declspec(dllexport) HRESULT STDAPICALLTYPE CreateCoreWebView2EnvironmentWithOptions(
     PCWSTR browser_folder, PCWSTR user_data_folder, wv2::ICoreWebView2EnvironmentOptions* options,
     wv2::ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler* handler) {
