@@ -41,7 +41,7 @@ int run_shell(std::unique_ptr<platform::Backend> backend) {
   auto* app = std::get_if<platform::App>(&*built);
   if (app == nullptr) return HANDED_OVER_STATUS;
 
-  journal->started();
+  journal->started(*app);
   auto status = app->run();
   if (!status) {
     const std::string why = "Failed to setup app: " + status.error().message;

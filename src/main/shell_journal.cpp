@@ -34,7 +34,12 @@ services::ShellLog& ShellJournal::log() {
   return *log_;
 }
 
-void ShellJournal::started() { log().write("start " + name_ + " " + version_); }
+void ShellJournal::started(const platform::App& app) {
+  std::string line = "start " + name_ + " " + version_;
+  const std::string engine = app.engine_version();
+  if (!engine.empty()) line += " on " + engine;
+  log().write(line);
+}
 
 void ShellJournal::follow(const platform::App& app) {
   const auto main = app.get_window("main");

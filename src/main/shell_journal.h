@@ -19,7 +19,8 @@ class ShellJournal {
   // that cannot be opened writes nothing, with a line on standard error.
   explicit ShellJournal(const config::AppContext& context);
 
-  void started();
+  // The start, with the shell's and the engine's versions.
+  void started(const platform::App& app);
   // Writes the main window's page incidents from now on (from the start-up hook, which
   // makes the window).
   void follow(const platform::App& app);

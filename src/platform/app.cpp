@@ -8,6 +8,8 @@ namespace tavelmir::platform {
 
 const config::AppContext& App::context() const { return core_->context(); }
 
+std::string App::engine_version() const { return core_->backend().engine_version(); }
+
 const std::vector<std::shared_ptr<Facility>>& App::facilities() const {
   return core_->facilities();
 }

@@ -98,6 +98,8 @@ class WeakApp;
 class App {
  public:
   const config::AppContext& context() const;
+  // The back end's web engine and its version (Backend::engine_version).
+  std::string engine_version() const;
   std::optional<Window> get_window(std::string_view label) const;
   // Fails when the label is taken.
   Result<WindowBuilder> window_builder(const config::WindowDeclaration& declaration) const;

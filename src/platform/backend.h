@@ -92,6 +92,9 @@ class Backend {
       const config::WindowDeclaration& declaration, const config::AppContext& context,
       NativeWindowCallbacks callbacks) = 0;
   virtual Result<std::vector<Monitor>> monitors() const = 0;
+  // The web engine and its version, as the shell's log names it ("WebKitGTK 2.50.1");
+  // empty before init, and where the back end has none.
+  virtual std::string engine_version() const { return {}; }
 };
 
 // The back end this build links: gtk on Linux, win32 on Windows.

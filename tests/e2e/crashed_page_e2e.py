@@ -118,7 +118,7 @@ class CrashedPageTest(harness.ShellTestCase):
         lines = [line.split(" ", 1)[1] for line in text.splitlines()]
         for line in text.splitlines():
             self.assertRegex(line, r"^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\dZ ", "a UTC time first")
-        self.assertRegex(lines[0], r"^start Tavelmir \d", text)
+        self.assertRegex(lines[0], r"^start Tavelmir \d\S* on WebKitGTK \d+\.\d+\.\d+$", text)
         self.assertIn("page's process ended (crashed): page loaded again at "
                       "https://localhost:47443/signin/google", lines, text)
         self.assertEqual(lines[-1], "exit 143", text)

@@ -67,6 +67,8 @@ TEST_F(ShellLog, ACrashAndTheExitAreKeptWithoutTheQuery) {
   const auto run = last_run();
   ASSERT_FALSE(run.empty()) << "nothing in " << log_file().string();
   EXPECT_TRUE(run.front().starts_with("start Tavelmir ")) << run.front();
+  EXPECT_TRUE(run.front().ends_with(std::string(" on WebView2 ") + protocol::RUNTIME_VERSION))
+      << run.front();
   EXPECT_NE(std::find(run.begin(), run.end(),
                       "page's process ended (render process exited): page loaded again at " +
                           service("/story/5")),

@@ -1,6 +1,7 @@
 #include "platform/gtk/backend.h"
 
 #include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
 
 #include <string>
 #include <utility>
@@ -123,6 +124,13 @@ Result<std::unique_ptr<NativeWindow>> GtkBackend::create_window(
 Result<std::vector<Monitor>> GtkBackend::monitors() const {
   if (!initialized_) return fail("the GTK back end is not initialised");
   return list_monitors(gdk_display_get_default());
+}
+
+std::string GtkBackend::engine_version() const {
+  if (!initialized_) return {};
+  return "WebKitGTK " + std::to_string(webkit_get_major_version()) + "." +
+         std::to_string(webkit_get_minor_version()) + "." +
+         std::to_string(webkit_get_micro_version());
 }
 
 }  // namespace tavelmir::platform::gtk

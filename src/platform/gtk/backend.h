@@ -33,6 +33,7 @@ class GtkBackend final : public Backend {
                                                       const config::AppContext& context,
                                                       NativeWindowCallbacks callbacks) override;
   Result<std::vector<Monitor>> monitors() const override;
+  std::string engine_version() const override;
 
  private:
   std::atomic<std::thread::id> loop_thread_;  // the thread that made it, then initialised GTK

@@ -112,6 +112,11 @@ Result<std::vector<Monitor>> ModuleBackend::monitors() const {
   return backend->monitors();
 }
 
+std::string ModuleBackend::engine_version() const {
+  Backend* backend = loaded();
+  return backend != nullptr ? backend->engine_version() : std::string();
+}
+
 Backend* ModuleBackend::loaded() const {
   std::lock_guard lock(mutex_);
   return loaded_.get();

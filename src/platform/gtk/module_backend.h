@@ -35,6 +35,7 @@ class ModuleBackend final : public Backend {
                                                       const config::AppContext& context,
                                                       NativeWindowCallbacks callbacks) override;
   Result<std::vector<Monitor>> monitors() const override;
+  std::string engine_version() const override;
 
  private:
   Backend* loaded() const;

@@ -104,4 +104,10 @@ Result<std::unique_ptr<NativeWindow>> Win32Backend::create_window(
 
 Result<std::vector<Monitor>> Win32Backend::monitors() const { return list_monitors(); }
 
+std::string Win32Backend::engine_version() const {
+  if (!classes_) return {};
+  const std::string version = runtime_version();
+  return version.empty() ? std::string() : "WebView2 " + version;
+}
+
 }  // namespace tavelmir::platform::win32

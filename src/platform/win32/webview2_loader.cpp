@@ -7,8 +7,10 @@
 
 #include "platform/win32/com_callback.h"
 #include "platform/win32/message_pump.h"
+#include "util/handles_win.h"
 #include "util/module_path_win.h"
 #include "util/system_error.h"
+#include "util/text_win.h"
 
 namespace tavelmir::platform::win32 {
 namespace {
@@ -45,6 +47,18 @@ struct PendingEnvironment {
 };
 
 }  // namespace
+
+std::string runtime_version() {
+  HMODULE loader = load_loader();
+  if (loader == nullptr) return {};
+  using VersionFunction = HRESULT(STDAPICALLTYPE*)(PCWSTR browser_folder, LPWSTR * version);
+  auto version_of = reinterpret_cast<VersionFunction>(reinterpret_cast<void*>(
+      GetProcAddress(loader, "GetAvailableCoreWebView2BrowserVersionString")));
+  if (version_of == nullptr) return {};
+  util::CoTaskMemory<wchar_t> version;
+  if (FAILED(version_of(nullptr, version.put())) || !version) return {};
+  return util::to_utf8(version.get());
+}
 
 std::expected<ComPtr<wv2::ICoreWebView2Environment>, EnvironmentFailure> create_environment(
     const EnvironmentSettings& settings) {

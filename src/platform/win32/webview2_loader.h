@@ -17,6 +17,10 @@ struct EnvironmentFailure {
   std::string message;
 };
 
+// The version of the WebView2 runtime the loader finds ("120.0.2210.91"); empty when it
+// finds none or cannot be loaded.
+std::string runtime_version();
+
 // Creates the environment, dispatching window messages while WebView2 works.
 std::expected<ComPtr<wv2::ICoreWebView2Environment>, EnvironmentFailure> create_environment(
     const EnvironmentSettings& settings);
