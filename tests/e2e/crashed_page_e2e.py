@@ -15,6 +15,7 @@ import harness
 CRASH_LIMIT = 3  # crashes within a minute after which the shell shows its own page
 PAGE_WHITE = "FFFFFF"  # the test service's page
 LINK_BLUE = "#3D6CF0"  # the link on the shell's own page
+WAYLAND_SHADOW_SLACK = 8  # pixels a screenshot's window box may move with the shadow
 
 
 class CrashedPageTest(harness.ShellTestCase):
@@ -56,11 +57,22 @@ class CrashedPageTest(harness.ShellTestCase):
         x, y, width, height = self.geometry(shot)
         return self.display.pixel(shot, x + width // 2, y + height // 2)
 
+    def assert_same_box(self, box, expected):
+        """On X the client area exactly; on Wayland the box seen in a screenshot, whose
+        edges include the client-side shadow GTK draws a few pixels wider or narrower as
+        the window gains or loses the focus."""
+        if self.display.kind != "wayland":
+            self.assertEqual(box, expected)
+            return
+        self.assertIsNotNone(box, "the window shows")
+        self.assertTrue(all(abs(a - b) <= WAYLAND_SHADOW_SLACK for a, b in zip(box, expected)),
+                        f"the same window, in its place: {box} against {expected}")
+
     def assert_same_window_shown(self):
         self.assertIsNone(self.shell.process.poll(), "the shell keeps running")
         if self.display.kind == "wayland":
             # No window list to read: the one box on the desktop is where the window was.
-            self.assertEqual(self.geometry(), self.window, "the same window, in its place")
+            self.assert_same_box(self.geometry(), self.window)
             return
         windows = self.display.run("xdotool", "search", "--onlyvisible", "--name", "^Tavelmir$",
                                    check=False).split()
@@ -75,7 +87,7 @@ class CrashedPageTest(harness.ShellTestCase):
         harness.wait_for(lambda: self.loads() > loads, 30, "the page to load again")
         harness.wait_for(lambda: self.centre_colour() == PAGE_WHITE, 30, "the page to be painted")
         self.assert_same_window_shown()
-        self.assertEqual(self.geometry(), geometry)
+        self.assert_same_box(self.geometry(), geometry)
 
     def test_repeated_crashes_show_the_shells_own_page_whose_link_loads_the_service(self):
         for crash in range(1, CRASH_LIMIT):
