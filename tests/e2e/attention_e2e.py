@@ -22,7 +22,6 @@ import harness
 
 HERE = Path(__file__).resolve().parent
 APP_URI = "application://app.tavelmir.desktop.desktop"
-SERVICE_ORIGIN = "https://localhost:47443"
 
 REPORT = """
 function report(event, details = {}) {
@@ -140,11 +139,7 @@ class AttentionTest(harness.ShellTestCase):
 
     def test_attention_a_notification_behind_another_window_asks(self):
         self.start_session(page=NOTIFYING_PAGE)
-        # The user allowed the service's notifications in an earlier run.
-        settings = Path(self.home_env["XDG_CONFIG_HOME"]) / "app.tavelmir.desktop"
-        settings.mkdir(parents=True, exist_ok=True)
-        (settings / "permissions.json").write_text(json.dumps(
-            {"version": 1, "origin": SERVICE_ORIGIN, "answers": {"notifications": "allow"}}))
+        self.allow_service_notifications()
         self.start_fake_notifications(self.scratch / "notifications.log")
         self.start_listener()
         self.launch_shell()

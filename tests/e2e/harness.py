@@ -15,6 +15,7 @@ WAYLAND_UNAVAILABLE in its message.
 """
 import argparse
 import http.server
+import json
 import os
 import re
 import shutil
@@ -389,6 +390,15 @@ class ShellTestCase(unittest.TestCase):
             if parts.path == "/report" and query.get("event") == event:
                 found.append(query)
         return found
+
+    def allow_service_notifications(self):
+        """The answers' file of an earlier run in which the user allowed the service's
+        notifications."""
+        settings = Path(self.home_env["XDG_CONFIG_HOME"]) / "app.tavelmir.desktop"
+        settings.mkdir(parents=True, exist_ok=True)
+        (settings / "permissions.json").write_text(json.dumps(
+            {"version": 1, "origin": f"https://localhost:{SERVICE_PORT}",
+             "answers": {"notifications": "allow"}}))
 
     def start_fake_notifications(self, log):
         """Starts the stand-in notification service on the session's bus; it writes what it

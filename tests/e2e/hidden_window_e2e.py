@@ -11,11 +11,9 @@ Run: hidden_window_e2e.py --shell PATH --cert-dir DIR [unittest arguments]
 import json
 import os
 import sys
-from pathlib import Path
 
 import harness
 
-SERVICE_ORIGIN = "https://localhost:47443"
 TIMER_SECONDS = 30
 
 REMINDER_PAGE = f"""<!doctype html><html><head><meta charset="utf-8"><title>Chat</title>
@@ -42,11 +40,7 @@ class HiddenWindowTest(harness.ShellTestCase):
 
     def test_a_minimised_window_still_shows_a_notification_from_a_timer(self):
         self.start_session(page=REMINDER_PAGE)
-        # The user allowed the service's notifications in an earlier run.
-        settings = Path(self.home_env["XDG_CONFIG_HOME"]) / "app.tavelmir.desktop"
-        settings.mkdir(parents=True, exist_ok=True)
-        (settings / "permissions.json").write_text(json.dumps(
-            {"version": 1, "origin": SERVICE_ORIGIN, "answers": {"notifications": "allow"}}))
+        self.allow_service_notifications()
         notices = self.scratch / "notifications.log"
         self.start_fake_notifications(notices)
         shell = self.launch()
