@@ -110,6 +110,29 @@ enum Request : std::uintptr_t {
   // The page showed a notification: NotificationReceived (ICoreWebView2_24). Answers 1 once
   // the handlers heard of it.
   RAISE_NOTIFICATION_RECEIVED = 19,
+  // A whole sequence of events as the runtime raises it, one row of docs/webview2-events.md
+  // each: the payload is the sequence's name, then its words, separated by spaces. Each
+  // event comes from the loop after the one before; every one is logged as LOG_EVENT, and
+  // LOG_SEQUENCE_END with the name follows the last. A NavigationStarting the shell
+  // cancels ends the navigation with OPERATION_CANCELED instead of the rest. Answers 1
+  // once under way, NO_HANDLER for a name or words it does not know.
+  //   load URI                  a page that loads (HTTP 200)
+  //   redirect URI TARGET       a page that the server redirects to TARGET, which loads
+  //   http-error CODE URI       an HTTP error page of the server (CODE 400 or more)
+  //   unreachable STATUS URI    a navigation that fails with COREWEBVIEW2_WEB_ERROR_STATUS
+  //   loaded [CODE]             the rest of the navigation under way (after Navigate)
+  //   failed STATUS             the navigation under way fails
+  //   download URI              a link that turns into a download
+  //   no-content CODE URI       an answer 204 or 205
+  //   stopped URI               a navigation stopped before its answer
+  //   replaced URI NEXT         a navigation replaced by the next one, which loads
+  //   frame-load URI            an iframe's navigation
+  //   new-window URI            window.open or a link with a target
+  //   browser-process-exited, render-process-exited, render-process-unresponsive,
+  //   frame-render-process-exited
+  //   key VK [ctrl] [shift] [alt]   a key pressed and released in the page
+  //   permission KIND URI       a permission request of the document at URI
+  RAISE_SEQUENCE = 20,
 };
 inline constexpr std::intptr_t PERMISSION_DEFERRED = 16;
 inline constexpr const char* NO_SOURCE_FRAME = "<no frame>";
@@ -121,6 +144,10 @@ inline constexpr std::intptr_t NO_HANDLER = 2;
 
 // Log line prefixes.
 inline constexpr const char* LOG_ENVIRONMENT = "environment";
+// Every event raised (whether anyone listens): "event NAME DETAILS", in the order raised.
+inline constexpr const char* LOG_EVENT = "event ";
+// The end of a replayed sequence, with its name.
+inline constexpr const char* LOG_SEQUENCE_END = "sequence-end ";
 inline constexpr const char* LOG_NAVIGATE = "navigate ";
 inline constexpr const char* LOG_NAVIGATION_STARTING = "navigation-starting ";
 inline constexpr const char* LOG_NEW_WINDOW_REQUESTED = "new-window-requested ";

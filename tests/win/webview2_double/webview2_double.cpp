@@ -4,12 +4,14 @@
 #include <objbase.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -57,6 +59,11 @@ void log_line(const std::string& line) {
   const std::string text = line + "\n";
   DWORD written = 0;
   WriteFile(file.get(), text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+}
+
+// One raised event, as the sequence tests compare them: "event NAME DETAILS".
+void log_event(const std::string& name, const std::string& details = {}) {
+  log_line(protocol::LOG_EVENT + name + (details.empty() ? "" : " " + details));
 }
 
 std::string read_option(
@@ -139,7 +146,8 @@ class Settings final : public ComObject<Settings, wv2::ICoreWebView2Settings3> {
 class NavigationStartingArgs final
     : public ComObject<NavigationStartingArgs, wv2::ICoreWebView2NavigationStartingEventArgs> {
  public:
-  NavigationStartingArgs(std::wstring uri, UINT64 id) : uri_(std::move(uri)), id_(id) {}
+  NavigationStartingArgs(std::wstring uri, UINT64 id, bool redirected = false)
+      : uri_(std::move(uri)), id_(id), redirected_(redirected ? TRUE : FALSE) {}
   bool implements(REFIID iid) const {
     return IsEqualIID(iid, wv2::IID_ICoreWebView2NavigationStartingEventArgs);
   }
@@ -157,7 +165,7 @@ class NavigationStartingArgs final
   }
   HRESULT STDMETHODCALLTYPE get_IsRedirected(BOOL* value) override {
     if (value == nullptr) return E_POINTER;
-    *value = FALSE;
+    *value = redirected_;
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE get_RequestHeaders(wv2::ICoreWebView2HttpRequestHeaders**) override {
@@ -181,6 +189,7 @@ class NavigationStartingArgs final
  private:
   std::wstring uri_;
   UINT64 id_;
+  BOOL redirected_;
   BOOL cancel_ = FALSE;
 };
 
@@ -848,6 +857,7 @@ class WebView final : public ComObject<WebView, wv2::ICoreWebView2> {
     log_line(protocol::LOG_DOWNLOAD_STARTING + to_utf8(uri) +
              (args->cancelled() ? " cancel=1" : " cancel=0") +
              (args->handled() ? " handled=1" : " handled=0"));
+    log_event("DownloadStarting", to_utf8(uri));
     return (args->cancelled() ? protocol::DOWNLOAD_CANCELLED : 0) |
            (args->handled() ? protocol::DOWNLOAD_UI_HIDDEN : 0);
   }
@@ -895,7 +905,11 @@ class WebView final : public ComObject<WebView, wv2::ICoreWebView2> {
     auto args = ComPtr<PermissionArgs>::adopt(new PermissionArgs(kind, uri));
     invoke_all(permission_handlers_, this, args.get());
     if (!args->deferred()) args->settle();
-    if (args->deferred() && !args->completed()) return protocol::PERMISSION_DEFERRED;
+    const bool open = args->deferred() && !args->completed();
+    log_event("PermissionRequested",
+              "kind=" + std::to_string(static_cast<int>(kind)) + " " + to_utf8(uri) +
+                  (open ? std::string(" deferred") : " state=" + std::to_string(args->state())));
+    if (open) return protocol::PERMISSION_DEFERRED;
     return args->state();
   }
 
@@ -942,6 +956,7 @@ class WebView final : public ComObject<WebView, wv2::ICoreWebView2> {
   std::intptr_t raise_process_failed(wv2::COREWEBVIEW2_PROCESS_FAILED_KIND kind) {
     if (closed_ || process_failed_handlers_.empty()) return protocol::NO_HANDLER;
     log_line(protocol::LOG_PROCESS_FAILED + std::to_string(static_cast<int>(kind)));
+    log_event("ProcessFailed", "kind=" + std::to_string(static_cast<int>(kind)));
     if (kind == wv2::COREWEBVIEW2_PROCESS_FAILED_KIND_BROWSER_PROCESS_EXITED) closed_ = true;
     auto args = ComPtr<ProcessFailedArgs>::adopt(new ProcessFailedArgs(kind));
     invoke_all(process_failed_handlers_, this, args.get());
@@ -958,7 +973,8 @@ class WebView final : public ComObject<WebView, wv2::ICoreWebView2> {
 
   // A key goes down in the page with the modifiers of `modifiers` ("ctrl", "shift", "alt")
   // held, as this thread's keyboard state: answers 1 when a handler took it.
-  std::intptr_t raise_accelerator_key_pressed(UINT key, const std::wstring& modifiers) {
+  std::intptr_t raise_accelerator_key_pressed(UINT key, const std::wstring& modifiers,
+                                              bool released = false) {
     if (closed_ || accelerator_key_handlers_.empty()) return protocol::NO_HANDLER;
     BYTE saved[256]{};
     GetKeyboardState(saved);
@@ -968,15 +984,20 @@ class WebView final : public ComObject<WebView, wv2::ICoreWebView2> {
     held[VK_SHIFT] = modifiers.find(L"shift") != std::wstring::npos ? 0x80 : 0;
     held[VK_MENU] = modifiers.find(L"alt") != std::wstring::npos ? 0x80 : 0;
     SetKeyboardState(held);
-    auto args = ComPtr<AcceleratorKeyArgs>::adopt(
-        new AcceleratorKeyArgs(held[VK_MENU] != 0 ? wv2::COREWEBVIEW2_KEY_EVENT_KIND_SYSTEM_KEY_DOWN
-                                                  : wv2::COREWEBVIEW2_KEY_EVENT_KIND_KEY_DOWN,
-                               key));
+    const bool system = held[VK_MENU] != 0;
+    const auto kind = released ? (system ? wv2::COREWEBVIEW2_KEY_EVENT_KIND_SYSTEM_KEY_UP
+                                         : wv2::COREWEBVIEW2_KEY_EVENT_KIND_KEY_UP)
+                               : (system ? wv2::COREWEBVIEW2_KEY_EVENT_KIND_SYSTEM_KEY_DOWN
+                                         : wv2::COREWEBVIEW2_KEY_EVENT_KIND_KEY_DOWN);
+    auto args = ComPtr<AcceleratorKeyArgs>::adopt(new AcceleratorKeyArgs(kind, key));
     invoke_all(accelerator_key_handlers_, static_cast<wv2::ICoreWebView2Controller*>(nullptr),
                args.get());
     SetKeyboardState(saved);
     log_line(protocol::LOG_ACCELERATOR_KEY_PRESSED + std::to_string(key) +
              (args->handled() ? " handled=1" : " handled=0"));
+    log_event("AcceleratorKeyPressed", "kind=" + std::to_string(static_cast<int>(kind)) +
+                                           " key=" + std::to_string(key) +
+                                           (args->handled() ? " handled=1" : " handled=0"));
     return args->handled() ? 1 : 0;
   }
 
@@ -990,15 +1011,19 @@ class WebView final : public ComObject<WebView, wv2::ICoreWebView2> {
     return static_cast<std::intptr_t>(posted_ - posted_before);
   }
 
-  std::intptr_t raise_navigation_starting(const std::wstring& uri) {
+  // A redirect keeps the navigation's id and says so in IsRedirected.
+  std::intptr_t raise_navigation_starting(const std::wstring& uri, bool redirect = false) {
     if (closed_ || navigation_handlers_.empty()) return protocol::NO_HANDLER;
     // Every main-frame navigation has an id of its own; NavigationCompleted names it.
-    navigation_id_ = ++navigations_;
-    auto args =
-        ComPtr<NavigationStartingArgs>::adopt(new NavigationStartingArgs(uri, navigation_id_));
+    if (!redirect) navigation_id_ = ++navigations_;
+    auto args = ComPtr<NavigationStartingArgs>::adopt(
+        new NavigationStartingArgs(uri, navigation_id_, redirect));
     invoke_all(navigation_handlers_, this, args.get());
     log_line(protocol::LOG_NAVIGATION_STARTING + to_utf8(uri) +
              (args->cancelled() ? " cancel=1" : " cancel=0"));
+    log_event("NavigationStarting", to_utf8(uri) + " id=" + std::to_string(navigation_id_) +
+                                        (redirect ? " redirected=1" : " redirected=0") +
+                                        (args->cancelled() ? " cancel=1" : " cancel=0"));
     // A main-frame navigation that goes ahead becomes the page shown.
     if (!args->cancelled()) source_ = uri;
     return args->cancelled() ? 1 : 0;
@@ -1068,12 +1093,204 @@ class WebView final : public ComObject<WebView, wv2::ICoreWebView2> {
     return 1;
   }
 
+  // One event of a replayed sequence. It answers false when the host refused what it
+  // raised (a cancelled NavigationStarting): the rest of the sequence then does not come,
+  // and `refused` raises what the runtime raises instead.
+  struct Step {
+    std::function<bool()> run;
+    std::function<void()> refused;
+  };
+
+  // Replays the named sequence of double_protocol.h's RAISE_SEQUENCE, one event per turn
+  // of the loop as the runtime's arrive. Answers 1 when it is under way, NO_HANDLER for a
+  // name or payload it does not know.
+  std::intptr_t replay(const std::wstring& payload) {
+    if (closed_) return protocol::NO_HANDLER;
+    std::vector<std::wstring> words;
+    for (std::size_t at = 0; at <= payload.size();) {
+      const std::size_t space = std::min(payload.find(L' ', at), payload.size());
+      if (space > at) words.push_back(payload.substr(at, space - at));
+      at = space + 1;
+    }
+    if (words.empty()) return protocol::NO_HANDLER;
+    auto steps = sequence_steps(to_utf8(words[0]), words);
+    if (!steps) return protocol::NO_HANDLER;
+    run_steps(std::make_shared<std::vector<Step>>(std::move(*steps)), 0, to_utf8(words[0]));
+    return 1;
+  }
+
+  std::optional<std::vector<Step>> sequence_steps(const std::string& name,
+                                                  const std::vector<std::wstring>& words) {
+    const auto word = [&](std::size_t index) {
+      return index < words.size() ? words[index] : std::wstring();
+    };
+    const auto number = [&](std::size_t index) {
+      return static_cast<int>(std::wcstol(word(index).c_str(), nullptr, 10));
+    };
+    std::vector<Step> steps;
+    if (name == "load" && words.size() == 2) {
+      steps.push_back(starting(word(1)));
+      append_commit(steps, 200);
+    } else if (name == "loaded") {
+      append_commit(steps, words.size() > 1 ? number(1) : 200);
+    } else if (name == "redirect" && words.size() == 3) {
+      steps.push_back(starting(word(1)));
+      steps.push_back(starting(word(2), true));
+      append_commit(steps, 200);
+    } else if (name == "http-error" && words.size() == 3) {
+      steps.push_back(starting(word(2)));
+      append_commit(steps, number(1));
+    } else if (name == "unreachable" && words.size() == 3) {
+      steps.push_back(starting(word(2)));
+      append_failure(steps, number(1));
+    } else if (name == "failed" && words.size() == 2) {
+      append_failure(steps, number(1));
+    } else if (name == "download" && words.size() == 2) {
+      append_aborted(steps, word(1), 0);
+      steps.push_back(step([this, uri = word(1)] { raise_download_starting(uri); }));
+    } else if (name == "no-content" && words.size() == 3) {
+      append_aborted(steps, word(2), number(1));
+    } else if (name == "stopped" && words.size() == 2) {
+      steps.push_back(starting(word(1)));
+      steps.push_back(ending(wv2::COREWEBVIEW2_WEB_ERROR_STATUS_OPERATION_CANCELED, 0));
+    } else if (name == "replaced" && words.size() == 3) {
+      steps.push_back(starting(word(1)));
+      steps.push_back(starting(word(2)));
+      steps.push_back(step([this] {
+        complete_navigation(navigation_id_ - 1,
+                            wv2::COREWEBVIEW2_WEB_ERROR_STATUS_OPERATION_CANCELED, 0);
+      }));
+      append_commit(steps, 200);
+    } else if (name == "frame-load" && words.size() == 2) {
+      steps.push_back({[this, uri = word(1)] { return raise_frame_navigation_starting(uri) != 1; },
+                       [] { log_event("FrameNavigationCompleted", "success=0 status=14"); }});
+      steps.push_back(step([] { log_event("FrameNavigationCompleted", "success=1 status=0"); }));
+    } else if (name == "new-window" && words.size() == 2) {
+      steps.push_back(step([this, uri = word(1)] {
+        // Neither Handled nor NewWindow set: the runtime opens the page in a popup.
+        if (raise_new_window_requested(uri) == 0) log_event("PopupOpened", to_utf8(uri));
+      }));
+    } else if (const auto kind = process_failure_kind(name); kind && words.size() == 1) {
+      steps.push_back(step([this, kind = *kind] { raise_process_failed(kind); }));
+      // An unresponsive page is reported again while it stays so.
+      if (*kind == wv2::COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_UNRESPONSIVE) {
+        steps.push_back(step([this, kind = *kind] { raise_process_failed(kind); }));
+      }
+    } else if (name == "key" && words.size() >= 2) {
+      std::wstring modifiers;
+      for (std::size_t index = 2; index < words.size(); ++index) modifiers += words[index] + L" ";
+      const UINT key = static_cast<UINT>(number(1));
+      steps.push_back(
+          step([this, key, modifiers] { raise_accelerator_key_pressed(key, modifiers); }));
+      steps.push_back(
+          step([this, key, modifiers] { raise_accelerator_key_pressed(key, modifiers, true); }));
+    } else if (name == "permission" && words.size() == 3) {
+      steps.push_back(step([this, kind = number(1), uri = word(2)] {
+        raise_permission_requested(static_cast<wv2::COREWEBVIEW2_PERMISSION_KIND>(kind), uri);
+      }));
+    } else {
+      return std::nullopt;
+    }
+    return steps;
+  }
+
+  static std::optional<wv2::COREWEBVIEW2_PROCESS_FAILED_KIND> process_failure_kind(
+      const std::string& name) {
+    if (name == "browser-process-exited")
+      return wv2::COREWEBVIEW2_PROCESS_FAILED_KIND_BROWSER_PROCESS_EXITED;
+    if (name == "render-process-exited")
+      return wv2::COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_EXITED;
+    if (name == "render-process-unresponsive")
+      return wv2::COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_UNRESPONSIVE;
+    if (name == "frame-render-process-exited")
+      return wv2::COREWEBVIEW2_PROCESS_FAILED_KIND_FRAME_RENDER_PROCESS_EXITED;
+    return std::nullopt;
+  }
+
+  static Step step(std::function<void()> run) {
+    return {[run = std::move(run)] {
+              run();
+              return true;
+            },
+            {}};
+  }
+
+  // A main-frame NavigationStarting; refused, the navigation ends as cancelled.
+  Step starting(const std::wstring& uri, bool redirect = false) {
+    return {[this, uri, redirect] { return raise_navigation_starting(uri, redirect) == 0; },
+            [this] {
+              complete_navigation(navigation_id_,
+                                  wv2::COREWEBVIEW2_WEB_ERROR_STATUS_OPERATION_CANCELED, 0);
+            }};
+  }
+
+  Step ending(int status, int http_status) {
+    return step(
+        [this, status, http_status] { complete_navigation(navigation_id_, status, http_status); });
+  }
+
+  // The rest of a navigation that got a document: an HTTP status of 400 or more ends it
+  // with IsSuccess FALSE (WebErrorStatus UNKNOWN), the document being the server's page.
+  void append_commit(std::vector<Step>& steps, int http_status) {
+    steps.push_back(step([] { log_event("SourceChanged", "new-document=1"); }));
+    steps.push_back(step([this] {
+      log_event("ContentLoading", "id=" + std::to_string(navigation_id_) + " error-page=0");
+    }));
+    steps.push_back(step([] { log_event("HistoryChanged"); }));
+    steps.push_back(
+        step([this] { log_event("DOMContentLoaded", "id=" + std::to_string(navigation_id_)); }));
+    steps.push_back(
+        ending(http_status >= 400 ? wv2::COREWEBVIEW2_WEB_ERROR_STATUS_UNKNOWN : -1, http_status));
+  }
+
+  // The rest of a navigation that failed before any response: WebView2's error page loads.
+  void append_failure(std::vector<Step>& steps, int status) {
+    steps.push_back(step([this] {
+      log_event("ContentLoading", "id=" + std::to_string(navigation_id_) + " error-page=1");
+    }));
+    steps.push_back(ending(status, 0));
+  }
+
+  // A navigation that leaves the page shown as it is (a download, an answer without
+  // content): it ends with IsSuccess FALSE and CONNECTION_ABORTED.
+  void append_aborted(std::vector<Step>& steps, const std::wstring& uri, int http_status) {
+    steps.push_back({[this, uri] {
+                       const std::wstring shown = source_;
+                       if (raise_navigation_starting(uri) != 0) return false;
+                       source_ = shown;
+                       return true;
+                     },
+                     starting(uri).refused});
+    steps.push_back(ending(wv2::COREWEBVIEW2_WEB_ERROR_STATUS_CONNECTION_ABORTED, http_status));
+  }
+
+  // Runs step `next` now and the one after it from the loop; the sequence's end is logged
+  // once nothing more comes, for the tests to wait on.
+  void run_steps(std::shared_ptr<std::vector<Step>> steps, std::size_t next, std::string name) {
+    auto self = ComPtr<WebView>::share(this);
+    post_callback(control_, [self, steps, next, name] {
+      if (self->closed_ || next >= steps->size()) {
+        log_line(protocol::LOG_SEQUENCE_END + name);
+      } else if ((*steps)[next].run()) {
+        self->run_steps(steps, next + 1, name);
+      } else {
+        if ((*steps)[next].refused) (*steps)[next].refused();
+        log_line(protocol::LOG_SEQUENCE_END + name);
+      }
+    });
+  }
+
   // NavigationCompleted for navigation `id`: a negative status for a success.
   void complete_navigation(UINT64 id, int status, int http_status) {
     if (closed_) return;
     log_line(protocol::LOG_NAVIGATION_COMPLETED +
              (status < 0 ? std::string("ok") : std::to_string(status)) +
              " http=" + std::to_string(http_status) + " id=" + std::to_string(id));
+    log_event(
+        "NavigationCompleted",
+        "id=" + std::to_string(id) +
+            (status < 0 ? " success=1 status=0" : " success=0 status=" + std::to_string(status)) +
+            " http=" + std::to_string(http_status));
     auto args = ComPtr<NavigationCompletedArgs>::adopt(
         new NavigationCompletedArgs(status, http_status, id));
     invoke_all(navigation_completed_handlers_, this, args.get());
@@ -1086,6 +1303,8 @@ class WebView final : public ComObject<WebView, wv2::ICoreWebView2> {
     invoke_all(frame_navigation_handlers_, this, args.get());
     log_line(protocol::LOG_FRAME_NAVIGATION_STARTING + to_utf8(uri) +
              (args->cancelled() ? " cancel=1" : " cancel=0"));
+    log_event("FrameNavigationStarting",
+              to_utf8(uri) + (args->cancelled() ? " cancel=1" : " cancel=0"));
     return args->cancelled() ? 1 : 0;
   }
 
@@ -1104,6 +1323,7 @@ class WebView final : public ComObject<WebView, wv2::ICoreWebView2> {
     invoke_all(new_window_handlers_, this, args.get());
     log_line(protocol::LOG_NEW_WINDOW_REQUESTED + to_utf8(uri) +
              (args->handled() ? " handled=1" : " handled=0"));
+    log_event("NewWindowRequested", to_utf8(uri) + (args->handled() ? " handled=1" : " handled=0"));
     return args->handled() ? 1 : 0;
   }
 
@@ -1137,13 +1357,18 @@ class WebView final : public ComObject<WebView, wv2::ICoreWebView2> {
     std::string text = to_utf8(html);
     for (char& c : text) c = c == '\n' || c == '\r' ? ' ' : c;
     log_line(protocol::LOG_NAVIGATE_TO_STRING + text);
-    auto self = ComPtr<WebView>::share(this);
-    post_callback(control_, [self] {
-      if (self->raise_navigation_starting(
-              L"data:text/html;charset=utf-8;base64,PCFET0NUWVBFPg==") == 0) {
-        self->source_ = L"about:blank";
-      }
-    });
+    std::vector<Step> steps;
+    steps.push_back({[this] {
+                       if (raise_navigation_starting(
+                               L"data:text/html;charset=utf-8;base64,PCFET0NUWVBFPg==") != 0) {
+                         return false;
+                       }
+                       source_ = L"about:blank";
+                       return true;
+                     },
+                     starting(L"").refused});
+    append_commit(steps, 0);  // no HTTP request: HttpStatusCode 0
+    run_steps(std::make_shared<std::vector<Step>>(std::move(steps)), 0, "navigate-to-string");
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE
@@ -1656,6 +1881,8 @@ LRESULT CALLBACK control_procedure(HWND window, UINT message, WPARAM wparam, LPA
         return keep->raise_no_content_answer(uri);
       case protocol::RAISE_CANCELLED_NAVIGATION:
         return keep->raise_cancelled_navigation(uri);
+      case protocol::RAISE_SEQUENCE:
+        return keep->replay(uri);
       case protocol::RAISE_PROCESS_FAILED:
         return keep->raise_process_failed(static_cast<wv2::COREWEBVIEW2_PROCESS_FAILED_KIND>(
             std::wcstol(uri.c_str(), nullptr, 10)));
