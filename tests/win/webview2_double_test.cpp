@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -100,6 +101,9 @@ std::vector<Row> rows() {
                   "NavigationCompleted id=1 success=0 status=14 http=0"},
                  committed(2)),
             {"NavigationCompleted id=2 success=1 status=0 http=200"})},
+      {"same-document",
+       "same-document " + page + "#comments",
+       {"SourceChanged new-document=0", "HistoryChanged"}},
       {"frame-load",
        "frame-load " + page,
        {"FrameNavigationStarting " + page + " cancel=0",
@@ -321,6 +325,50 @@ TEST_F(DoubleAgainstTheTable, TheWebViewRefusesCallsOnceItsBrowserProcessExited)
   EXPECT_EQ(view_->Navigate(L"https://service.example/"), HRESULT_FROM_WIN32(ERROR_INVALID_STATE));
   util::CoTaskMemory<wchar_t> source;
   EXPECT_EQ(view_->get_Source(source.put()), HRESULT_FROM_WIN32(ERROR_INVALID_STATE));
+}
+
+// A NavigationStarting the host cancels is as if it never happened: the navigation under
+// way before it is the one that then fails or loads.
+TEST_F(DoubleAgainstTheTable, ARefusedNavigationLeavesTheOneUnderWayTheLatest) {
+  const std::string page = "https://service.example/page";
+  ASSERT_EQ(view_->Navigate(util::to_utf16(page).c_str()), S_OK);
+  ASSERT_TRUE(pump_until(
+      [&] { return has_line(log_, protocol::LOG_NAVIGATION_STARTING + page + " cancel=0"); }));
+  ASSERT_EQ(send(protocol::RAISE_SEQUENCE, "load https://refused.example/page"), 1);
+  events_until_end_of("load");
+  ASSERT_EQ(send(protocol::RAISE_SEQUENCE, "failed 12"), 1);
+  const auto events = events_until_end_of("failed");
+  ASSERT_FALSE(events.empty());
+  EXPECT_EQ(events.back(), "NavigationCompleted id=1 success=0 status=12 http=0");
+  EXPECT_NE(std::find(events.begin(), events.end(),
+                      "NavigationCompleted id=2 success=0 status=14 http=0"),
+            events.end());
+}
+
+// The row "replaced" for any sequence: a navigation started while one of a sequence is
+// under way replaces it, and the first ends cancelled after the second's start.
+TEST_F(DoubleAgainstTheTable, ANavigationStartedMeanwhileReplacesTheSequencesOwn) {
+  // The host navigates again as soon as the first navigation starts.
+  auto again = platform::win32::NavigationStartingHandler::create(
+      [this](wv2::ICoreWebView2*, wv2::ICoreWebView2NavigationStartingEventArgs* args) {
+        util::CoTaskMemory<wchar_t> uri;
+        if (SUCCEEDED(args->get_Uri(uri.put())) && starts_with(uri.get(), L"data:")) {
+          view_->Navigate(L"https://service.example/again");
+        }
+        return S_OK;
+      });
+  wv2::EventRegistrationToken token{};
+  ASSERT_EQ(view_->add_NavigationStarting(again.get(), &token), S_OK);
+  ASSERT_EQ(view_->NavigateToString(L"<p>own page</p>"), S_OK);
+  const auto events = events_until_end_of("navigate-to-string");
+  const auto second = std::find(events.begin(), events.end(),
+                                "NavigationStarting https://service.example/again id=2 "
+                                "redirected=0 cancel=0");
+  ASSERT_NE(second, events.end());
+  EXPECT_NE(std::find(second, events.end(), "NavigationCompleted id=1 success=0 status=14 http=0"),
+            events.end());
+  EXPECT_EQ(std::find(events.begin(), events.end(), "DOMContentLoaded id=1"), events.end())
+      << "the replaced navigation went on";
 }
 
 TEST_F(DoubleAgainstTheTable, RefusesASequenceItDoesNotKnow) {

@@ -1015,6 +1015,7 @@ class WebView final : public ComObject<WebView, wv2::ICoreWebView2> {
   std::intptr_t raise_navigation_starting(const std::wstring& uri, bool redirect = false) {
     if (closed_ || navigation_handlers_.empty()) return protocol::NO_HANDLER;
     // Every main-frame navigation has an id of its own; NavigationCompleted names it.
+    const UINT64 under_way = navigation_id_;
     if (!redirect) navigation_id_ = ++navigations_;
     auto args = ComPtr<NavigationStartingArgs>::adopt(
         new NavigationStartingArgs(uri, navigation_id_, redirect));
@@ -1024,8 +1025,11 @@ class WebView final : public ComObject<WebView, wv2::ICoreWebView2> {
     log_event("NavigationStarting", to_utf8(uri) + " id=" + std::to_string(navigation_id_) +
                                         (redirect ? " redirected=1" : " redirected=0") +
                                         (args->cancelled() ? " cancel=1" : " cancel=0"));
-    // A main-frame navigation that goes ahead becomes the page shown.
+    // A main-frame navigation that goes ahead becomes the page shown. One the host cancels
+    // is as if it never happened: the navigation under way before it stays the latest.
+    refused_id_ = args->cancelled() ? navigation_id_ : 0;
     if (!args->cancelled()) source_ = uri;
+    if (args->cancelled() && !redirect) navigation_id_ = under_way;
     return args->cancelled() ? 1 : 0;
   }
 
@@ -1100,6 +1104,13 @@ class WebView final : public ComObject<WebView, wv2::ICoreWebView2> {
     std::function<bool()> run;
     std::function<void()> refused;
   };
+  // The main-frame navigation a sequence is about: its id once started, and whether its
+  // NavigationCompleted came. Another navigation started meanwhile replaces it.
+  struct Navigation {
+    UINT64 id = 0;
+    bool ended = false;
+  };
+  using Shared = std::shared_ptr<Navigation>;
 
   // Replays the named sequence of double_protocol.h's RAISE_SEQUENCE, one event per turn
   // of the loop as the runtime's arrive. Answers 1 when it is under way, NO_HANDLER for a
@@ -1113,14 +1124,17 @@ class WebView final : public ComObject<WebView, wv2::ICoreWebView2> {
       at = space + 1;
     }
     if (words.empty()) return protocol::NO_HANDLER;
-    auto steps = sequence_steps(to_utf8(words[0]), words);
+    auto navigation = std::make_shared<Navigation>();
+    auto steps = sequence_steps(to_utf8(words[0]), words, navigation);
     if (!steps) return protocol::NO_HANDLER;
-    run_steps(std::make_shared<std::vector<Step>>(std::move(*steps)), 0, to_utf8(words[0]));
+    run_steps(std::make_shared<std::vector<Step>>(std::move(*steps)), navigation, 0,
+              to_utf8(words[0]));
     return 1;
   }
 
   std::optional<std::vector<Step>> sequence_steps(const std::string& name,
-                                                  const std::vector<std::wstring>& words) {
+                                                  const std::vector<std::wstring>& words,
+                                                  const Shared& navigation) {
     const auto word = [&](std::size_t index) {
       return index < words.size() ? words[index] : std::wstring();
     };
@@ -1129,38 +1143,54 @@ class WebView final : public ComObject<WebView, wv2::ICoreWebView2> {
     };
     std::vector<Step> steps;
     if (name == "load" && words.size() == 2) {
-      steps.push_back(starting(word(1)));
-      append_commit(steps, 200);
+      steps.push_back(starting(navigation, word(1)));
+      append_commit(steps, navigation, 200);
     } else if (name == "loaded") {
-      append_commit(steps, words.size() > 1 ? number(1) : 200);
+      navigation->id = navigation_id_;
+      append_commit(steps, navigation, words.size() > 1 ? number(1) : 200);
     } else if (name == "redirect" && words.size() == 3) {
-      steps.push_back(starting(word(1)));
-      steps.push_back(starting(word(2), true));
-      append_commit(steps, 200);
+      steps.push_back(starting(navigation, word(1)));
+      steps.push_back(starting(navigation, word(2), true));
+      append_commit(steps, navigation, 200);
     } else if (name == "http-error" && words.size() == 3) {
-      steps.push_back(starting(word(2)));
-      append_commit(steps, number(1));
+      steps.push_back(starting(navigation, word(2)));
+      append_commit(steps, navigation, number(1));
     } else if (name == "unreachable" && words.size() == 3) {
-      steps.push_back(starting(word(2)));
-      append_failure(steps, number(1));
+      steps.push_back(starting(navigation, word(2)));
+      append_failure(steps, navigation, number(1));
     } else if (name == "failed" && words.size() == 2) {
-      append_failure(steps, number(1));
+      navigation->id = navigation_id_;
+      append_failure(steps, navigation, number(1));
     } else if (name == "download" && words.size() == 2) {
-      append_aborted(steps, word(1), 0);
+      append_aborted(steps, navigation, word(1), 0);
       steps.push_back(step([this, uri = word(1)] { raise_download_starting(uri); }));
     } else if (name == "no-content" && words.size() == 3) {
-      append_aborted(steps, word(2), number(1));
+      append_aborted(steps, navigation, word(2), number(1));
     } else if (name == "stopped" && words.size() == 2) {
-      steps.push_back(starting(word(1)));
-      steps.push_back(ending(wv2::COREWEBVIEW2_WEB_ERROR_STATUS_OPERATION_CANCELED, 0));
+      steps.push_back(starting(navigation, word(1)));
+      steps.push_back(ending(navigation, wv2::COREWEBVIEW2_WEB_ERROR_STATUS_OPERATION_CANCELED, 0));
     } else if (name == "replaced" && words.size() == 3) {
-      steps.push_back(starting(word(1)));
-      steps.push_back(starting(word(2)));
-      steps.push_back(step([this] {
-        complete_navigation(navigation_id_ - 1,
-                            wv2::COREWEBVIEW2_WEB_ERROR_STATUS_OPERATION_CANCELED, 0);
+      steps.push_back(starting(navigation, word(1)));
+      // The next navigation starts before the first one's end, which then names the first.
+      auto first = std::make_shared<UINT64>(0);
+      const Step next = starting(navigation, word(2));
+      steps.push_back({[navigation, first, run = next.run] {
+                         *first = navigation->id;
+                         return run();
+                       },
+                       // Refused, the next is as if it never happened: the first goes on.
+                       next.refused});
+      steps.push_back(step([this, first] {
+        complete_navigation(*first, wv2::COREWEBVIEW2_WEB_ERROR_STATUS_OPERATION_CANCELED, 0);
       }));
-      append_commit(steps, 200);
+      append_commit(steps, navigation, 200);
+    } else if (name == "same-document" && words.size() == 2) {
+      // A fragment or history.pushState: no NavigationStarting, the Source changes.
+      steps.push_back(step([this, uri = word(1)] {
+        source_ = uri;
+        log_event("SourceChanged", "new-document=0");
+      }));
+      steps.push_back(step([] { log_event("HistoryChanged"); }));
     } else if (name == "frame-load" && words.size() == 2) {
       steps.push_back({[this, uri = word(1)] { return raise_frame_navigation_starting(uri) != 1; },
                        [] { log_event("FrameNavigationCompleted", "success=0 status=14"); }});
@@ -1215,64 +1245,84 @@ class WebView final : public ComObject<WebView, wv2::ICoreWebView2> {
             {}};
   }
 
-  // A main-frame NavigationStarting; refused, the navigation ends as cancelled.
-  Step starting(const std::wstring& uri, bool redirect = false) {
-    return {[this, uri, redirect] { return raise_navigation_starting(uri, redirect) == 0; },
+  // A main-frame NavigationStarting (a redirect keeps the id); refused, the navigation
+  // ends as cancelled.
+  Step starting(const Shared& navigation, const std::wstring& uri, bool redirect = false) {
+    return {[this, navigation, uri, redirect] {
+              if (raise_navigation_starting(uri, redirect) != 0) return false;
+              navigation->id = navigation_id_;
+              return true;
+            },
             [this] {
-              complete_navigation(navigation_id_,
+              complete_navigation(refused_id_,
                                   wv2::COREWEBVIEW2_WEB_ERROR_STATUS_OPERATION_CANCELED, 0);
             }};
   }
 
-  Step ending(int status, int http_status) {
-    return step(
-        [this, status, http_status] { complete_navigation(navigation_id_, status, http_status); });
+  Step ending(const Shared& navigation, int status, int http_status) {
+    return step([this, navigation, status, http_status] {
+      navigation->ended = true;
+      complete_navigation(navigation->id, status, http_status);
+    });
   }
 
   // The rest of a navigation that got a document: an HTTP status of 400 or more ends it
   // with IsSuccess FALSE (WebErrorStatus UNKNOWN), the document being the server's page.
-  void append_commit(std::vector<Step>& steps, int http_status) {
+  void append_commit(std::vector<Step>& steps, const Shared& navigation, int http_status) {
     steps.push_back(step([] { log_event("SourceChanged", "new-document=1"); }));
-    steps.push_back(step([this] {
-      log_event("ContentLoading", "id=" + std::to_string(navigation_id_) + " error-page=0");
+    steps.push_back(step([navigation] {
+      log_event("ContentLoading", "id=" + std::to_string(navigation->id) + " error-page=0");
     }));
     steps.push_back(step([] { log_event("HistoryChanged"); }));
-    steps.push_back(
-        step([this] { log_event("DOMContentLoaded", "id=" + std::to_string(navigation_id_)); }));
-    steps.push_back(
-        ending(http_status >= 400 ? wv2::COREWEBVIEW2_WEB_ERROR_STATUS_UNKNOWN : -1, http_status));
+    steps.push_back(step(
+        [navigation] { log_event("DOMContentLoaded", "id=" + std::to_string(navigation->id)); }));
+    steps.push_back(ending(navigation,
+                           http_status >= 400 ? wv2::COREWEBVIEW2_WEB_ERROR_STATUS_UNKNOWN : -1,
+                           http_status));
   }
 
   // The rest of a navigation that failed before any response: WebView2's error page loads.
-  void append_failure(std::vector<Step>& steps, int status) {
-    steps.push_back(step([this] {
-      log_event("ContentLoading", "id=" + std::to_string(navigation_id_) + " error-page=1");
+  void append_failure(std::vector<Step>& steps, const Shared& navigation, int status) {
+    steps.push_back(step([navigation] {
+      log_event("ContentLoading", "id=" + std::to_string(navigation->id) + " error-page=1");
     }));
-    steps.push_back(ending(status, 0));
+    steps.push_back(ending(navigation, status, 0));
   }
 
   // A navigation that leaves the page shown as it is (a download, an answer without
   // content): it ends with IsSuccess FALSE and CONNECTION_ABORTED.
-  void append_aborted(std::vector<Step>& steps, const std::wstring& uri, int http_status) {
-    steps.push_back({[this, uri] {
+  void append_aborted(std::vector<Step>& steps, const Shared& navigation, const std::wstring& uri,
+                      int http_status) {
+    const Step start = starting(navigation, uri);
+    steps.push_back({[this, run = start.run] {
                        const std::wstring shown = source_;
-                       if (raise_navigation_starting(uri) != 0) return false;
+                       if (!run()) return false;
                        source_ = shown;
                        return true;
                      },
-                     starting(uri).refused});
-    steps.push_back(ending(wv2::COREWEBVIEW2_WEB_ERROR_STATUS_CONNECTION_ABORTED, http_status));
+                     start.refused});
+    steps.push_back(
+        ending(navigation, wv2::COREWEBVIEW2_WEB_ERROR_STATUS_CONNECTION_ABORTED, http_status));
   }
 
-  // Runs step `next` now and the one after it from the loop; the sequence's end is logged
-  // once nothing more comes, for the tests to wait on.
-  void run_steps(std::shared_ptr<std::vector<Step>> steps, std::size_t next, std::string name) {
+  // Runs step `next` from the loop and the one after it on the next turn; the sequence's
+  // end is logged once nothing more comes, for the tests to wait on. A navigation of the
+  // sequence that another one replaced meanwhile ends there, cancelled, as the runtime
+  // ends it.
+  void run_steps(std::shared_ptr<std::vector<Step>> steps, Shared navigation, std::size_t next,
+                 std::string name) {
     auto self = ComPtr<WebView>::share(this);
-    post_callback(control_, [self, steps, next, name] {
+    post_callback(control_, [self, steps, navigation, next, name] {
       if (self->closed_ || next >= steps->size()) {
         log_line(protocol::LOG_SEQUENCE_END + name);
+      } else if (navigation->id != 0 && !navigation->ended &&
+                 navigation->id != self->navigation_id_) {
+        navigation->ended = true;
+        self->complete_navigation(navigation->id,
+                                  wv2::COREWEBVIEW2_WEB_ERROR_STATUS_OPERATION_CANCELED, 0);
+        log_line(protocol::LOG_SEQUENCE_END + name);
       } else if ((*steps)[next].run()) {
-        self->run_steps(steps, next + 1, name);
+        self->run_steps(steps, navigation, next + 1, name);
       } else {
         if ((*steps)[next].refused) (*steps)[next].refused();
         log_line(protocol::LOG_SEQUENCE_END + name);
@@ -1357,18 +1407,19 @@ class WebView final : public ComObject<WebView, wv2::ICoreWebView2> {
     std::string text = to_utf8(html);
     for (char& c : text) c = c == '\n' || c == '\r' ? ' ' : c;
     log_line(protocol::LOG_NAVIGATE_TO_STRING + text);
+    auto navigation = std::make_shared<Navigation>();
     std::vector<Step> steps;
-    steps.push_back({[this] {
-                       if (raise_navigation_starting(
-                               L"data:text/html;charset=utf-8;base64,PCFET0NUWVBFPg==") != 0) {
-                         return false;
-                       }
+    const Step start =
+        starting(navigation, L"data:text/html;charset=utf-8;base64,PCFET0NUWVBFPg==");
+    steps.push_back({[this, run = start.run] {
+                       if (!run()) return false;
                        source_ = L"about:blank";
                        return true;
                      },
-                     starting(L"").refused});
-    append_commit(steps, 0);  // no HTTP request: HttpStatusCode 0
-    run_steps(std::make_shared<std::vector<Step>>(std::move(steps)), 0, "navigate-to-string");
+                     start.refused});
+    append_commit(steps, navigation, 0);  // no HTTP request: HttpStatusCode 0
+    run_steps(std::make_shared<std::vector<Step>>(std::move(steps)), navigation, 0,
+              "navigate-to-string");
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE
@@ -1538,6 +1589,7 @@ class WebView final : public ComObject<WebView, wv2::ICoreWebView2> {
   std::wstring source_ = L"about:blank";
   UINT64 navigations_ = 0;    // main-frame navigations started so far
   UINT64 navigation_id_ = 0;  // the latest one's
+  UINT64 refused_id_ = 0;     // the last NavigationStarting's, when the host cancelled it
   std::vector<ComPtr<wv2::ICoreWebView2NavigationStartingEventHandler>> navigation_handlers_;
   std::vector<ComPtr<wv2::ICoreWebView2NavigationCompletedEventHandler>>
       navigation_completed_handlers_;
