@@ -6,7 +6,6 @@
 #include <algorithm>
 
 #include "shell_fixture.h"
-#include "support/recording_handlers.h"
 
 namespace tavelmir::test {
 namespace {
@@ -56,20 +55,8 @@ class EventSequences : public ShellTest {
         << pages.front();
   }
 
-  // The barrier of the hand-out rows: a link off the service, handed to the default
-  // handler after the ones before it. Returns what the handler was given, sorted.
   std::vector<std::string> opened_until_barrier() {
-    const std::string barrier = "https://elsewhere.example/barrier";
-    EXPECT_EQ(send_to_double(control_, protocol::RAISE_NAVIGATION_STARTING, barrier), 1);
-    const auto arrived = [&] {
-      const auto opened = handlers_->opened();
-      return std::find(opened.begin(), opened.end(), barrier) != opened.end();
-    };
-    EXPECT_TRUE(eventually(arrived, 60s)) << "the barrier was not handed out";
-    auto opened = handlers_->opened();
-    std::erase(opened, barrier);
-    std::sort(opened.begin(), opened.end());
-    return opened;
+    return opened_before_barrier(control_, *handlers_);
   }
 
   std::optional<RecordingHandlers> handlers_;
