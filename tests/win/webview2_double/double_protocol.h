@@ -11,6 +11,11 @@ inline constexpr const wchar_t* LOG_VARIABLE = L"TAVELMIR_WEBVIEW2_DOUBLE_LOG";
 // When set to a hexadecimal HRESULT ("0x80070002"), environment creation completes with it.
 inline constexpr const wchar_t* ENVIRONMENT_RESULT_VARIABLE =
     L"TAVELMIR_WEBVIEW2_DOUBLE_ENVIRONMENT_RESULT";
+// Hexadecimal HRESULTs separated by commas ("0x80004005,0x8007139f"): the next controller
+// creations of the process complete with them, one each, in order; the variable keeps the
+// ones not used yet, so that a retry from a new environment meets the next one.
+inline constexpr const wchar_t* CONTROLLER_FAILURES_VARIABLE =
+    L"TAVELMIR_WEBVIEW2_DOUBLE_CONTROLLER_FAILURES";
 // When set (to anything), the web view is one of a runtime without ICoreWebView2_16.
 inline constexpr const wchar_t* WITHOUT_PRINT_UI_VARIABLE =
     L"TAVELMIR_WEBVIEW2_DOUBLE_WITHOUT_PRINT_UI";

@@ -1879,6 +1879,18 @@ class Environment final : public ComObject<Environment, wv2::ICoreWebView2Enviro
     auto self = ComPtr<wv2::ICoreWebView2Environment>::share(this);
     auto done =
         ComPtr<wv2::ICoreWebView2CreateCoreWebView2ControllerCompletedHandler>::share(handler);
+    // A failure the test asked for, used up here: the variable keeps the rest.
+    const std::wstring failures = variable(protocol::CONTROLLER_FAILURES_VARIABLE);
+    if (!failures.empty()) {
+      const std::size_t comma = failures.find(L',');
+      const auto failure = static_cast<HRESULT>(std::wcstoul(failures.c_str(), nullptr, 16));
+      const std::wstring rest = comma == std::wstring::npos ? L"" : failures.substr(comma + 1);
+      SetEnvironmentVariableW(protocol::CONTROLLER_FAILURES_VARIABLE,
+                              rest.empty() ? nullptr : rest.c_str());
+      log_line("controller-creation-failed " + to_utf8(failures.substr(0, comma)));
+      post_callback(control_.get(), [done, failure] { done->Invoke(failure, nullptr); });
+      return S_OK;
+    }
     post_callback(control_.get(), [self, done, parent, control = control_.get()] {
       auto controller = ComPtr<Controller>::adopt(new Controller(self, control, parent));
       done->Invoke(S_OK, controller.get());
