@@ -147,5 +147,30 @@ TEST_F(EventSequences, AKeysReleaseIsNeverTheShells) {
   EXPECT_EQ(count(protocol::LOG_NAVIGATE + start_url()), 3u);
 }
 
+// older-runtime: on the first stable runtime every later interface is refused; the shell
+// starts and follows the table's rows with what that runtime has. An HTTP error page then
+// comes without its HttpStatusCode, and a download is never heard of, so its dropped
+// connection counts as a failure once the shell's wait for a download is over.
+TEST_F(EventSequences, TheFirstStableRuntimeRunsTheShellWithoutItsLaterInterfaces) {
+  ASSERT_NO_FATAL_FAILURE(start_shell({{protocol::FIRST_RUNTIME_VARIABLE, L"1"}}));
+  for (const char* line :
+       {"add_DownloadStarting", "add_FrameCreated", "add_LaunchingExternalUriScheme",
+        "add_ScreenCaptureStarting", "setting AreBrowserAcceleratorKeysEnabled=1"}) {
+    EXPECT_FALSE(has_line(log_, line)) << line << " on a runtime without it";
+  }
+  EXPECT_TRUE(lines_starting("put_DefaultBackgroundColor").empty());
+  ASSERT_NO_FATAL_FAILURE(replay("loaded 404"));
+  ASSERT_NO_FATAL_FAILURE(replay("render-process-exited"));
+  ASSERT_TRUE(eventually([&] { return count(protocol::LOG_NAVIGATE + start_url()) == 2; }, 30s))
+      << "the crashed page was not loaded again";
+  ASSERT_NO_FATAL_FAILURE(replay("loaded"));
+  EXPECT_TRUE(own_pages().empty()) << "the error page was taken for a failure";
+  const std::string file = service("/files/report.pdf");
+  ASSERT_NO_FATAL_FAILURE(replay("download " + file));
+  ASSERT_TRUE(eventually([&] { return !own_pages().empty(); }, 30s));
+  EXPECT_NE(own_pages().front().find("href=\"" + file + "\">Retry</a>"), std::string::npos);
+  EXPECT_EQ(opened_until_barrier(), std::vector<std::string>{});
+}
+
 }  // namespace
 }  // namespace tavelmir::test

@@ -371,6 +371,36 @@ TEST_F(DoubleAgainstTheTable, ANavigationStartedMeanwhileReplacesTheSequencesOwn
       << "the replaced navigation went on";
 }
 
+// The row "older runtime": the first stable runtime refuses every later interface the
+// shell asks for with E_NOINTERFACE, and a current one has them all.
+TEST_F(DoubleAgainstTheTable, TheFirstStableRuntimeRefusesEveryLaterInterface) {
+  ComPtr<wv2::ICoreWebView2Settings> settings;
+  ASSERT_EQ(view_->get_Settings(settings.put()), S_OK);
+  const struct {
+    const char* name;
+    IUnknown* object;
+    const IID& iid;
+  } later[] = {
+      {"ICoreWebView2_4", view_.get(), wv2::IID_ICoreWebView2_4},
+      {"ICoreWebView2_16", view_.get(), wv2::IID_ICoreWebView2_16},
+      {"ICoreWebView2_18", view_.get(), wv2::IID_ICoreWebView2_18},
+      {"ICoreWebView2_24", view_.get(), wv2::IID_ICoreWebView2_24},
+      {"ICoreWebView2_27", view_.get(), wv2::IID_ICoreWebView2_27},
+      {"ICoreWebView2Controller2", controller_.get(), wv2::IID_ICoreWebView2Controller2},
+      {"ICoreWebView2Settings3", settings.get(), wv2::IID_ICoreWebView2Settings3},
+  };
+  for (const bool first : {false, true}) {
+    SetEnvironmentVariableW(protocol::FIRST_RUNTIME_VARIABLE, first ? L"1" : nullptr);
+    for (const auto& c : later) {
+      void* out = nullptr;
+      const HRESULT answer = c.object->QueryInterface(c.iid, &out);
+      if (out != nullptr) static_cast<IUnknown*>(out)->Release();
+      EXPECT_EQ(answer, first ? E_NOINTERFACE : S_OK) << c.name << (first ? " (first)" : "");
+    }
+  }
+  SetEnvironmentVariableW(protocol::FIRST_RUNTIME_VARIABLE, nullptr);
+}
+
 TEST_F(DoubleAgainstTheTable, RefusesASequenceItDoesNotKnow) {
   EXPECT_EQ(send(protocol::RAISE_SEQUENCE, "teleport https://service.example/"),
             protocol::NO_HANDLER);

@@ -11,6 +11,10 @@ inline constexpr const wchar_t* LOG_VARIABLE = L"TAVELMIR_WEBVIEW2_DOUBLE_LOG";
 // When set to a hexadecimal HRESULT ("0x80070002"), environment creation completes with it.
 inline constexpr const wchar_t* ENVIRONMENT_RESULT_VARIABLE =
     L"TAVELMIR_WEBVIEW2_DOUBLE_ENVIRONMENT_RESULT";
+// When set (to anything), the runtime is the first stable one (1.0.622): its objects answer
+// QueryInterface only for ICoreWebView2, ICoreWebView2Controller, ICoreWebView2Settings and
+// the first event arguments; every later interface the shell asks for is refused.
+inline constexpr const wchar_t* FIRST_RUNTIME_VARIABLE = L"TAVELMIR_WEBVIEW2_DOUBLE_FIRST_RUNTIME";
 // Hexadecimal HRESULTs separated by commas ("0x80004005,0x8007139f"): the next controller
 // creations of the process complete with them, one each, in order; the variable keeps the
 // ones not used yet, so that a retry from a new environment meets the next one.

@@ -107,12 +107,16 @@ void post_callback(HWND window, std::function<void()> callback) {
   if (!PostMessageW(window, RUN_CALLBACK, 0, reinterpret_cast<LPARAM>(heap))) delete heap;
 }
 
+// Whether the test asked for the first stable runtime, which has none of the later
+// interfaces.
+bool first_runtime() { return !variable(protocol::FIRST_RUNTIME_VARIABLE).empty(); }
+
 class Settings final : public ComObject<Settings, wv2::ICoreWebView2Settings3> {
  public:
   bool implements(REFIID iid) const {
-    return IsEqualIID(iid, wv2::IID_ICoreWebView2Settings) ||
-           IsEqualIID(iid, wv2::IID_ICoreWebView2Settings2) ||
-           IsEqualIID(iid, wv2::IID_ICoreWebView2Settings3);
+    if (IsEqualIID(iid, wv2::IID_ICoreWebView2Settings)) return true;
+    return !first_runtime() && (IsEqualIID(iid, wv2::IID_ICoreWebView2Settings2) ||
+                                IsEqualIID(iid, wv2::IID_ICoreWebView2Settings3));
   }
   HRESULT STDMETHODCALLTYPE get_UserAgent(LPWSTR*) override { return E_NOTIMPL; }
   HRESULT STDMETHODCALLTYPE put_UserAgent(LPCWSTR) override { return E_NOTIMPL; }
@@ -202,7 +206,8 @@ class NavigationCompletedArgs final
       : status_(status), http_status_(http_status), id_(id) {}
   bool implements(REFIID iid) const {
     return IsEqualIID(iid, wv2::IID_ICoreWebView2NavigationCompletedEventArgs) ||
-           IsEqualIID(iid, wv2::IID_ICoreWebView2NavigationCompletedEventArgs2);
+           (!first_runtime() &&
+            IsEqualIID(iid, wv2::IID_ICoreWebView2NavigationCompletedEventArgs2));
   }
 
   HRESULT STDMETHODCALLTYPE get_IsSuccess(BOOL* value) override {
@@ -459,7 +464,8 @@ class PermissionArgs final
   PermissionArgs(wv2::COREWEBVIEW2_PERMISSION_KIND kind, std::wstring uri)
       : kind_(kind),
         uri_(std::move(uri)),
-        first_only_(!variable(protocol::FIRST_PERMISSION_ARGS_ONLY_VARIABLE).empty()) {}
+        first_only_(!variable(protocol::FIRST_PERMISSION_ARGS_ONLY_VARIABLE).empty() ||
+                    first_runtime()) {}
   bool implements(REFIID iid) const {
     if (IsEqualIID(iid, wv2::IID_ICoreWebView2PermissionRequestedEventArgs)) return true;
     if (first_only_) return false;
@@ -1702,6 +1708,7 @@ class WebView16 final : public ComObject<WebView16, wv2::ICoreWebView2_16> {
 };
 
 HRESULT STDMETHODCALLTYPE WebView::QueryInterface(REFIID iid, void** out) {
+  if (first_runtime()) return ComObject<WebView, wv2::ICoreWebView2>::QueryInterface(iid, out);
   if (out != nullptr && IsEqualIID(iid, wv2::IID_ICoreWebView2_4)) {
     *out = static_cast<wv2::ICoreWebView2_4*>(new WebView4(ComPtr<WebView>::share(this)));
     return S_OK;
@@ -1741,7 +1748,7 @@ class Controller final : public ComObject<Controller, wv2::ICoreWebView2Controll
 
   bool implements(REFIID iid) const {
     return IsEqualIID(iid, wv2::IID_ICoreWebView2Controller) ||
-           IsEqualIID(iid, wv2::IID_ICoreWebView2Controller2);
+           (!first_runtime() && IsEqualIID(iid, wv2::IID_ICoreWebView2Controller2));
   }
 
   HRESULT STDMETHODCALLTYPE get_IsVisible(BOOL* visible) override {
