@@ -133,15 +133,16 @@ TEST_F(OfflinePage, AFailureBeforeAResponseShowsTheOwnPageNamingItsCause) {
       {failed(CONNECTION_ABORTED, 200), ""},
   };
   int number = 0;
+  std::vector<std::string> answered;
   for (const auto& c : cases) {
     const std::string url = service("/story/" + std::to_string(++number));
     page_goes_to(url);
     const std::size_t shown = own_pages().size();
     complete(c.outcome);
     if (c.words.empty()) {
-      std::this_thread::sleep_for(1500ms);  // longer than the first retry's delay
+      // The verdict is made as the navigation ends: an own page would be asked for by now.
       EXPECT_EQ(own_pages().size(), shown) << c.outcome;
-      EXPECT_EQ(count(protocol::LOG_NAVIGATE + url), 0u) << c.outcome << ": nothing retried";
+      answered.push_back(url);
       continue;
     }
     const std::string page = own_page(shown + 1);
@@ -153,6 +154,18 @@ TEST_F(OfflinePage, AFailureBeforeAResponseShowsTheOwnPageNamingItsCause) {
     ASSERT_TRUE(navigated(url, 1)) << c.outcome << ": no retry";
     ASSERT_TRUE(started(url, 2));
     complete("ok");
+  }
+  // The barrier: one more failure, whose retry comes after any the answers could have set
+  // off. Only a failure is retried, and each showed its own page first: the next own page
+  // must be the barrier's, and no answered page is loaded again.
+  const std::size_t shown = own_pages().size();
+  const std::string barrier = service("/barrier");
+  page_goes_to(barrier);
+  complete(failed(CANNOT_CONNECT));
+  EXPECT_NE(own_page(shown + 1).find("href=\"" + barrier + "\">Retry</a>"), std::string::npos);
+  ASSERT_TRUE(navigated(barrier, 1)) << "no retry of the barrier";
+  for (const auto& url : answered) {
+    EXPECT_EQ(count(protocol::LOG_NAVIGATE + url), 0u) << url << ": an answer was retried";
   }
   EXPECT_EQ(shell_->wait_for_exit(0ms), std::nullopt) << "the shell keeps running";
 }
