@@ -407,5 +407,30 @@ TEST_F(DoubleAgainstTheTable, RefusesASequenceItDoesNotKnow) {
   EXPECT_EQ(send(protocol::RAISE_SEQUENCE, "load"), protocol::NO_HANDLER) << "no URI";
 }
 
+// The rows here and the table's are the same: each row the double is checked against is
+// one of the table's, and each of the table's named rows is checked here
+// (navigate-to-string by its own case above).
+TEST(EventsTable, HasTheRowsTheDoubleIsCheckedAgainst) {
+  const auto lines = read_lines(TAVELMIR_EVENTS_TABLE);
+  ASSERT_FALSE(lines.empty()) << "cannot read " << TAVELMIR_EVENTS_TABLE;
+  std::vector<std::string> table;
+  for (const auto& line : lines) {
+    // A named row: "| `name` |" or "| `name`, `other` |".
+    if (!line.starts_with("| `")) continue;
+    const std::string cell = line.substr(2, line.find(" |", 2) - 2);
+    for (std::size_t at = cell.find('`'); at != std::string::npos;) {
+      const std::size_t end = cell.find('`', at + 1);
+      if (end == std::string::npos) break;
+      table.push_back(cell.substr(at + 1, end - at - 1));
+      at = cell.find('`', end + 1);
+    }
+  }
+  std::vector<std::string> checked = {"navigate-to-string"};
+  for (const Row& row : rows()) checked.push_back(row.name);
+  std::sort(table.begin(), table.end());
+  std::sort(checked.begin(), checked.end());
+  EXPECT_EQ(table, checked);
+}
+
 }  // namespace
 }  // namespace tavelmir::test

@@ -123,8 +123,9 @@ enum Request : std::uintptr_t {
   // each: the payload is the sequence's name, then its words, separated by spaces. Each
   // event comes from the loop after the one before; every one is logged as LOG_EVENT, and
   // LOG_SEQUENCE_END with the name follows the last. A NavigationStarting the shell
-  // cancels ends the navigation with OPERATION_CANCELED instead of the rest. Answers 1
-  // once under way, NO_HANDLER for a name or words it does not know.
+  // cancels ends that navigation with OPERATION_CANCELED instead of the rest, and one that
+  // another navigation replaced meanwhile ends so too. Answers 1 once under way,
+  // NO_HANDLER for a name or words it does not know.
   //   load URI                  a page that loads (HTTP 200)
   //   redirect URI TARGET       a page that the server redirects to TARGET, which loads
   //   http-error CODE URI       an HTTP error page of the server (CODE 400 or more)
@@ -135,6 +136,7 @@ enum Request : std::uintptr_t {
   //   no-content CODE URI       an answer 204 or 205
   //   stopped URI               a navigation stopped before its answer
   //   replaced URI NEXT         a navigation replaced by the next one, which loads
+  //   same-document URI         a fragment or pushState navigation: the Source changes
   //   frame-load URI            an iframe's navigation
   //   new-window URI            window.open or a link with a target
   //   browser-process-exited, render-process-exited, render-process-unresponsive,
