@@ -276,6 +276,9 @@ TEST_F(Win32Backend, ShowsUnminimisesAndFocuses) {
   EXPECT_EQ(value_of(window_->is_minimized()), false);
   ASSERT_TRUE(window_->set_focus());
   EXPECT_EQ(GetFocus(), handle_);
+  // The window's focus goes on to the page (docs/webview2-events.md, focus):
+  // MoveFocus(COREWEBVIEW2_MOVE_FOCUS_REASON_PROGRAMMATIC).
+  EXPECT_TRUE(test::has_line(log_, "MoveFocus 0"));
 }
 
 TEST_F(Win32Backend, ClosingReportsCloseRequestedThenDestroyed) {

@@ -3,7 +3,6 @@
 // an iframe's, and records what the shell posts back and to which document. Every reply is
 // a failure with the exact text; nothing reaches a default handler.
 #include <algorithm>
-#include <thread>
 
 #include "shell_fixture.h"
 #include "support/recording_handlers.h"
@@ -103,8 +102,9 @@ TEST_F(CommandBridgeMessages, AreAnsweredFromTheirSourceAndReachNoFacility) {
       EXPECT_TRUE(has_line(log_, protocol::LOG_POST_WEB_MESSAGE_AS_JSON + c.reply)) << c.name;
     }
   }
-  std::this_thread::sleep_for(2s);  // room for a stray hand-out to start the recorder
-  EXPECT_TRUE(handlers_->opened().empty()) << handlers_->opened().front();
+  // Each message was answered while the double delivered it: a hand-out it set off has been
+  // made before the barrier's.
+  EXPECT_EQ(opened_before_barrier(control, *handlers_), std::vector<std::string>{});
 }
 
 struct FrameMessageCase {
@@ -161,8 +161,9 @@ TEST_F(CommandBridgeMessages, FromFramesAreAnsweredInTheFrameThatSentThem) {
   EXPECT_TRUE(std::none_of(lines.begin(), lines.end(), [](const std::string& line) {
     return line.starts_with(protocol::LOG_POST_WEB_MESSAGE_AS_JSON);
   }));
-  std::this_thread::sleep_for(2s);  // room for a stray hand-out to start the recorder
-  EXPECT_TRUE(handlers_->opened().empty()) << handlers_->opened().front();
+  // Each message was answered while the double delivered it: a hand-out it set off has been
+  // made before the barrier's.
+  EXPECT_EQ(opened_before_barrier(control, *handlers_), std::vector<std::string>{});
 }
 
 }  // namespace

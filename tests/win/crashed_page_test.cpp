@@ -37,8 +37,24 @@ class CrashedPage : public ShellTest {
   void page_goes_to(const std::string& url) {
     ASSERT_EQ(send_to_double(control_, protocol::RAISE_NAVIGATION_STARTING, url), 0) << url;
   }
+  // A process fails as WebView2 reports it: the sequence of its row in
+  // docs/webview2-events.md (an unresponsive page is reported twice), whose end is waited
+  // for; a kind without a row (the GPU process) as its single event.
   void fail(int kind) {
-    ASSERT_EQ(send_to_double(control_, protocol::RAISE_PROCESS_FAILED, std::to_string(kind)), 1)
+    static constexpr const char* SEQUENCES[] = {"browser-process-exited", "render-process-exited",
+                                                "render-process-unresponsive",
+                                                "frame-render-process-exited"};
+    if (kind < 0 || kind > FRAME_RENDER_PROCESS_EXITED) {
+      ASSERT_EQ(send_to_double(control_, protocol::RAISE_PROCESS_FAILED, std::to_string(kind)), 1)
+          << "nobody listens for failed processes (kind " << kind << ")";
+      return;
+    }
+    const std::string end = protocol::LOG_SEQUENCE_END + std::string(SEQUENCES[kind]);
+    const std::size_t ended = count(end);
+    ASSERT_EQ(send_to_double(control_, protocol::RAISE_SEQUENCE, SEQUENCES[kind]), 1);
+    ASSERT_TRUE(eventually([&] { return count(end) > ended; }, 30s)) << "no " << end;
+    ASSERT_EQ(count(protocol::LOG_PROCESS_FAILED + std::to_string(kind)),
+              (ended + 1) * (kind == RENDER_PROCESS_UNRESPONSIVE ? 2 : 1))
         << "nobody listens for failed processes (kind " << kind << ")";
   }
   // Waits until the log holds `line` `times` times.

@@ -6,7 +6,6 @@
 // ShellExecuteExW shows up in its log with the exact text Windows passed on.
 #include <algorithm>
 #include <cctype>
-#include <thread>
 
 #include "shell_fixture.h"
 #include "support/recording_handlers.h"
@@ -168,16 +167,10 @@ TEST_F(NavigationEvents, AreAnsweredByTheHooksAndOnlyExternalLinksReachWindows) 
   }
   EXPECT_FALSE(has_line(log_, "put_NewWindow")) << "a window was opened in the shell";
 
-  // Each hand-off started the recorder once with exactly that URL as its only argument.
-  // The recorders run side by side, so their lines come in any order; once all expected
-  // lines are there, a short wait shows that no other start follows.
-  ASSERT_TRUE(eventually([&] { return handlers_->opened().size() >= expected.size(); }, 60s))
-      << "the recorder saw " << handlers_->opened().size() << " of " << expected.size();
-  std::this_thread::sleep_for(2s);
-  auto opened = handlers_->opened();
-  std::sort(opened.begin(), opened.end());
+  // Each hand-off started the recorder once with exactly that URL as its only argument,
+  // and nothing else was handed out before the barrier's.
   std::sort(expected.begin(), expected.end());
-  EXPECT_EQ(opened, expected);
+  EXPECT_EQ(opened_before_barrier(control, *handlers_), expected);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <optional>
 #include <thread>
 
@@ -17,6 +18,18 @@ namespace tavelmir::test {
 namespace {
 
 namespace protocol = webview2_double;
+
+constexpr int UNKNOWN = 0;  // WebView2's status for an HTTP error page, among others
+constexpr int CERTIFICATE_EXPIRED = 2;
+constexpr int CERTIFICATE_IS_INVALID = 5;
+constexpr int TIMEOUT = 7;
+constexpr int INVALID_SERVER_RESPONSE = 8;
+constexpr int CONNECTION_ABORTED = 9;
+constexpr int DISCONNECTED = 11;
+constexpr int CANNOT_CONNECT = 12;
+constexpr int HOST_NAME_NOT_RESOLVED = 13;
+constexpr int OPERATION_CANCELED = 14;
+constexpr int PROXY_AUTHENTICATION_REQUIRED = 18;
 
 class OfflinePage : public ShellTest {
  protected:
@@ -61,23 +74,34 @@ class OfflinePage : public ShellTest {
     if (found == lines.end()) return std::nullopt;
     return static_cast<std::size_t>(found - lines.begin());
   }
+  // The navigation under way ends with `outcome` ("ok", "STATUS" or "STATUS HTTP"), as
+  // WebView2 ends it: the rest of its sequence in docs/webview2-events.md where the table
+  // has one (a load, an HTTP error page, a failure before any answer), waiting for its end;
+  // else its NavigationCompleted alone.
   void complete(std::string_view outcome) {
-    ASSERT_EQ(send_to_double(control_, protocol::RAISE_NAVIGATION_COMPLETED, outcome), 1)
-        << "nobody listens for completed navigations";
+    const std::string text(outcome);
+    const std::size_t space = text.find(' ');
+    const int status = std::atoi(text.c_str());
+    const int http = space == std::string::npos ? 0 : std::atoi(text.c_str() + space + 1);
+    std::string sequence;
+    if (text == "ok") {
+      sequence = "loaded";
+    } else if (space == std::string::npos && status != OPERATION_CANCELED) {
+      sequence = "failed " + text;
+    } else if (status == UNKNOWN && http >= 400) {
+      sequence = "loaded " + std::to_string(http);
+    }
+    if (sequence.empty()) {
+      ASSERT_EQ(send_to_double(control_, protocol::RAISE_NAVIGATION_COMPLETED, outcome), 1)
+          << "nobody listens for completed navigations";
+      return;
+    }
+    const std::string end = protocol::LOG_SEQUENCE_END + sequence.substr(0, sequence.find(' '));
+    const std::size_t ended = count(end);
+    ASSERT_EQ(send_to_double(control_, protocol::RAISE_SEQUENCE, sequence), 1) << sequence;
+    ASSERT_TRUE(eventually([&] { return count(end) > ended; }, 30s)) << "no " << end;
   }
 };
-
-constexpr int UNKNOWN = 0;  // WebView2's status for an HTTP error page, among others
-constexpr int CERTIFICATE_EXPIRED = 2;
-constexpr int CERTIFICATE_IS_INVALID = 5;
-constexpr int TIMEOUT = 7;
-constexpr int INVALID_SERVER_RESPONSE = 8;
-constexpr int CONNECTION_ABORTED = 9;
-constexpr int DISCONNECTED = 11;
-constexpr int CANNOT_CONNECT = 12;
-constexpr int HOST_NAME_NOT_RESOLVED = 13;
-constexpr int OPERATION_CANCELED = 14;
-constexpr int PROXY_AUTHENTICATION_REQUIRED = 18;
 
 // A failed navigation's outcome for the double: the status, and the HTTP status of a
 // response where there was one.
@@ -109,15 +133,16 @@ TEST_F(OfflinePage, AFailureBeforeAResponseShowsTheOwnPageNamingItsCause) {
       {failed(CONNECTION_ABORTED, 200), ""},
   };
   int number = 0;
+  std::vector<std::string> answered;
   for (const auto& c : cases) {
     const std::string url = service("/story/" + std::to_string(++number));
     page_goes_to(url);
     const std::size_t shown = own_pages().size();
     complete(c.outcome);
     if (c.words.empty()) {
-      std::this_thread::sleep_for(1500ms);  // longer than the first retry's delay
+      // The verdict is made as the navigation ends: an own page would be asked for by now.
       EXPECT_EQ(own_pages().size(), shown) << c.outcome;
-      EXPECT_EQ(count(protocol::LOG_NAVIGATE + url), 0u) << c.outcome << ": nothing retried";
+      answered.push_back(url);
       continue;
     }
     const std::string page = own_page(shown + 1);
@@ -129,6 +154,18 @@ TEST_F(OfflinePage, AFailureBeforeAResponseShowsTheOwnPageNamingItsCause) {
     ASSERT_TRUE(navigated(url, 1)) << c.outcome << ": no retry";
     ASSERT_TRUE(started(url, 2));
     complete("ok");
+  }
+  // The barrier: one more failure, whose retry comes after any the answers could have set
+  // off. Only a failure is retried, and each showed its own page first: the next own page
+  // must be the barrier's, and no answered page is loaded again.
+  const std::size_t shown = own_pages().size();
+  const std::string barrier = service("/barrier");
+  page_goes_to(barrier);
+  complete(failed(CANNOT_CONNECT));
+  EXPECT_NE(own_page(shown + 1).find("href=\"" + barrier + "\">Retry</a>"), std::string::npos);
+  ASSERT_TRUE(navigated(barrier, 1)) << "no retry of the barrier";
+  for (const auto& url : answered) {
+    EXPECT_EQ(count(protocol::LOG_NAVIGATE + url), 0u) << url << ": an answer was retried";
   }
   EXPECT_EQ(shell_->wait_for_exit(0ms), std::nullopt) << "the shell keeps running";
 }
@@ -179,14 +216,15 @@ TEST_F(OfflinePage, ADownloadAnAnswerWithoutContentOrAStoppedLoadKeepsThePage) {
   EXPECT_EQ(shell_->wait_for_exit(0ms), std::nullopt) << "the shell keeps running";
 }
 
-// A runtime may raise DownloadStarting before NavigationCompleted as well.
+// A runtime may raise DownloadStarting before NavigationCompleted as well: not the order
+// docs/webview2-events.md documents, so raised as single events, without an error page.
 TEST_F(OfflinePage, ADownloadBeforeItsNavigationEndsKeepsThePageToo) {
   ASSERT_NO_FATAL_FAILURE(start_shell());
   complete("ok");
   const std::string url = service("/files/export.csv");
   page_goes_to(url);
   ASSERT_EQ(send(protocol::RAISE_DOWNLOAD_STARTING, url), 0);
-  complete(failed(CONNECTION_ABORTED));
+  ASSERT_EQ(send(protocol::RAISE_NAVIGATION_COMPLETED, failed(CONNECTION_ABORTED)), 1);
   std::this_thread::sleep_for(2500ms);
   EXPECT_TRUE(own_pages().empty());
   EXPECT_EQ(count(protocol::LOG_NAVIGATE + url), 0u);

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -10,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "support/recording_handlers.h"
 #include "support/shell_process.h"
 #include "tavelmir/build_settings.h"
 #include "webview2_double/double_protocol.h"
@@ -19,6 +21,26 @@ namespace tavelmir::test {
 // A page of the service the build is for.
 inline std::string service(std::string_view path) {
   return std::string(build::SERVICE_ORIGIN) + std::string(path);
+}
+
+// The barrier of a check that the shell handed nothing (more) to Windows: a link off the
+// service goes through the navigation policy to the default handler, after every hand-out
+// the shell made before it. Once `handlers` saw it, those have been started too. Returns
+// what the handlers were given apart from the barrier, sorted (they run side by side).
+inline std::vector<std::string> opened_before_barrier(HWND control,
+                                                      const RecordingHandlers& handlers) {
+  const std::string barrier = "https://elsewhere.example/barrier";
+  EXPECT_EQ(send_to_double(control, webview2_double::RAISE_NAVIGATION_STARTING, barrier), 1)
+      << "the barrier was not refused";
+  const auto arrived = [&] {
+    const auto opened = handlers.opened();
+    return std::find(opened.begin(), opened.end(), barrier) != opened.end();
+  };
+  EXPECT_TRUE(eventually(arrived, STARTUP_TIMEOUT)) << "the barrier was not handed out";
+  auto opened = handlers.opened();
+  std::erase(opened, barrier);
+  std::sort(opened.begin(), opened.end());
+  return opened;
 }
 
 class ShellTest : public testing::Test {

@@ -96,8 +96,13 @@ Result<std::unique_ptr<NativeWindow>> Win32Backend::create_window(
 
   auto window_class = classes_->class_for(declaration.background_color);
   if (!window_class) return std::unexpected(std::move(window_class.error()));
-  auto window = Win32NativeWindow::create(*window_class, **environment, declaration, context,
-                                          std::move(callbacks));
+  auto new_environment = [settings]() -> Result<ComPtr<wv2::ICoreWebView2Environment>> {
+    auto made = create_environment(settings);
+    if (!made) return fail(std::move(made.error().message));
+    return std::move(*made);
+  };
+  auto window = Win32NativeWindow::create(*window_class, **environment, std::move(new_environment),
+                                          declaration, context, std::move(callbacks));
   if (!window) return std::unexpected(std::move(window.error()));
   return std::unique_ptr<NativeWindow>(std::move(*window));
 }

@@ -42,8 +42,8 @@ void Win32NativeWindow::make_page(const config::WindowDeclaration& declaration,
 
 Result<std::unique_ptr<Win32NativeWindow>> Win32NativeWindow::create(
     const std::wstring& window_class, wv2::ICoreWebView2Environment& environment,
-    const config::WindowDeclaration& declaration, const config::AppContext& context,
-    NativeWindowCallbacks callbacks) {
+    EnvironmentMaker new_environment, const config::WindowDeclaration& declaration,
+    const config::AppContext& context, NativeWindowCallbacks callbacks) {
   std::unique_ptr<Win32NativeWindow> window(
       new Win32NativeWindow(declaration, std::move(callbacks)));
   const DWORD style = window_style(declaration);
@@ -80,10 +80,9 @@ Result<std::unique_ptr<Win32NativeWindow>> Win32NativeWindow::create(
 
   window->attention_ = std::make_unique<TaskbarAttention>(handle, UiTrace::from_environment());
   window->environment_ = ComPtr<wv2::ICoreWebView2Environment>::share(&environment);
+  window->new_environment_ = std::move(new_environment);
   window->make_page(declaration, context);
-  auto web_view = WebView::create(environment, handle, declaration, window->callbacks_.navigation,
-                                  window->callbacks_.new_window, window->callbacks_.command,
-                                  window->callbacks_.permission, &window->offline_page_->loads());
+  auto web_view = window->make_web_view();
   if (!web_view) return std::unexpected(std::move(web_view.error()));
   window->web_view_ = std::move(*web_view);
   if (auto started = window->web_view_->navigate(declaration.start_url.href()); !started) {
@@ -274,14 +273,32 @@ void Win32NativeWindow::restart_and_load(const std::string& url) {
 
 bool Win32NativeWindow::renew_web_view() {
   web_view_.reset();
-  auto made = WebView::create(*environment_, window_.get(), declaration_, callbacks_.navigation,
-                              callbacks_.new_window, callbacks_.command, callbacks_.permission,
-                              &offline_page_->loads());
+  auto made = make_web_view();
   if (!made) return false;
   web_view_ = std::move(*made);
   web_view_->set_visible(!IsIconic(window_.get()));
   if (GetFocus() == window_.get()) web_view_->focus();
   return true;
+}
+
+Result<std::unique_ptr<WebView>> Win32NativeWindow::make_web_view() {
+  const auto attempt = [this] {
+    return WebView::create(*environment_, window_.get(), declaration_, callbacks_.navigation,
+                           callbacks_.new_window, callbacks_.command, callbacks_.permission,
+                           &offline_page_->loads());
+  };
+  auto made = attempt();
+  if (made) return std::move(*made);
+  // Once only: a runtime that keeps failing is not going to start after all.
+  if (!made.error().retry_with_new_environment || !new_environment_) {
+    return fail(std::move(made.error().error));
+  }
+  auto fresh = new_environment_();
+  if (!fresh) return fail(std::move(made.error().error));
+  environment_ = std::move(*fresh);
+  made = attempt();
+  if (made) return std::move(*made);
+  return fail(std::move(made.error().error));
 }
 
 void Win32NativeWindow::emit(const WindowEvent& event) {

@@ -28,14 +28,19 @@ namespace tavelmir::platform::win32 {
 // of the engine it carries out on the current web view.
 class Win32NativeWindow final : public NativeWindow, private PageEngine {
  public:
+  // Makes a new WebView2 environment of the same settings, for a web view whose creation
+  // WebView2 asks to try again.
+  using EnvironmentMaker = std::function<Result<ComPtr<wv2::ICoreWebView2Environment>>()>;
+
   // Creates the window hidden unless declared visible, sized from the declaration's logical
   // size at the window's DPI, placed by the system unless the declaration gives a position
   // or asks for it centred, then its web view, which starts loading the declaration's start
-  // URL. Events reach `callbacks` once this returns.
+  // URL. Events reach `callbacks` once this returns. A web view whose creation fails as
+  // WebView2 asks to retry is made once more, from `new_environment`'s environment.
   static Result<std::unique_ptr<Win32NativeWindow>> create(
       const std::wstring& window_class, wv2::ICoreWebView2Environment& environment,
-      const config::WindowDeclaration& declaration, const config::AppContext& context,
-      NativeWindowCallbacks callbacks);
+      EnvironmentMaker new_environment, const config::WindowDeclaration& declaration,
+      const config::AppContext& context, NativeWindowCallbacks callbacks);
   ~Win32NativeWindow() override;
   Win32NativeWindow(const Win32NativeWindow&) = delete;
   Win32NativeWindow& operator=(const Win32NativeWindow&) = delete;
@@ -84,6 +89,9 @@ class Win32NativeWindow final : public NativeWindow, private PageEngine {
   // A new web view in place of the current one, with the same hooks; false if none could be
   // made.
   bool renew_web_view();
+  // A web view from the current environment, or once from a new one when WebView2 asks
+  // the controller's creation to be tried again.
+  Result<std::unique_ptr<WebView>> make_web_view();
   void emit(const WindowEvent& event);
   Status require_window() const;
   // Shows the first waiting question unless one is open, and passes its answer on.
@@ -99,6 +107,7 @@ class Win32NativeWindow final : public NativeWindow, private PageEngine {
   NativeWindowCallbacks callbacks_;
   // What the web view was made of, to make it again when its browser process has ended.
   ComPtr<wv2::ICoreWebView2Environment> environment_;
+  EnvironmentMaker new_environment_;
   config::WindowDeclaration declaration_;
   // What the window does with its page; before those that report to it, so that it goes
   // after them.

@@ -103,7 +103,7 @@ Status follow_notifications(wv2::ICoreWebView2& view, HWND window) {
 
 }  // namespace
 
-Result<std::unique_ptr<WebView>> WebView::create(
+std::expected<std::unique_ptr<WebView>, WebViewFailure> WebView::create(
     wv2::ICoreWebView2Environment& environment, HWND parent,
     const config::WindowDeclaration& declaration, NavigationHook navigation,
     NewWindowHook new_window,
@@ -117,17 +117,18 @@ Result<std::unique_ptr<WebView>> WebView::create(
         pending->controller = ComPtr<wv2::ICoreWebView2Controller>::share(controller);
         return S_OK;
       });
-  if (auto started = hresult_status(environment.CreateCoreWebView2Controller(parent, handler.get()),
-                                    "creating the web view");
-      !started) {
-    return std::unexpected(started.error());
+  const auto refused = [](HRESULT result) {
+    return std::unexpected(WebViewFailure{hresult_status(result, "creating the web view").error(),
+                                          result != HRESULT_FROM_WIN32(ERROR_INVALID_STATE)});
+  };
+  if (const HRESULT started = environment.CreateCoreWebView2Controller(parent, handler.get());
+      FAILED(started)) {
+    return refused(started);
   }
   if (!dispatch_messages_until([&pending] { return pending->done; })) {
     return fail("the event loop ended while the web view was being created");
   }
-  if (auto created = hresult_status(pending->result, "creating the web view"); !created) {
-    return std::unexpected(created.error());
-  }
+  if (FAILED(pending->result)) return refused(pending->result);
   if (!pending->controller) return fail("WebView2 returned no controller");
 
   std::unique_ptr<WebView> web_view(new WebView());

@@ -3,10 +3,12 @@
 
 #include <windows.h>
 
+#include <expected>
 #include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "config/window_declaration.h"
 #include "platform/command_bridge.h"
@@ -19,6 +21,16 @@
 
 namespace tavelmir::platform::win32 {
 
+// Why a web view could not be made. WebView2 asks the host to try its controller's
+// creation again, from a new environment, after any failure but ERROR_INVALID_STATE.
+struct WebViewFailure {
+  // Any other failure converts, as one not to retry.
+  WebViewFailure(Error failed, bool retry = false)
+      : error(std::move(failed)), retry_with_new_environment(retry) {}
+  Error error;
+  bool retry_with_new_environment;
+};
+
 class WebView {
  public:
   // Creates the controller in `parent`, dispatching window messages while WebView2 works,
@@ -27,7 +39,7 @@ class WebView {
   // (permission_requests.h) and the report of failed processes to `parent`
   // (crashed_page.h), and reports its loads to `offline` when given (offline_page.h),
   // which must outlive it.
-  static Result<std::unique_ptr<WebView>> create(
+  static std::expected<std::unique_ptr<WebView>, WebViewFailure> create(
       wv2::ICoreWebView2Environment& environment, HWND parent,
       const config::WindowDeclaration& declaration, NavigationHook navigation,
       NewWindowHook new_window,

@@ -14,6 +14,15 @@ inline constexpr const wchar_t* ENVIRONMENT_RESULT_VARIABLE =
 // The runtime version GetAvailableCoreWebView2BrowserVersionString reports (none when
 // ENVIRONMENT_RESULT_VARIABLE holds a failure).
 inline constexpr const char* RUNTIME_VERSION = "143.0.3650.58";
+// When set (to anything), the runtime is the first stable one (1.0.622): its objects answer
+// QueryInterface only for ICoreWebView2, ICoreWebView2Controller, ICoreWebView2Settings and
+// the first event arguments; every later interface the shell asks for is refused.
+inline constexpr const wchar_t* FIRST_RUNTIME_VARIABLE = L"TAVELMIR_WEBVIEW2_DOUBLE_FIRST_RUNTIME";
+// Hexadecimal HRESULTs separated by commas ("0x80004005,0x8007139f"): the next controller
+// creations of the process complete with them, one each, in order; the variable keeps the
+// ones not used yet, so that a retry from a new environment meets the next one.
+inline constexpr const wchar_t* CONTROLLER_FAILURES_VARIABLE =
+    L"TAVELMIR_WEBVIEW2_DOUBLE_CONTROLLER_FAILURES";
 // When set (to anything), the web view is one of a runtime without ICoreWebView2_16.
 inline constexpr const wchar_t* WITHOUT_PRINT_UI_VARIABLE =
     L"TAVELMIR_WEBVIEW2_DOUBLE_WITHOUT_PRINT_UI";
@@ -113,6 +122,31 @@ enum Request : std::uintptr_t {
   // The page showed a notification: NotificationReceived (ICoreWebView2_24). Answers 1 once
   // the handlers heard of it.
   RAISE_NOTIFICATION_RECEIVED = 19,
+  // A whole sequence of events as the runtime raises it, one row of docs/webview2-events.md
+  // each: the payload is the sequence's name, then its words, separated by spaces. Each
+  // event comes from the loop after the one before; every one is logged as LOG_EVENT, and
+  // LOG_SEQUENCE_END with the name follows the last. A NavigationStarting the shell
+  // cancels ends that navigation with OPERATION_CANCELED instead of the rest, and one that
+  // another navigation replaced meanwhile ends so too. Answers 1 once under way,
+  // NO_HANDLER for a name or words it does not know.
+  //   load URI                  a page that loads (HTTP 200)
+  //   redirect URI TARGET       a page that the server redirects to TARGET, which loads
+  //   http-error CODE URI       an HTTP error page of the server (CODE 400 or more)
+  //   unreachable STATUS URI    a navigation that fails with COREWEBVIEW2_WEB_ERROR_STATUS
+  //   loaded [CODE]             the rest of the navigation under way (after Navigate)
+  //   failed STATUS             the navigation under way fails
+  //   download URI              a link that turns into a download
+  //   no-content CODE URI       an answer 204 or 205
+  //   stopped URI               a navigation stopped before its answer
+  //   replaced URI NEXT         a navigation replaced by the next one, which loads
+  //   same-document URI         a fragment or pushState navigation: the Source changes
+  //   frame-load URI            an iframe's navigation
+  //   new-window URI            window.open or a link with a target
+  //   browser-process-exited, render-process-exited, render-process-unresponsive,
+  //   frame-render-process-exited
+  //   key VK [ctrl] [shift] [alt]   a key pressed and released in the page
+  //   permission KIND URI       a permission request of the document at URI
+  RAISE_SEQUENCE = 20,
 };
 inline constexpr std::intptr_t PERMISSION_DEFERRED = 16;
 inline constexpr const char* NO_SOURCE_FRAME = "<no frame>";
@@ -124,6 +158,10 @@ inline constexpr std::intptr_t NO_HANDLER = 2;
 
 // Log line prefixes.
 inline constexpr const char* LOG_ENVIRONMENT = "environment";
+// Every event raised (whether anyone listens): "event NAME DETAILS", in the order raised.
+inline constexpr const char* LOG_EVENT = "event ";
+// The end of a replayed sequence, with its name.
+inline constexpr const char* LOG_SEQUENCE_END = "sequence-end ";
 inline constexpr const char* LOG_NAVIGATE = "navigate ";
 inline constexpr const char* LOG_NAVIGATION_STARTING = "navigation-starting ";
 inline constexpr const char* LOG_NEW_WINDOW_REQUESTED = "new-window-requested ";

@@ -4,12 +4,14 @@
 #include <objbase.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -59,6 +61,11 @@ void log_line(const std::string& line) {
   WriteFile(file.get(), text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
 }
 
+// One raised event, as the sequence tests compare them: "event NAME DETAILS".
+void log_event(const std::string& name, const std::string& details = {}) {
+  log_line(protocol::LOG_EVENT + name + (details.empty() ? "" : " " + details));
+}
+
 std::string read_option(
     HRESULT (STDMETHODCALLTYPE wv2::ICoreWebView2EnvironmentOptions::*getter)(LPWSTR*),
     wv2::ICoreWebView2EnvironmentOptions* options) {
@@ -100,12 +107,16 @@ void post_callback(HWND window, std::function<void()> callback) {
   if (!PostMessageW(window, RUN_CALLBACK, 0, reinterpret_cast<LPARAM>(heap))) delete heap;
 }
 
+// Whether the test asked for the first stable runtime, which has none of the later
+// interfaces.
+bool first_runtime() { return !variable(protocol::FIRST_RUNTIME_VARIABLE).empty(); }
+
 class Settings final : public ComObject<Settings, wv2::ICoreWebView2Settings3> {
  public:
   bool implements(REFIID iid) const {
-    return IsEqualIID(iid, wv2::IID_ICoreWebView2Settings) ||
-           IsEqualIID(iid, wv2::IID_ICoreWebView2Settings2) ||
-           IsEqualIID(iid, wv2::IID_ICoreWebView2Settings3);
+    if (IsEqualIID(iid, wv2::IID_ICoreWebView2Settings)) return true;
+    return !first_runtime() && (IsEqualIID(iid, wv2::IID_ICoreWebView2Settings2) ||
+                                IsEqualIID(iid, wv2::IID_ICoreWebView2Settings3));
   }
   HRESULT STDMETHODCALLTYPE get_UserAgent(LPWSTR*) override { return E_NOTIMPL; }
   HRESULT STDMETHODCALLTYPE put_UserAgent(LPCWSTR) override { return E_NOTIMPL; }
@@ -139,7 +150,8 @@ class Settings final : public ComObject<Settings, wv2::ICoreWebView2Settings3> {
 class NavigationStartingArgs final
     : public ComObject<NavigationStartingArgs, wv2::ICoreWebView2NavigationStartingEventArgs> {
  public:
-  NavigationStartingArgs(std::wstring uri, UINT64 id) : uri_(std::move(uri)), id_(id) {}
+  NavigationStartingArgs(std::wstring uri, UINT64 id, bool redirected = false)
+      : uri_(std::move(uri)), id_(id), redirected_(redirected ? TRUE : FALSE) {}
   bool implements(REFIID iid) const {
     return IsEqualIID(iid, wv2::IID_ICoreWebView2NavigationStartingEventArgs);
   }
@@ -157,7 +169,7 @@ class NavigationStartingArgs final
   }
   HRESULT STDMETHODCALLTYPE get_IsRedirected(BOOL* value) override {
     if (value == nullptr) return E_POINTER;
-    *value = FALSE;
+    *value = redirected_;
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE get_RequestHeaders(wv2::ICoreWebView2HttpRequestHeaders**) override {
@@ -181,6 +193,7 @@ class NavigationStartingArgs final
  private:
   std::wstring uri_;
   UINT64 id_;
+  BOOL redirected_;
   BOOL cancel_ = FALSE;
 };
 
@@ -193,7 +206,8 @@ class NavigationCompletedArgs final
       : status_(status), http_status_(http_status), id_(id) {}
   bool implements(REFIID iid) const {
     return IsEqualIID(iid, wv2::IID_ICoreWebView2NavigationCompletedEventArgs) ||
-           IsEqualIID(iid, wv2::IID_ICoreWebView2NavigationCompletedEventArgs2);
+           (!first_runtime() &&
+            IsEqualIID(iid, wv2::IID_ICoreWebView2NavigationCompletedEventArgs2));
   }
 
   HRESULT STDMETHODCALLTYPE get_IsSuccess(BOOL* value) override {
@@ -450,7 +464,8 @@ class PermissionArgs final
   PermissionArgs(wv2::COREWEBVIEW2_PERMISSION_KIND kind, std::wstring uri)
       : kind_(kind),
         uri_(std::move(uri)),
-        first_only_(!variable(protocol::FIRST_PERMISSION_ARGS_ONLY_VARIABLE).empty()) {}
+        first_only_(!variable(protocol::FIRST_PERMISSION_ARGS_ONLY_VARIABLE).empty() ||
+                    first_runtime()) {}
   bool implements(REFIID iid) const {
     if (IsEqualIID(iid, wv2::IID_ICoreWebView2PermissionRequestedEventArgs)) return true;
     if (first_only_) return false;
@@ -848,6 +863,7 @@ class WebView final : public ComObject<WebView, wv2::ICoreWebView2> {
     log_line(protocol::LOG_DOWNLOAD_STARTING + to_utf8(uri) +
              (args->cancelled() ? " cancel=1" : " cancel=0") +
              (args->handled() ? " handled=1" : " handled=0"));
+    log_event("DownloadStarting", to_utf8(uri));
     return (args->cancelled() ? protocol::DOWNLOAD_CANCELLED : 0) |
            (args->handled() ? protocol::DOWNLOAD_UI_HIDDEN : 0);
   }
@@ -895,7 +911,11 @@ class WebView final : public ComObject<WebView, wv2::ICoreWebView2> {
     auto args = ComPtr<PermissionArgs>::adopt(new PermissionArgs(kind, uri));
     invoke_all(permission_handlers_, this, args.get());
     if (!args->deferred()) args->settle();
-    if (args->deferred() && !args->completed()) return protocol::PERMISSION_DEFERRED;
+    const bool open = args->deferred() && !args->completed();
+    log_event("PermissionRequested",
+              "kind=" + std::to_string(static_cast<int>(kind)) + " " + to_utf8(uri) +
+                  (open ? std::string(" deferred") : " state=" + std::to_string(args->state())));
+    if (open) return protocol::PERMISSION_DEFERRED;
     return args->state();
   }
 
@@ -942,6 +962,7 @@ class WebView final : public ComObject<WebView, wv2::ICoreWebView2> {
   std::intptr_t raise_process_failed(wv2::COREWEBVIEW2_PROCESS_FAILED_KIND kind) {
     if (closed_ || process_failed_handlers_.empty()) return protocol::NO_HANDLER;
     log_line(protocol::LOG_PROCESS_FAILED + std::to_string(static_cast<int>(kind)));
+    log_event("ProcessFailed", "kind=" + std::to_string(static_cast<int>(kind)));
     if (kind == wv2::COREWEBVIEW2_PROCESS_FAILED_KIND_BROWSER_PROCESS_EXITED) closed_ = true;
     auto args = ComPtr<ProcessFailedArgs>::adopt(new ProcessFailedArgs(kind));
     invoke_all(process_failed_handlers_, this, args.get());
@@ -958,7 +979,8 @@ class WebView final : public ComObject<WebView, wv2::ICoreWebView2> {
 
   // A key goes down in the page with the modifiers of `modifiers` ("ctrl", "shift", "alt")
   // held, as this thread's keyboard state: answers 1 when a handler took it.
-  std::intptr_t raise_accelerator_key_pressed(UINT key, const std::wstring& modifiers) {
+  std::intptr_t raise_accelerator_key_pressed(UINT key, const std::wstring& modifiers,
+                                              bool released = false) {
     if (closed_ || accelerator_key_handlers_.empty()) return protocol::NO_HANDLER;
     BYTE saved[256]{};
     GetKeyboardState(saved);
@@ -968,15 +990,20 @@ class WebView final : public ComObject<WebView, wv2::ICoreWebView2> {
     held[VK_SHIFT] = modifiers.find(L"shift") != std::wstring::npos ? 0x80 : 0;
     held[VK_MENU] = modifiers.find(L"alt") != std::wstring::npos ? 0x80 : 0;
     SetKeyboardState(held);
-    auto args = ComPtr<AcceleratorKeyArgs>::adopt(
-        new AcceleratorKeyArgs(held[VK_MENU] != 0 ? wv2::COREWEBVIEW2_KEY_EVENT_KIND_SYSTEM_KEY_DOWN
-                                                  : wv2::COREWEBVIEW2_KEY_EVENT_KIND_KEY_DOWN,
-                               key));
+    const bool system = held[VK_MENU] != 0;
+    const auto kind = released ? (system ? wv2::COREWEBVIEW2_KEY_EVENT_KIND_SYSTEM_KEY_UP
+                                         : wv2::COREWEBVIEW2_KEY_EVENT_KIND_KEY_UP)
+                               : (system ? wv2::COREWEBVIEW2_KEY_EVENT_KIND_SYSTEM_KEY_DOWN
+                                         : wv2::COREWEBVIEW2_KEY_EVENT_KIND_KEY_DOWN);
+    auto args = ComPtr<AcceleratorKeyArgs>::adopt(new AcceleratorKeyArgs(kind, key));
     invoke_all(accelerator_key_handlers_, static_cast<wv2::ICoreWebView2Controller*>(nullptr),
                args.get());
     SetKeyboardState(saved);
     log_line(protocol::LOG_ACCELERATOR_KEY_PRESSED + std::to_string(key) +
              (args->handled() ? " handled=1" : " handled=0"));
+    log_event("AcceleratorKeyPressed", "kind=" + std::to_string(static_cast<int>(kind)) +
+                                           " key=" + std::to_string(key) +
+                                           (args->handled() ? " handled=1" : " handled=0"));
     return args->handled() ? 1 : 0;
   }
 
@@ -990,17 +1017,25 @@ class WebView final : public ComObject<WebView, wv2::ICoreWebView2> {
     return static_cast<std::intptr_t>(posted_ - posted_before);
   }
 
-  std::intptr_t raise_navigation_starting(const std::wstring& uri) {
+  // A redirect keeps the navigation's id and says so in IsRedirected.
+  std::intptr_t raise_navigation_starting(const std::wstring& uri, bool redirect = false) {
     if (closed_ || navigation_handlers_.empty()) return protocol::NO_HANDLER;
     // Every main-frame navigation has an id of its own; NavigationCompleted names it.
-    navigation_id_ = ++navigations_;
-    auto args =
-        ComPtr<NavigationStartingArgs>::adopt(new NavigationStartingArgs(uri, navigation_id_));
+    const UINT64 under_way = navigation_id_;
+    if (!redirect) navigation_id_ = ++navigations_;
+    auto args = ComPtr<NavigationStartingArgs>::adopt(
+        new NavigationStartingArgs(uri, navigation_id_, redirect));
     invoke_all(navigation_handlers_, this, args.get());
     log_line(protocol::LOG_NAVIGATION_STARTING + to_utf8(uri) +
              (args->cancelled() ? " cancel=1" : " cancel=0"));
-    // A main-frame navigation that goes ahead becomes the page shown.
+    log_event("NavigationStarting", to_utf8(uri) + " id=" + std::to_string(navigation_id_) +
+                                        (redirect ? " redirected=1" : " redirected=0") +
+                                        (args->cancelled() ? " cancel=1" : " cancel=0"));
+    // A main-frame navigation that goes ahead becomes the page shown. One the host cancels
+    // is as if it never happened: the navigation under way before it stays the latest.
+    refused_id_ = args->cancelled() ? navigation_id_ : 0;
     if (!args->cancelled()) source_ = uri;
+    if (args->cancelled() && !redirect) navigation_id_ = under_way;
     return args->cancelled() ? 1 : 0;
   }
 
@@ -1068,12 +1103,250 @@ class WebView final : public ComObject<WebView, wv2::ICoreWebView2> {
     return 1;
   }
 
+  // One event of a replayed sequence. It answers false when the host refused what it
+  // raised (a cancelled NavigationStarting): the rest of the sequence then does not come,
+  // and `refused` raises what the runtime raises instead.
+  struct Step {
+    std::function<bool()> run;
+    std::function<void()> refused;
+  };
+  // The main-frame navigation a sequence is about: its id once started, and whether its
+  // NavigationCompleted came. Another navigation started meanwhile replaces it.
+  struct Navigation {
+    UINT64 id = 0;
+    bool ended = false;
+  };
+  using Shared = std::shared_ptr<Navigation>;
+
+  // Replays the named sequence of double_protocol.h's RAISE_SEQUENCE, one event per turn
+  // of the loop as the runtime's arrive. Answers 1 when it is under way, NO_HANDLER for a
+  // name or payload it does not know.
+  std::intptr_t replay(const std::wstring& payload) {
+    if (closed_) return protocol::NO_HANDLER;
+    std::vector<std::wstring> words;
+    for (std::size_t at = 0; at <= payload.size();) {
+      const std::size_t space = std::min(payload.find(L' ', at), payload.size());
+      if (space > at) words.push_back(payload.substr(at, space - at));
+      at = space + 1;
+    }
+    if (words.empty()) return protocol::NO_HANDLER;
+    auto navigation = std::make_shared<Navigation>();
+    auto steps = sequence_steps(to_utf8(words[0]), words, navigation);
+    if (!steps) return protocol::NO_HANDLER;
+    run_steps(std::make_shared<std::vector<Step>>(std::move(*steps)), navigation, 0,
+              to_utf8(words[0]));
+    return 1;
+  }
+
+  std::optional<std::vector<Step>> sequence_steps(const std::string& name,
+                                                  const std::vector<std::wstring>& words,
+                                                  const Shared& navigation) {
+    const auto word = [&](std::size_t index) {
+      return index < words.size() ? words[index] : std::wstring();
+    };
+    const auto number = [&](std::size_t index) {
+      return static_cast<int>(std::wcstol(word(index).c_str(), nullptr, 10));
+    };
+    std::vector<Step> steps;
+    if (name == "load" && words.size() == 2) {
+      steps.push_back(starting(navigation, word(1)));
+      append_commit(steps, navigation, 200);
+    } else if (name == "loaded") {
+      navigation->id = navigation_id_;
+      append_commit(steps, navigation, words.size() > 1 ? number(1) : 200);
+    } else if (name == "redirect" && words.size() == 3) {
+      steps.push_back(starting(navigation, word(1)));
+      steps.push_back(starting(navigation, word(2), true));
+      append_commit(steps, navigation, 200);
+    } else if (name == "http-error" && words.size() == 3) {
+      steps.push_back(starting(navigation, word(2)));
+      append_commit(steps, navigation, number(1));
+    } else if (name == "unreachable" && words.size() == 3) {
+      steps.push_back(starting(navigation, word(2)));
+      append_failure(steps, navigation, number(1));
+    } else if (name == "failed" && words.size() == 2) {
+      navigation->id = navigation_id_;
+      append_failure(steps, navigation, number(1));
+    } else if (name == "download" && words.size() == 2) {
+      append_aborted(steps, navigation, word(1), 0);
+      steps.push_back(step([this, uri = word(1)] { raise_download_starting(uri); }));
+    } else if (name == "no-content" && words.size() == 3) {
+      append_aborted(steps, navigation, word(2), number(1));
+    } else if (name == "stopped" && words.size() == 2) {
+      steps.push_back(starting(navigation, word(1)));
+      steps.push_back(ending(navigation, wv2::COREWEBVIEW2_WEB_ERROR_STATUS_OPERATION_CANCELED, 0));
+    } else if (name == "replaced" && words.size() == 3) {
+      steps.push_back(starting(navigation, word(1)));
+      // The next navigation starts before the first one's end, which then names the first.
+      auto first = std::make_shared<UINT64>(0);
+      const Step next = starting(navigation, word(2));
+      steps.push_back({[navigation, first, run = next.run] {
+                         *first = navigation->id;
+                         return run();
+                       },
+                       // Refused, the next is as if it never happened: the first goes on.
+                       next.refused});
+      steps.push_back(step([this, first] {
+        complete_navigation(*first, wv2::COREWEBVIEW2_WEB_ERROR_STATUS_OPERATION_CANCELED, 0);
+      }));
+      append_commit(steps, navigation, 200);
+    } else if (name == "same-document" && words.size() == 2) {
+      // A fragment or history.pushState: no NavigationStarting, the Source changes.
+      steps.push_back(step([this, uri = word(1)] {
+        source_ = uri;
+        log_event("SourceChanged", "new-document=0");
+      }));
+      steps.push_back(step([] { log_event("HistoryChanged"); }));
+    } else if (name == "frame-load" && words.size() == 2) {
+      steps.push_back({[this, uri = word(1)] { return raise_frame_navigation_starting(uri) != 1; },
+                       [] { log_event("FrameNavigationCompleted", "success=0 status=14"); }});
+      steps.push_back(step([] { log_event("FrameNavigationCompleted", "success=1 status=0"); }));
+    } else if (name == "new-window" && words.size() == 2) {
+      steps.push_back(step([this, uri = word(1)] {
+        // Neither Handled nor NewWindow set: the runtime opens the page in a popup.
+        if (raise_new_window_requested(uri) == 0) log_event("PopupOpened", to_utf8(uri));
+      }));
+    } else if (const auto kind = process_failure_kind(name); kind && words.size() == 1) {
+      steps.push_back(step([this, kind = *kind] { raise_process_failed(kind); }));
+      // An unresponsive page is reported again while it stays so.
+      if (*kind == wv2::COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_UNRESPONSIVE) {
+        steps.push_back(step([this, kind = *kind] { raise_process_failed(kind); }));
+      }
+    } else if (name == "key" && words.size() >= 2) {
+      std::wstring modifiers;
+      for (std::size_t index = 2; index < words.size(); ++index) modifiers += words[index] + L" ";
+      const UINT key = static_cast<UINT>(number(1));
+      steps.push_back(
+          step([this, key, modifiers] { raise_accelerator_key_pressed(key, modifiers); }));
+      steps.push_back(
+          step([this, key, modifiers] { raise_accelerator_key_pressed(key, modifiers, true); }));
+    } else if (name == "permission" && words.size() == 3) {
+      steps.push_back(step([this, kind = number(1), uri = word(2)] {
+        raise_permission_requested(static_cast<wv2::COREWEBVIEW2_PERMISSION_KIND>(kind), uri);
+      }));
+    } else {
+      return std::nullopt;
+    }
+    return steps;
+  }
+
+  static std::optional<wv2::COREWEBVIEW2_PROCESS_FAILED_KIND> process_failure_kind(
+      const std::string& name) {
+    if (name == "browser-process-exited")
+      return wv2::COREWEBVIEW2_PROCESS_FAILED_KIND_BROWSER_PROCESS_EXITED;
+    if (name == "render-process-exited")
+      return wv2::COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_EXITED;
+    if (name == "render-process-unresponsive")
+      return wv2::COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_UNRESPONSIVE;
+    if (name == "frame-render-process-exited")
+      return wv2::COREWEBVIEW2_PROCESS_FAILED_KIND_FRAME_RENDER_PROCESS_EXITED;
+    return std::nullopt;
+  }
+
+  static Step step(std::function<void()> run) {
+    return {[run = std::move(run)] {
+              run();
+              return true;
+            },
+            {}};
+  }
+
+  // A main-frame NavigationStarting (a redirect keeps the id); refused, the navigation
+  // ends as cancelled.
+  Step starting(const Shared& navigation, const std::wstring& uri, bool redirect = false) {
+    return {[this, navigation, uri, redirect] {
+              if (raise_navigation_starting(uri, redirect) != 0) return false;
+              navigation->id = navigation_id_;
+              return true;
+            },
+            [this] {
+              complete_navigation(refused_id_,
+                                  wv2::COREWEBVIEW2_WEB_ERROR_STATUS_OPERATION_CANCELED, 0);
+            }};
+  }
+
+  Step ending(const Shared& navigation, int status, int http_status) {
+    return step([this, navigation, status, http_status] {
+      navigation->ended = true;
+      complete_navigation(navigation->id, status, http_status);
+    });
+  }
+
+  // The rest of a navigation that got a document: an HTTP status of 400 or more ends it
+  // with IsSuccess FALSE (WebErrorStatus UNKNOWN), the document being the server's page.
+  void append_commit(std::vector<Step>& steps, const Shared& navigation, int http_status) {
+    steps.push_back(step([] { log_event("SourceChanged", "new-document=1"); }));
+    steps.push_back(step([navigation] {
+      log_event("ContentLoading", "id=" + std::to_string(navigation->id) + " error-page=0");
+    }));
+    steps.push_back(step([] { log_event("HistoryChanged"); }));
+    steps.push_back(step(
+        [navigation] { log_event("DOMContentLoaded", "id=" + std::to_string(navigation->id)); }));
+    steps.push_back(ending(navigation,
+                           http_status >= 400 ? wv2::COREWEBVIEW2_WEB_ERROR_STATUS_UNKNOWN : -1,
+                           http_status));
+  }
+
+  // The rest of a navigation that failed before any response: WebView2's error page loads.
+  void append_failure(std::vector<Step>& steps, const Shared& navigation, int status) {
+    steps.push_back(step([navigation] {
+      log_event("ContentLoading", "id=" + std::to_string(navigation->id) + " error-page=1");
+    }));
+    steps.push_back(ending(navigation, status, 0));
+  }
+
+  // A navigation that leaves the page shown as it is (a download, an answer without
+  // content): it ends with IsSuccess FALSE and CONNECTION_ABORTED.
+  void append_aborted(std::vector<Step>& steps, const Shared& navigation, const std::wstring& uri,
+                      int http_status) {
+    const Step start = starting(navigation, uri);
+    steps.push_back({[this, run = start.run] {
+                       const std::wstring shown = source_;
+                       if (!run()) return false;
+                       source_ = shown;
+                       return true;
+                     },
+                     start.refused});
+    steps.push_back(
+        ending(navigation, wv2::COREWEBVIEW2_WEB_ERROR_STATUS_CONNECTION_ABORTED, http_status));
+  }
+
+  // Runs step `next` from the loop and the one after it on the next turn; the sequence's
+  // end is logged once nothing more comes, for the tests to wait on. A navigation of the
+  // sequence that another one replaced meanwhile ends there, cancelled, as the runtime
+  // ends it.
+  void run_steps(std::shared_ptr<std::vector<Step>> steps, Shared navigation, std::size_t next,
+                 std::string name) {
+    auto self = ComPtr<WebView>::share(this);
+    post_callback(control_, [self, steps, navigation, next, name] {
+      if (self->closed_ || next >= steps->size()) {
+        log_line(protocol::LOG_SEQUENCE_END + name);
+      } else if (navigation->id != 0 && !navigation->ended &&
+                 navigation->id != self->navigation_id_) {
+        navigation->ended = true;
+        self->complete_navigation(navigation->id,
+                                  wv2::COREWEBVIEW2_WEB_ERROR_STATUS_OPERATION_CANCELED, 0);
+        log_line(protocol::LOG_SEQUENCE_END + name);
+      } else if ((*steps)[next].run()) {
+        self->run_steps(steps, navigation, next + 1, name);
+      } else {
+        if ((*steps)[next].refused) (*steps)[next].refused();
+        log_line(protocol::LOG_SEQUENCE_END + name);
+      }
+    });
+  }
+
   // NavigationCompleted for navigation `id`: a negative status for a success.
   void complete_navigation(UINT64 id, int status, int http_status) {
     if (closed_) return;
     log_line(protocol::LOG_NAVIGATION_COMPLETED +
              (status < 0 ? std::string("ok") : std::to_string(status)) +
              " http=" + std::to_string(http_status) + " id=" + std::to_string(id));
+    log_event(
+        "NavigationCompleted",
+        "id=" + std::to_string(id) +
+            (status < 0 ? " success=1 status=0" : " success=0 status=" + std::to_string(status)) +
+            " http=" + std::to_string(http_status));
     auto args = ComPtr<NavigationCompletedArgs>::adopt(
         new NavigationCompletedArgs(status, http_status, id));
     invoke_all(navigation_completed_handlers_, this, args.get());
@@ -1086,6 +1359,8 @@ class WebView final : public ComObject<WebView, wv2::ICoreWebView2> {
     invoke_all(frame_navigation_handlers_, this, args.get());
     log_line(protocol::LOG_FRAME_NAVIGATION_STARTING + to_utf8(uri) +
              (args->cancelled() ? " cancel=1" : " cancel=0"));
+    log_event("FrameNavigationStarting",
+              to_utf8(uri) + (args->cancelled() ? " cancel=1" : " cancel=0"));
     return args->cancelled() ? 1 : 0;
   }
 
@@ -1104,6 +1379,7 @@ class WebView final : public ComObject<WebView, wv2::ICoreWebView2> {
     invoke_all(new_window_handlers_, this, args.get());
     log_line(protocol::LOG_NEW_WINDOW_REQUESTED + to_utf8(uri) +
              (args->handled() ? " handled=1" : " handled=0"));
+    log_event("NewWindowRequested", to_utf8(uri) + (args->handled() ? " handled=1" : " handled=0"));
     return args->handled() ? 1 : 0;
   }
 
@@ -1137,13 +1413,19 @@ class WebView final : public ComObject<WebView, wv2::ICoreWebView2> {
     std::string text = to_utf8(html);
     for (char& c : text) c = c == '\n' || c == '\r' ? ' ' : c;
     log_line(protocol::LOG_NAVIGATE_TO_STRING + text);
-    auto self = ComPtr<WebView>::share(this);
-    post_callback(control_, [self] {
-      if (self->raise_navigation_starting(
-              L"data:text/html;charset=utf-8;base64,PCFET0NUWVBFPg==") == 0) {
-        self->source_ = L"about:blank";
-      }
-    });
+    auto navigation = std::make_shared<Navigation>();
+    std::vector<Step> steps;
+    const Step start =
+        starting(navigation, L"data:text/html;charset=utf-8;base64,PCFET0NUWVBFPg==");
+    steps.push_back({[this, run = start.run] {
+                       if (!run()) return false;
+                       source_ = L"about:blank";
+                       return true;
+                     },
+                     start.refused});
+    append_commit(steps, navigation, 0);  // no HTTP request: HttpStatusCode 0
+    run_steps(std::make_shared<std::vector<Step>>(std::move(steps)), navigation, 0,
+              "navigate-to-string");
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE
@@ -1313,6 +1595,7 @@ class WebView final : public ComObject<WebView, wv2::ICoreWebView2> {
   std::wstring source_ = L"about:blank";
   UINT64 navigations_ = 0;    // main-frame navigations started so far
   UINT64 navigation_id_ = 0;  // the latest one's
+  UINT64 refused_id_ = 0;     // the last NavigationStarting's, when the host cancelled it
   std::vector<ComPtr<wv2::ICoreWebView2NavigationStartingEventHandler>> navigation_handlers_;
   std::vector<ComPtr<wv2::ICoreWebView2NavigationCompletedEventHandler>>
       navigation_completed_handlers_;
@@ -1425,6 +1708,7 @@ class WebView16 final : public ComObject<WebView16, wv2::ICoreWebView2_16> {
 };
 
 HRESULT STDMETHODCALLTYPE WebView::QueryInterface(REFIID iid, void** out) {
+  if (first_runtime()) return ComObject<WebView, wv2::ICoreWebView2>::QueryInterface(iid, out);
   if (out != nullptr && IsEqualIID(iid, wv2::IID_ICoreWebView2_4)) {
     *out = static_cast<wv2::ICoreWebView2_4*>(new WebView4(ComPtr<WebView>::share(this)));
     return S_OK;
@@ -1464,7 +1748,7 @@ class Controller final : public ComObject<Controller, wv2::ICoreWebView2Controll
 
   bool implements(REFIID iid) const {
     return IsEqualIID(iid, wv2::IID_ICoreWebView2Controller) ||
-           IsEqualIID(iid, wv2::IID_ICoreWebView2Controller2);
+           (!first_runtime() && IsEqualIID(iid, wv2::IID_ICoreWebView2Controller2));
   }
 
   HRESULT STDMETHODCALLTYPE get_IsVisible(BOOL* visible) override {
@@ -1602,6 +1886,18 @@ class Environment final : public ComObject<Environment, wv2::ICoreWebView2Enviro
     auto self = ComPtr<wv2::ICoreWebView2Environment>::share(this);
     auto done =
         ComPtr<wv2::ICoreWebView2CreateCoreWebView2ControllerCompletedHandler>::share(handler);
+    // A failure the test asked for, used up here: the variable keeps the rest.
+    const std::wstring failures = variable(protocol::CONTROLLER_FAILURES_VARIABLE);
+    if (!failures.empty()) {
+      const std::size_t comma = failures.find(L',');
+      const auto failure = static_cast<HRESULT>(std::wcstoul(failures.c_str(), nullptr, 16));
+      const std::wstring rest = comma == std::wstring::npos ? L"" : failures.substr(comma + 1);
+      SetEnvironmentVariableW(protocol::CONTROLLER_FAILURES_VARIABLE,
+                              rest.empty() ? nullptr : rest.c_str());
+      log_line("controller-creation-failed " + to_utf8(failures.substr(0, comma)));
+      post_callback(control_.get(), [done, failure] { done->Invoke(failure, nullptr); });
+      return S_OK;
+    }
     post_callback(control_.get(), [self, done, parent, control = control_.get()] {
       auto controller = ComPtr<Controller>::adopt(new Controller(self, control, parent));
       done->Invoke(S_OK, controller.get());
@@ -1656,6 +1952,8 @@ LRESULT CALLBACK control_procedure(HWND window, UINT message, WPARAM wparam, LPA
         return keep->raise_no_content_answer(uri);
       case protocol::RAISE_CANCELLED_NAVIGATION:
         return keep->raise_cancelled_navigation(uri);
+      case protocol::RAISE_SEQUENCE:
+        return keep->replay(uri);
       case protocol::RAISE_PROCESS_FAILED:
         return keep->raise_process_failed(static_cast<wv2::COREWEBVIEW2_PROCESS_FAILED_KIND>(
             std::wcstol(uri.c_str(), nullptr, 10)));
