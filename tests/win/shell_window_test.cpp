@@ -5,13 +5,19 @@
 #include <objbase.h>
 #include <shlobj.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "shell_fixture.h"
 #include "util/handles_win.h"
 
 namespace tavelmir::test {
 namespace {
+
+using namespace std::chrono_literals;
 
 int physical(double logical, UINT dpi) {
   return static_cast<int>(std::lround(logical * dpi / 96.0));
@@ -84,6 +90,29 @@ TEST_F(MainWindow, CannotBeMadeSmallerThanTheMinimumSize) {
   ASSERT_TRUE(GetClientRect(window_, &client));
   EXPECT_EQ(client.right, physical(900, dpi_));
   EXPECT_EQ(client.bottom, physical(600, dpi_));
+}
+
+// Minimised, the web view is hidden and asked to keep less memory, its scripts running; shown
+// again, it is back to normal. Each step waits for the last line it causes.
+TEST_F(MainWindow, MinimisedItsWebViewIsHiddenAndAskedForLessMemory) {
+  const auto lines_after = [&](std::size_t from) {
+    const auto lines = read_lines(log_);
+    return std::vector<std::string>(lines.begin() + static_cast<std::ptrdiff_t>(from), lines.end());
+  };
+  const auto contains = [](const std::vector<std::string>& lines, const std::string& line) {
+    return std::find(lines.begin(), lines.end(), line) != lines.end();
+  };
+  std::size_t seen = read_lines(log_).size();
+  ShowWindow(window_, SW_MINIMIZE);
+  ASSERT_TRUE(
+      eventually([&] { return contains(lines_after(seen), "memory-usage-target-level 1"); }, 30s));
+  EXPECT_TRUE(contains(lines_after(seen), "put_IsVisible 0"));
+
+  seen = read_lines(log_).size();
+  ShowWindow(window_, SW_RESTORE);
+  ASSERT_TRUE(
+      eventually([&] { return contains(lines_after(seen), "memory-usage-target-level 0"); }, 30s));
+  EXPECT_TRUE(contains(lines_after(seen), "put_IsVisible 1"));
 }
 
 TEST_F(MainWindow, ClosingItEndsTheProgramWithStatusZero) {

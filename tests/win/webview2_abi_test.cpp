@@ -185,6 +185,15 @@ INSTANTIATE_TEST_SUITE_P(
                        EventRegistrationToken{});
                  },
                  118},
+        SlotCase{"ICoreWebView2_19::get_MemoryUsageTargetLevel",
+                 [] { return probe<ICoreWebView2_19>()->get_MemoryUsageTargetLevel(nullptr); },
+                 119},
+        SlotCase{"ICoreWebView2_19::put_MemoryUsageTargetLevel",
+                 [] {
+                   return probe<ICoreWebView2_19>()->put_MemoryUsageTargetLevel(
+                       COREWEBVIEW2_MEMORY_USAGE_TARGET_LEVEL_LOW);
+                 },
+                 120},
         SlotCase{"ICoreWebView2LaunchingExternalUriSchemeEventHandler::Invoke",
                  [] {
                    return probe<ICoreWebView2LaunchingExternalUriSchemeEventHandler>()->Invoke(
@@ -617,6 +626,8 @@ INSTANTIATE_TEST_SUITE_P(
                 L"{e99bbe21-43e9-4544-a732-282764eafa60}"},
         IidCase{"ICoreWebView2_18", &IID_ICoreWebView2_18,
                 L"{7a626017-28be-49b2-b865-3ba2b3522d90}"},
+        IidCase{"ICoreWebView2_19", &IID_ICoreWebView2_19,
+                L"{6921f954-79b0-437f-a997-c85811897c68}"},
         IidCase{"ICoreWebView2LaunchingExternalUriSchemeEventHandler",
                 &IID_ICoreWebView2LaunchingExternalUriSchemeEventHandler,
                 L"{74f712e0-8165-43a9-a13f-0cce597e75df}"},

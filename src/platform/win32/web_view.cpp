@@ -189,7 +189,15 @@ void WebView::fit_to(HWND parent) {
   if (GetClientRect(parent, &client)) controller_->put_Bounds(client);
 }
 
-void WebView::set_visible(bool visible) { controller_->put_IsVisible(visible ? TRUE : FALSE); }
+void WebView::set_visible(bool visible) {
+  controller_->put_IsVisible(visible ? TRUE : FALSE);
+  // Hidden, the page keeps its scripts and connections running but the runtime may give
+  // back what it can; a runtime before 1.0.1823 has no such level.
+  if (const auto levels = view_.query<wv2::ICoreWebView2_19>(wv2::IID_ICoreWebView2_19)) {
+    levels->put_MemoryUsageTargetLevel(visible ? wv2::COREWEBVIEW2_MEMORY_USAGE_TARGET_LEVEL_NORMAL
+                                               : wv2::COREWEBVIEW2_MEMORY_USAGE_TARGET_LEVEL_LOW);
+  }
+}
 
 void WebView::focus() { controller_->MoveFocus(wv2::COREWEBVIEW2_MOVE_FOCUS_REASON_PROGRAMMATIC); }
 

@@ -43,6 +43,12 @@ enum COREWEBVIEW2_PRINT_DIALOG_KIND : std::int32_t {
   COREWEBVIEW2_PRINT_DIALOG_KIND_SYSTEM = 1,
 };
 
+// How much memory the web view should try to keep: less while its window is hidden.
+enum COREWEBVIEW2_MEMORY_USAGE_TARGET_LEVEL : std::int32_t {
+  COREWEBVIEW2_MEMORY_USAGE_TARGET_LEVEL_NORMAL = 0,
+  COREWEBVIEW2_MEMORY_USAGE_TARGET_LEVEL_LOW = 1,
+};
+
 enum COREWEBVIEW2_PROCESS_FAILED_KIND : std::int32_t {
   COREWEBVIEW2_PROCESS_FAILED_KIND_BROWSER_PROCESS_EXITED = 0,
   COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_EXITED = 1,
@@ -248,6 +254,9 @@ inline constexpr IID IID_ICoreWebView2DownloadStartingEventArgs = {
 // {7a626017-28be-49b2-b865-3ba2b3522d90}
 inline constexpr IID IID_ICoreWebView2_18 = {
     0x7a626017, 0x28be, 0x49b2, {0xb8, 0x65, 0x3b, 0xa2, 0xb3, 0x52, 0x2d, 0x90}};
+// {6921f954-79b0-437f-a997-c85811897c68}
+inline constexpr IID IID_ICoreWebView2_19 = {
+    0x6921f954, 0x79b0, 0x437f, {0xa9, 0x97, 0xc8, 0x58, 0x11, 0x89, 0x7c, 0x68}};
 // {74f712e0-8165-43a9-a13f-0cce597e75df}
 inline constexpr IID IID_ICoreWebView2LaunchingExternalUriSchemeEventHandler = {
     0x74f712e0, 0x8165, 0x43a9, {0xa1, 0x3f, 0x0c, 0xce, 0x59, 0x7e, 0x75, 0xdf}};
@@ -720,6 +729,25 @@ struct ICoreWebView2_18 : public IUnknown {
                                  EventRegistrationToken* token) = 0;
   virtual HRESULT STDMETHODCALLTYPE
   remove_LaunchingExternalUriScheme(EventRegistrationToken token) = 0;
+};
+
+// ICoreWebView2_19 ends the chain ICoreWebView2, ICoreWebView2_2 ... ICoreWebView2_18, whose
+// 58 + 58 methods fill slots 3 to 118. Declared whole.
+struct ICoreWebView2_19 : public IUnknown {
+  TAVELMIR_WV2_INHERITED_SLOTS_3_TO_109
+  TAVELMIR_WV2_INHERITED_SLOT(110)
+  TAVELMIR_WV2_INHERITED_SLOT(111)
+  TAVELMIR_WV2_INHERITED_SLOT(112)
+  TAVELMIR_WV2_INHERITED_SLOT(113)
+  TAVELMIR_WV2_INHERITED_SLOT(114)
+  TAVELMIR_WV2_INHERITED_SLOT(115)
+  TAVELMIR_WV2_INHERITED_SLOT(116)
+  TAVELMIR_WV2_INHERITED_SLOT(117)
+  TAVELMIR_WV2_INHERITED_SLOT(118)
+  virtual HRESULT STDMETHODCALLTYPE
+  get_MemoryUsageTargetLevel(COREWEBVIEW2_MEMORY_USAGE_TARGET_LEVEL* level) = 0;
+  virtual HRESULT STDMETHODCALLTYPE
+  put_MemoryUsageTargetLevel(COREWEBVIEW2_MEMORY_USAGE_TARGET_LEVEL level) = 0;
 };
 
 // ICoreWebView2_24 ends the chain ICoreWebView2, ICoreWebView2_2 ... ICoreWebView2_23, whose

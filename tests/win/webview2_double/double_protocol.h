@@ -184,6 +184,8 @@ inline constexpr const char* LOG_ACCELERATOR_KEY_PRESSED = "accelerator-key-pres
 inline constexpr const char* LOG_RELOAD = "reload";
 // "download-starting URI cancel=0|1 handled=0|1", after the handlers ran.
 inline constexpr const char* LOG_DOWNLOAD_STARTING = "download-starting ";
+// put_MemoryUsageTargetLevel with the level in decimal (0 normal, 1 low).
+inline constexpr const char* LOG_MEMORY_USAGE_TARGET_LEVEL = "memory-usage-target-level ";
 // ShowPrintUI with the dialog kind in decimal; ExecuteScript with the script.
 inline constexpr const char* LOG_SHOW_PRINT_UI = "show-print-ui ";
 inline constexpr const char* LOG_EXECUTE_SCRIPT = "execute-script ";

@@ -868,6 +868,20 @@ class WebView final : public ComObject<WebView, wv2::ICoreWebView2> {
            (args->handled() ? protocol::DOWNLOAD_UI_HIDDEN : 0);
   }
 
+  wv2::COREWEBVIEW2_MEMORY_USAGE_TARGET_LEVEL memory_usage_target_level() const {
+    return memory_level_;
+  }
+  HRESULT set_memory_usage_target_level(wv2::COREWEBVIEW2_MEMORY_USAGE_TARGET_LEVEL level) {
+    if (closed_) return CLOSED;
+    if (level != wv2::COREWEBVIEW2_MEMORY_USAGE_TARGET_LEVEL_NORMAL &&
+        level != wv2::COREWEBVIEW2_MEMORY_USAGE_TARGET_LEVEL_LOW) {
+      return E_INVALIDARG;
+    }
+    memory_level_ = level;
+    log_line(protocol::LOG_MEMORY_USAGE_TARGET_LEVEL + std::to_string(static_cast<int>(level)));
+    return S_OK;
+  }
+
   HRESULT show_print_ui(wv2::COREWEBVIEW2_PRINT_DIALOG_KIND kind) {
     if (closed_) return CLOSED;
     log_line(protocol::LOG_SHOW_PRINT_UI + std::to_string(static_cast<int>(kind)));
@@ -1616,6 +1630,8 @@ class WebView final : public ComObject<WebView, wv2::ICoreWebView2> {
   std::vector<ComPtr<wv2::ICoreWebView2ScreenCaptureStartingEventHandler>> screen_capture_handlers_;
   std::vector<ComPtr<Frame>> frames_;  // every iframe so far, by number - 1
   std::size_t posted_ = 0;             // messages posted to the page so far
+  wv2::COREWEBVIEW2_MEMORY_USAGE_TARGET_LEVEL memory_level_ =
+      wv2::COREWEBVIEW2_MEMORY_USAGE_TARGET_LEVEL_NORMAL;
   bool closed_ = false;
 };
 
@@ -1631,6 +1647,25 @@ class WebView18 final : public ComObject<WebView18, wv2::ICoreWebView2_18> {
   HRESULT STDMETHODCALLTYPE
   remove_LaunchingExternalUriScheme(wv2::EventRegistrationToken) override {
     return E_NOTIMPL;
+  }
+
+ private:
+  ComPtr<WebView> view_;
+};
+
+class WebView19 final : public ComObject<WebView19, wv2::ICoreWebView2_19> {
+ public:
+  explicit WebView19(ComPtr<WebView> view) : view_(std::move(view)) {}
+  bool implements(REFIID iid) const { return IsEqualIID(iid, wv2::IID_ICoreWebView2_19); }
+  HRESULT STDMETHODCALLTYPE
+  get_MemoryUsageTargetLevel(wv2::COREWEBVIEW2_MEMORY_USAGE_TARGET_LEVEL* level) override {
+    if (level == nullptr) return E_POINTER;
+    *level = view_->memory_usage_target_level();
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE
+  put_MemoryUsageTargetLevel(wv2::COREWEBVIEW2_MEMORY_USAGE_TARGET_LEVEL level) override {
+    return view_->set_memory_usage_target_level(level);
   }
 
  private:
@@ -1715,6 +1750,10 @@ HRESULT STDMETHODCALLTYPE WebView::QueryInterface(REFIID iid, void** out) {
   }
   if (out != nullptr && IsEqualIID(iid, wv2::IID_ICoreWebView2_24)) {
     *out = static_cast<wv2::ICoreWebView2_24*>(new WebView24(ComPtr<WebView>::share(this)));
+    return S_OK;
+  }
+  if (out != nullptr && IsEqualIID(iid, wv2::IID_ICoreWebView2_19)) {
+    *out = static_cast<wv2::ICoreWebView2_19*>(new WebView19(ComPtr<WebView>::share(this)));
     return S_OK;
   }
   if (out != nullptr && IsEqualIID(iid, wv2::IID_ICoreWebView2_18)) {
