@@ -31,9 +31,10 @@ class Handler(http.server.BaseHTTPRequestHandler):
     def log_request_line(self):
         arrived = time.time()
         cookie = self.headers.get("Cookie", "")
+        language = self.headers.get("Accept-Language", "")
         with self.server.log_lock:
             with open(self.server.log_path, "a", encoding="utf-8") as log:
-                log.write(f"{self.requestline}\tcookie={cookie}\n")
+                log.write(f"{self.requestline}\tcookie={cookie}\tlanguage={language}\n")
             if self.server.times_log:
                 with open(self.server.times_log, "a", encoding="utf-8") as log:
                     log.write(f"{arrived:.4f}\t{self.requestline}\n")

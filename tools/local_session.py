@@ -217,12 +217,17 @@ class LocalService(Started):
 
     def requests(self):
         """Every request so far as (request line, cookie header)."""
+        return [(request, cookie) for request, cookie, _ in self.requests_with_languages()]
+
+    def requests_with_languages(self):
+        """Every request so far as (request line, cookie header, Accept-Language header)."""
         if not self.log_path.exists():
             return []
         entries = []
         for line in self.log_path.read_text(encoding="utf-8").splitlines():
-            request, _, cookie = line.partition("\tcookie=")
-            entries.append((request, cookie))
+            request, _, rest = line.partition("\tcookie=")
+            cookie, _, language = rest.partition("\tlanguage=")
+            entries.append((request, cookie, language))
         return entries
 
     def timed_requests(self, since=0.0):

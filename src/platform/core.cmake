@@ -10,6 +10,7 @@ add_library(tavelmir_platform STATIC
   listener_table.cpp
   pending_call.cpp
   spelling_languages.cpp
+  user_languages.cpp
   window.cpp
   window_builder.cpp)
 target_include_directories(tavelmir_platform PUBLIC "${PROJECT_SOURCE_DIR}/src")

@@ -1,11 +1,14 @@
 #include "platform/gtk/web_view.h"
 
+#include <cstdlib>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/gtk/asset_scheme_handler.h"
 #include "platform/gtk/rendering_path.h"
 #include "platform/gtk/spelling.h"
+#include "platform/user_languages.h"
 
 namespace tavelmir::platform::gtk {
 namespace {
@@ -82,6 +85,27 @@ RenderingPath rendering_path_of(WebKitSettings* settings) {
              : RenderingPath::accelerated;
 }
 
+namespace {
+
+std::string locale_variable(const char* name) {
+  const char* value = std::getenv(name);
+  return value != nullptr ? value : "";
+}
+
+// Before the first load, so that the service's first request already carries them.
+void apply_user_languages(WebKitWebContext* context) {
+  const std::vector<std::string> languages =
+      user_languages(LocaleSettings{locale_variable("LANGUAGE"), locale_variable("LC_ALL"),
+                                    locale_variable("LC_MESSAGES"), locale_variable("LANG")});
+  if (languages.empty()) return;  // WebKit's own default
+  std::vector<const char*> list;
+  for (const std::string& language : languages) list.push_back(language.c_str());
+  list.push_back(nullptr);
+  webkit_web_context_set_preferred_languages(context, list.data());
+}
+
+}  // namespace
+
 Result<GObjectRef<WebKitWebContext>> make_web_context(const WebProfile& profile,
                                                       const config::WindowDeclaration& declaration,
                                                       const config::AppContext& app) {
@@ -93,6 +117,7 @@ Result<GObjectRef<WebKitWebContext>> make_web_context(const WebProfile& profile,
     return std::unexpected(trusted.error());
   }
   register_asset_scheme(context.get(), app.asset_table);
+  apply_user_languages(context.get());
   apply_spelling_when_idle(context.get());
   return context;
 }
