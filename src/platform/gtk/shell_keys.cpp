@@ -19,8 +19,17 @@ Key key_of(guint keyval) {
       return Key::R;
     case GDK_KEY_F3:
       return Key::F3;
+    case GDK_KEY_F4:
+      return Key::F4;
     case GDK_KEY_F5:
       return Key::F5;
+    case GDK_KEY_F6:
+      return Key::F6;
+    case GDK_KEY_F7:
+      return Key::F7;
+    case GDK_KEY_space:
+    case GDK_KEY_KP_Space:
+      return Key::Space;
     case GDK_KEY_Left:
     case GDK_KEY_KP_Left:
       return Key::Left;
@@ -106,33 +115,56 @@ void ShellKeys::disconnect() {
   web_view_ = nullptr;
 }
 
-void ShellKeys::act(ShellAction action) {
+bool ShellKeys::act(ShellAction action) {
   switch (action) {
     case ShellAction::Reload:
     case ShellAction::ReloadBypassingCache:
       page_.reload(action == ShellAction::ReloadBypassingCache, Clock::now());
-      return;
+      return true;
     case ShellAction::Back:
       trace_.note(webkit_web_view_can_go_back(web_view_) ? "back" : "back: nothing before");
       webkit_web_view_go_back(web_view_);
-      return;
+      return true;
     case ShellAction::Forward:
       trace_.note(webkit_web_view_can_go_forward(web_view_) ? "forward" : "forward: nothing after");
       webkit_web_view_go_forward(web_view_);
-      return;
+      return true;
     case ShellAction::Find:
       find_bar_.open();
-      return;
+      return true;
     case ShellAction::FindNext:
       find_bar_.next();
-      return;
+      return true;
     case ShellAction::FindPrevious:
       find_bar_.previous();
-      return;
+      return true;
     case ShellAction::CloseFind:
       find_bar_.close();
-      return;
+      return true;
+    case ShellAction::ToggleCaretBrowsing:
+      toggle_caret_browsing();
+      return true;
+    case ShellAction::NextPane:
+    case ShellAction::PreviousPane:
+      // Two parts at most, the page and the open find bar: either key goes to the other.
+      if (find_bar_.holds(gtk_window_get_focus(window_))) {
+        gtk_widget_grab_focus(GTK_WIDGET(web_view_));
+      } else {
+        find_bar_.focus_field();
+      }
+      return true;
+    case ShellAction::CloseWindow:
+    case ShellAction::WindowMenu:
+      return false;  // the window manager's, should one reach the window
   }
+  return false;
+}
+
+void ShellKeys::toggle_caret_browsing() {
+  WebKitSettings* settings = webkit_web_view_get_settings(web_view_);
+  const bool on = !webkit_settings_get_enable_caret_browsing(settings);
+  webkit_settings_set_enable_caret_browsing(settings, on);
+  trace_.note(on ? "caret browsing on" : "caret browsing off");
 }
 
 gboolean ShellKeys::on_key_before_page(GtkWidget*, GdkEventKey* event, gpointer data) {
@@ -157,24 +189,19 @@ gboolean ShellKeys::on_key_left_by_page(GtkWidget*, GdkEventKey* event, gpointer
                              ? KeyScope::FindBar
                              : KeyScope::Page;
   const auto action = shell_action(key_press_of(*event), scope);
-  if (!action) return FALSE;
-  self->act(*action);
-  return TRUE;
+  return action && self->act(*action);
 }
 
 gboolean ShellKeys::on_find_field_key(GtkWidget*, GdkEventKey* event, gpointer data) {
   // Before the field's own handling, which takes Enter.
   const auto action = shell_action(key_press_of(*event), KeyScope::FindBar);
-  if (!action) return FALSE;
-  static_cast<ShellKeys*>(data)->act(*action);
-  return TRUE;
+  return action && static_cast<ShellKeys*>(data)->act(*action);
 }
 
 gboolean ShellKeys::on_button(GtkWidget*, GdkEventButton* event, gpointer data) {
   if (event->type != GDK_BUTTON_PRESS || (event->button != 8 && event->button != 9)) return FALSE;
-  static_cast<ShellKeys*>(data)->act(
+  return static_cast<ShellKeys*>(data)->act(
       shell_action(event->button == 8 ? MouseButton::Back : MouseButton::Forward));
-  return TRUE;
 }
 
 gboolean ShellKeys::on_user_message(WebKitWebView*, WebKitUserMessage* message, gpointer data) {

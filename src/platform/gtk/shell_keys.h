@@ -1,5 +1,5 @@
 // The keys and mouse buttons the shell acts on in a window (platform/page/shell_keys.h): reload,
-// back and forward, find in page. Only keys the page did not consume reach it: WebKit hands
+// back and forward, find in page, caret browsing, and F6 between the page and the find bar. Only keys the page did not consume reach it: WebKit hands
 // a key to the page first and passes it back to the window when the page left it, so the
 // handler runs after the window's own. An editor with its own Ctrl+F keeps it.
 //
@@ -34,7 +34,9 @@ class ShellKeys {
   void disconnect();
 
  private:
-  void act(ShellAction action);
+  // Whether the shell took the key.
+  bool act(ShellAction action);
+  void toggle_caret_browsing();
 
   static gboolean on_key_before_page(GtkWidget* window, GdkEventKey* event, gpointer self);
   static gboolean on_key_left_by_page(GtkWidget* window, GdkEventKey* event, gpointer self);
