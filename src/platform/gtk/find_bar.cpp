@@ -213,9 +213,8 @@ void FindBar::search() {
 }
 
 void FindBar::show_count() {
-  const std::string text = matches_ == 0
-                               ? NO_MATCHES
-                               : std::to_string(current_) + MATCH_OF + std::to_string(matches_);
+  const std::string text =
+      matches_ == 0 ? NO_MATCHES : std::to_string(current_) + MATCH_OF + std::to_string(matches_);
   show_count_text(text);
   trace_.note("find bar \"" + text + "\"");
 }

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <string>
 
 #include "platform/gtk/web_extension/protocol.h"
 #include "util/handles_linux.h"
@@ -10,6 +11,19 @@ namespace tavelmir::platform::gtk {
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+// The script world of the shell's own scripts in the page, apart from the page's.
+constexpr const char* SHELL_SCRIPT_WORLD = "tavelmir-shell";
+// Focuses the first element Tab reaches in the page, or the last; called with whether it is
+// the last. Elements that are hidden, disabled or out of the tab order are passed over.
+constexpr const char* FOCUS_EDGE_SCRIPT =
+    "(function (last) {"
+    " const all = Array.from(document.querySelectorAll('a[href], area[href], button, input,"
+    " select, textarea, iframe, summary, [tabindex], [contenteditable]')).filter((e) =>"
+    " e.tabIndex >= 0 && !e.disabled && e.type !== 'hidden' && e.getClientRects().length > 0);"
+    " const target = last ? all[all.length - 1] : all[0];"
+    " if (target) target.focus();"
+    "})";
 
 Key key_of(guint keyval) {
   switch (gdk_keyval_to_lower(keyval)) {
@@ -74,6 +88,11 @@ Key latin_key_of(const GdkEventKey& event) {
 
 bool is_reload(std::optional<ShellAction> action) {
   return action == ShellAction::Reload || action == ShellAction::ReloadBypassingCache;
+}
+
+bool is_tab(const GdkEventKey& event) {
+  return event.keyval == GDK_KEY_Tab || event.keyval == GDK_KEY_ISO_Left_Tab ||
+         event.keyval == GDK_KEY_KP_Tab;
 }
 
 }  // namespace
@@ -169,7 +188,22 @@ void ShellKeys::toggle_caret_browsing() {
 
 gboolean ShellKeys::on_key_before_page(GtkWidget*, GdkEventKey* event, gpointer data) {
   auto* self = static_cast<ShellKeys*>(data);
-  if (gtk_window_get_focus(self->window_) != GTK_WIDGET(self->web_view_)) return FALSE;
+  const bool in_page = gtk_window_get_focus(self->window_) == GTK_WIDGET(self->web_view_);
+  if (is_tab(*event)) {
+    // A Tab past the page's last element moves the keyboard out of the web view, to the
+    // window's next control; then WebKit hands the same key back as one the page left,
+    // which would move it on a second time. That one ends here.
+    if (in_page) {
+      self->tab_to_page_ = event->time;
+      return FALSE;
+    }
+    if (event->time != 0 && event->time == self->tab_to_page_) {
+      self->tab_to_page_ = 0;
+      return TRUE;
+    }
+    return self->tab_from_shell(*event);
+  }
+  if (!in_page) return FALSE;
   const auto action = shell_action(key_press_of(*event), KeyScope::Page);
   // WebKit's arrow-key handling takes Alt+Left and Alt+Right: they never come back.
   if (action == ShellAction::Back || action == ShellAction::Forward) {
@@ -181,6 +215,29 @@ gboolean ShellKeys::on_key_before_page(GtkWidget*, GdkEventKey* event, gpointer 
   if (!self->page_.on_reload_key(bypass, Clock::now())) return FALSE;
   self->page_.reload(bypass, Clock::now());
   return TRUE;
+}
+
+bool ShellKeys::tab_from_shell(GdkEventKey& event) {
+  const guint modifiers = event.state & gtk_accelerator_get_default_mod_mask();
+  if ((modifiers & ~GDK_SHIFT_MASK) != 0) return false;
+  const bool backward = event.keyval == GDK_KEY_ISO_Left_Tab || modifiers == GDK_SHIFT_MASK;
+  if (!gtk_widget_child_focus(GTK_WIDGET(window_),
+                              backward ? GTK_DIR_TAB_BACKWARD : GTK_DIR_TAB_FORWARD)) {
+    return false;
+  }
+  // Into the page: the web view has the keyboard but none of its elements yet. The key goes
+  // on to the page, so its first element (its last, going back) takes the focus, as when
+  // tabbing into a browser's page; a page with none hands the keyboard on again.
+  // Into the page: the web view has the keyboard but none of its elements, and WebKit
+  // would start from the document's top whichever way the key went. The page's first
+  // element takes the focus (its last one, going back), as when tabbing into a browser's
+  // page, from a script world of the shell's own that the page cannot see.
+  if (gtk_window_get_focus(window_) == GTK_WIDGET(web_view_)) {
+    const std::string script = std::string(FOCUS_EDGE_SCRIPT) + (backward ? "(true)" : "(false)");
+    webkit_web_view_evaluate_javascript(web_view_, script.c_str(), -1, SHELL_SCRIPT_WORLD, nullptr,
+                                        nullptr, nullptr, nullptr);
+  }
+  return true;
 }
 
 gboolean ShellKeys::on_key_left_by_page(GtkWidget*, GdkEventKey* event, gpointer data) {
