@@ -168,9 +168,32 @@ LRESULT Win32NativeWindow::handle(UINT message, WPARAM wparam, LPARAM lparam) {
       return 0;
     }
     case WM_SETFOCUS:
-      // Keyboard input belongs to the page.
-      if (web_view_) web_view_->focus();
+      // Keyboard input belongs to the page, unless it has just left the page for the frame.
+      if (web_view_ && !keys_on_frame_) web_view_->focus();
       return 0;
+    case WM_KILLFOCUS:
+      keys_on_frame_ = false;
+      return 0;
+    case KEYBOARD_LEAVES_PAGE_MESSAGE:
+      if (!web_view_) return 0;
+      keys_on_frame_ = true;
+      SetFocus(window_.get());
+      trace_.note("keyboard on the window");
+      return 0;
+    case WM_KEYDOWN:
+      // On the frame: Tab goes back into the page at its first element, Shift+Tab at its
+      // last, F6 where it was.
+      if (keys_on_frame_ && web_view_ && (wparam == VK_TAB || wparam == VK_F6)) {
+        keys_on_frame_ = false;
+        if (wparam == VK_F6) {
+          web_view_->focus();
+        } else {
+          web_view_->focus_from_edge((GetKeyState(VK_SHIFT) & 0x8000) != 0);
+        }
+        trace_.note("keyboard back in the page");
+        return 0;
+      }
+      return DefWindowProcW(window_.get(), message, wparam, lparam);
     case WM_SETTINGCHANGE:
       // The user switched between light and dark apps: follow unless a theme is declared.
       if (is_theme_change(message, lparam))

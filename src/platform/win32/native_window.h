@@ -18,6 +18,7 @@
 #include "platform/win32/crashed_page.h"
 #include "platform/win32/offline_page.h"
 #include "platform/win32/taskbar_attention.h"
+#include "platform/win32/ui_trace.h"
 #include "platform/win32/web_view.h"
 #include "platform/win32/webview2.h"
 #include "util/handles_win.h"
@@ -114,6 +115,9 @@ class Win32NativeWindow final : public NativeWindow, private PageEngine {
   bool reporting_ = false;
   // A hidden window is maximised when it is shown, so that maximising never shows it.
   bool maximize_when_shown_ = false;
+  // The keyboard is on the frame, having left the page (Tab past its edge, F6).
+  bool keys_on_frame_ = false;
+  UiTrace trace_ = UiTrace::from_environment();
 };
 
 }  // namespace tavelmir::platform::win32

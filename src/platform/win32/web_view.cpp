@@ -192,6 +192,11 @@ void WebView::set_visible(bool visible) { controller_->put_IsVisible(visible ? T
 
 void WebView::focus() { controller_->MoveFocus(wv2::COREWEBVIEW2_MOVE_FOCUS_REASON_PROGRAMMATIC); }
 
+void WebView::focus_from_edge(bool last) {
+  controller_->MoveFocus(last ? wv2::COREWEBVIEW2_MOVE_FOCUS_REASON_PREVIOUS
+                              : wv2::COREWEBVIEW2_MOVE_FOCUS_REASON_NEXT);
+}
+
 void WebView::parent_moved() { controller_->NotifyParentWindowPositionChanged(); }
 
 Status WebView::navigate(std::string_view href) {

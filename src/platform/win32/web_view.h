@@ -40,8 +40,10 @@ class WebView {
   // Fills the parent's client area.
   void fit_to(HWND parent);
   void set_visible(bool visible);
-  // Gives the page the keyboard focus.
+  // Gives the page the keyboard focus, where it was.
   void focus();
+  // Gives the page the keyboard at its first element, or at its last one going back.
+  void focus_from_edge(bool last);
   // The parent moved: popups and accessibility positions follow.
   void parent_moved();
   Status navigate(std::string_view href);
