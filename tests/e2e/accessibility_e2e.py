@@ -13,8 +13,8 @@ accessibility bridge on: nothing here or in its environment turns it off.
 Run: accessibility_e2e.py --shell PATH --cert-dir DIR [unittest arguments]
 """
 import os
+import subprocess
 import sys
-import time
 
 import harness
 
@@ -55,6 +55,7 @@ navigator.mediaDevices.getUserMedia({{audio: true, video: true}}).then(
 """
 
 TIMEOUT = 30
+FIND_BAR_PANEL = "#1B1D2B"  # the find bar's own background colour
 
 
 def walk(node, depth=0, limit=40):
@@ -119,9 +120,12 @@ class AccessibilityTest(harness.ShellTestCase):
             import pyatspi as module
             pyatspi = module
 
-    def start(self, page=PAGE, with_service=True):
+    def start(self, page=PAGE, with_service=True, env=None):
         self.start_session(page=page, with_service=with_service)
-        self.shell = self.launch(env={"TAVELMIR_UI_TRACE": "1"})
+        self.launch_shell(env=env)
+
+    def launch_shell(self, name="shell", env=None):
+        self.shell = self.launch(name=name, env={"TAVELMIR_UI_TRACE": "1", **(env or {})})
         self.window = self.shell.wait_for_window()
         self.assert_bridge_on()
         self.display.run("xdotool", "windowactivate", "--sync", self.window, check=False)
@@ -130,6 +134,15 @@ class AccessibilityTest(harness.ShellTestCase):
         with open(f"/proc/{self.shell.process.pid}/environ", "rb") as f:
             names = [entry.split(b"=", 1)[0] for entry in f.read().split(b"\0")]
         self.assertNotIn(b"NO_AT_BRIDGE", names, "the shell runs with its bridge turned off")
+
+    def client_colours(self):
+        x, y, width, height = harness.client_geometry(self.display, self.window)
+        shot = self.display.screenshot(self.scratch / "shot.png")
+        out = subprocess.run(
+            ["convert", str(shot), "-crop", f"{width}x{height}+{x}+{y}", "+repage", "-format",
+             "%c", "histogram:info:-"], capture_output=True, text=True, timeout=60,
+            check=True).stdout
+        return {word.upper() for word in out.split() if word.startswith("#")}
 
     def key(self, *keys):
         self.display.run("xdotool", "key", "--clearmodifiers", *keys)
@@ -256,6 +269,29 @@ class AccessibilityTest(harness.ShellTestCase):
         self.type("z")
         harness.wait_for(lambda: [r for r in self.reports("key")[keys:] if r["key"] == "z"],
                          TIMEOUT, "a typed key to reach the page")
+
+    def test_a_high_contrast_theme_draws_the_find_bar_in_its_own_colours(self):
+        self.start()
+        self.service.wait_for_request("GET /report?event=load")
+        self.search_in_find_bar()
+        self.assertIn(FIND_BAR_PANEL, self.client_colours(), "the bar in the shell's colours")
+        self.assertEqual(self.shell.terminate(), 128 + 15)
+        # The same under GTK's high-contrast theme: the bar is there, in the theme's colours.
+        loads = len(self.reports("load"))
+        self.launch_shell(name="high-contrast", env={"GTK_THEME": "HighContrast"})
+        self.display.run("xdotool", "windowactivate", "--sync", self.window, check=False)
+        harness.wait_for(lambda: len(self.reports("load")) > loads, TIMEOUT, "the page again")
+        self.search_in_find_bar()
+        self.assertNotIn(FIND_BAR_PANEL, self.client_colours())
+
+    def search_in_find_bar(self):
+        """Opens the find bar and finds the page's three lanterns: once the count is told,
+        the bar has been drawn."""
+        self.key("ctrl+f")
+        self.focused("the find bar's field", lambda node: name(node) == "Find in page")
+        self.type("lantern")
+        harness.wait_for(lambda: 'tavelmir ui: find bar "1 of 3"'
+                         in self.shell.error_output().splitlines(), TIMEOUT, "the count")
 
     def test_f7_turns_caret_browsing_on_and_off(self):
         self.start()

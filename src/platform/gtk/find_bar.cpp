@@ -43,8 +43,11 @@ constexpr const char* COLOUR_CSS =
     "box.tavelmir-find button:focus { outline: 2px solid #8fb0ff; outline-offset: -2px; }";
 
 // High-contrast themes (Adwaita's HighContrast, HighContrastInverse and the like) say so in
-// their name.
+// their name: the one GTK_THEME forces ("HighContrast:dark"), else the setting's.
 bool high_contrast_theme() {
+  if (const char* forced = g_getenv("GTK_THEME"); forced != nullptr && *forced != '\0') {
+    return g_strrstr(forced, "Contrast") != nullptr;
+  }
   gchar* raw = nullptr;
   g_object_get(gtk_settings_get_default(), "gtk-theme-name", &raw, nullptr);
   const util::GMemory<gchar> name(raw);
