@@ -56,6 +56,9 @@ navigator.mediaDevices.getUserMedia({{audio: true, video: true}}).then(
 
 TIMEOUT = 30
 FIND_BAR_PANEL = "#1B1D2B"  # the find bar's own background colour
+# The own pages' background and link: dark on the window's colour, light in a light theme.
+DARK_PAGE = {"#0D0E16", "#3D6CF0"}
+LIGHT_PAGE = {"#F6F6FA", "#2450D8"}
 
 
 def walk(node, depth=0, limit=40):
@@ -312,6 +315,18 @@ class AccessibilityTest(harness.ShellTestCase):
         link = self.find("its Retry link", lambda node: role(node) == "link"
                          and name(node) == "Retry", root=document)
         self.assertTrue(has_state(link, pyatspi.STATE_FOCUSABLE), "the link takes the keyboard")
+
+    def test_the_own_page_follows_the_light_or_dark_theme(self):
+        # The sessions' GTK theme is Adwaita, light: so is the page.
+        self.start(with_service=False)
+        harness.wait_for(lambda: LIGHT_PAGE <= self.client_colours(), TIMEOUT,
+                         "the own page in light colours")
+        self.assertFalse(DARK_PAGE & self.client_colours(), "dark colours on a light page")
+        self.assertEqual(self.shell.terminate(), 128 + 15)
+        self.launch_shell(name="dark", env={"GTK_THEME": "Adwaita:dark"})
+        harness.wait_for(lambda: DARK_PAGE <= self.client_colours(), TIMEOUT,
+                         "the own page in dark colours")
+        self.assertFalse(LIGHT_PAGE & self.client_colours(), "light colours on a dark page")
 
     def test_a_permission_question_names_its_buttons_and_dont_allow_is_the_default(self):
         self.start(page=CAPTURING_PAGE)
