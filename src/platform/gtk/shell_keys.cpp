@@ -225,9 +225,6 @@ bool ShellKeys::tab_from_shell(GdkEventKey& event) {
                               backward ? GTK_DIR_TAB_BACKWARD : GTK_DIR_TAB_FORWARD)) {
     return false;
   }
-  // Into the page: the web view has the keyboard but none of its elements yet. The key goes
-  // on to the page, so its first element (its last, going back) takes the focus, as when
-  // tabbing into a browser's page; a page with none hands the keyboard on again.
   // Into the page: the web view has the keyboard but none of its elements, and WebKit
   // would start from the document's top whichever way the key went. The page's first
   // element takes the focus (its last one, going back), as when tabbing into a browser's
