@@ -3,7 +3,8 @@
 accessibility bus (AT-SPI, the tree Orca reads), with the keyboard only. The page's heading
 inside its document; the find bar's field, buttons and match count; the own page for a
 service out of reach; a permission question's buttons and its default; Tab between the page
-and the find bar, F6, F7 and Escape.
+and the find bar, F6, F7 and Escape; the find bar under a high-contrast theme and the own
+page in a light and a dark theme.
 
 Every case runs on a private session bus (the script starts itself again under
 dbus-run-session), on which the accessibility bus of at-spi2-core starts when first asked
