@@ -31,6 +31,14 @@ class Keyboard : public ShellTest {
     return static_cast<std::size_t>(
         std::ranges::count(lines, std::string(protocol::LOG_MOVE_FOCUS) + std::to_string(reason)));
   }
+  // How far in from the window's edges the page is now (the last put_Bounds's left).
+  int page_margin() const {
+    const auto lines = read_lines(log_);
+    for (auto line = lines.rbegin(); line != lines.rend(); ++line) {
+      if (line->starts_with("put_Bounds ")) return std::stoi(line->substr(11));
+    }
+    return -1;
+  }
   // Where the window's thread has the keyboard.
   HWND keyboard_focus() const {
     GUITHREADINFO info{};
@@ -119,10 +127,13 @@ TEST_F(Keyboard, TabPastThePagesEdgeTakesTheKeyboardToTheWindowAndTabBringsItBac
   // Past the last element: the window's frame has the keyboard, not the page's start.
   EXPECT_EQ(tab_past_the_edge(REASON_NEXT), 1) << "the page would keep the keyboard";
   ASSERT_TRUE(keyboard_on_frame()) << "the keyboard is at " << keyboard_focus();
+  // The page leaves room for the frame's focus ring around it.
+  EXPECT_TRUE(eventually([&] { return page_margin() > 0; }, 20s)) << "no focus ring";
   const std::size_t into_start = move_focus_calls(REASON_NEXT);
   PostMessageW(window_, WM_KEYDOWN, VK_TAB, 0);
   EXPECT_TRUE(eventually([&] { return move_focus_calls(REASON_NEXT) > into_start; }, 20s))
       << "Tab on the frame does not go back to the page's first element";
+  EXPECT_TRUE(eventually([&] { return page_margin() == 0; }, 20s)) << "the ring stays";
 
   // Before the first element, then F6: back where the page had it.
   EXPECT_EQ(tab_past_the_edge(REASON_PREVIOUS), 1);

@@ -183,9 +183,11 @@ WebView::~WebView() {
   if (controller_) controller_->Close();
 }
 
-void WebView::fit_to(HWND parent) {
+void WebView::fit_to(HWND parent, int margin) {
   RECT client{};
-  if (GetClientRect(parent, &client)) controller_->put_Bounds(client);
+  if (!GetClientRect(parent, &client)) return;
+  InflateRect(&client, -margin, -margin);
+  controller_->put_Bounds(client);
 }
 
 void WebView::set_visible(bool visible) { controller_->put_IsVisible(visible ? TRUE : FALSE); }

@@ -37,8 +37,8 @@ class WebView {
   WebView(const WebView&) = delete;
   WebView& operator=(const WebView&) = delete;
 
-  // Fills the parent's client area.
-  void fit_to(HWND parent);
+  // Fills the parent's client area, `margin` physical pixels in from its edges.
+  void fit_to(HWND parent, int margin = 0);
   void set_visible(bool visible);
   // Gives the page the keyboard focus, where it was.
   void focus();
