@@ -109,6 +109,20 @@ def has_state(node, state):
         return False
 
 
+def document_of(node):
+    """The web document `node` is in, or None."""
+    for _ in range(40):
+        try:
+            node = node.parent
+        except Exception:  # noqa: BLE001
+            return None
+        if node is None:
+            return None
+        if role(node) == "document web":
+            return node
+    return None
+
+
 def describe(node):
     return f"[{role(node)}] {name(node)!r}"
 
@@ -190,13 +204,6 @@ class AccessibilityTest(harness.ShellTestCase):
                          lambda node: has_state(node, pyatspi.STATE_FOCUSED) and predicate(node),
                          timeout=timeout)
 
-    def document(self):
-        return self.find("the page's document", lambda node: role(node) == "document web")
-
-    def find_bar_field(self):
-        return self.find("the find bar's field",
-                         lambda node: role(node) == "text" and name(node) == "Find in page")
-
     def last_control(self):
         return self.focused("the page's last control",
                             lambda node: role(node) == "push button"
@@ -207,9 +214,9 @@ class AccessibilityTest(harness.ShellTestCase):
     def test_the_page_heading_is_reachable_inside_its_document(self):
         self.start()
         self.service.wait_for_request("GET /report?event=load")
-        document = self.document()
-        self.find("the page's heading", lambda node: role(node) == "heading"
-                  and text_of(node) == "Plans for the harbour", root=document)
+        heading = self.find("the page's heading", lambda node: role(node) == "heading"
+                            and text_of(node) == "Plans for the harbour")
+        self.assertEqual(name(document_of(heading)), "Service", "inside the page's document")
 
     def test_the_find_bar_is_named_in_words_and_tells_the_count(self):
         self.start()
@@ -308,13 +315,12 @@ class AccessibilityTest(harness.ShellTestCase):
 
     def test_the_own_offline_page_has_a_heading_and_a_retry_link(self):
         self.start(with_service=False)
-        document = self.find("the own page's document",
-                             lambda node: role(node) == "document web"
-                             and any(role(child) == "heading" for child in walk(node)))
-        self.find("its heading", lambda node: role(node) == "heading"
-                  and text_of(node) == "Tavelmir cannot be reached", root=document)
+        heading = self.find("the own page's heading", lambda node: role(node) == "heading"
+                            and text_of(node) == "Tavelmir cannot be reached")
+        self.assertIsNotNone(document_of(heading), "the heading is in a document")
         link = self.find("its Retry link", lambda node: role(node) == "link"
-                         and name(node) == "Retry", root=document)
+                         and name(node) == "Retry")
+        self.assertIsNotNone(document_of(link), "the link is in a document")
         self.assertTrue(has_state(link, pyatspi.STATE_FOCUSABLE), "the link takes the keyboard")
 
     def test_the_own_page_follows_the_light_or_dark_theme(self):
