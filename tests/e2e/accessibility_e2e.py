@@ -35,6 +35,7 @@ function report(event, details = {}) {
 PAGE = f"""<!doctype html><html lang="en"><head><meta charset="utf-8">
 <title>Service</title></head><body>
 <h1>Plans for the harbour</h1>
+<a href="#plans" id="first">First control</a>
 <p>A lantern by the door, a lantern on the quay, and a lantern at sea.</p>
 <button id="last" autofocus>Last control</button>
 <script>{REPORT}
@@ -204,6 +205,10 @@ class AccessibilityTest(harness.ShellTestCase):
                          lambda node: has_state(node, pyatspi.STATE_FOCUSED) and predicate(node),
                          timeout=timeout)
 
+    def first_control(self):
+        return self.focused("the page's first control",
+                            lambda node: role(node) == "link" and name(node) == "First control")
+
     def last_control(self):
         return self.focused("the page's last control",
                             lambda node: role(node) == "push button"
@@ -261,10 +266,21 @@ class AccessibilityTest(harness.ShellTestCase):
         self.key("shift+Tab")
         self.last_control()
         # And from the page's first element back out, to the shell's last control, and in
-        # again with Tab, at the page's first element (its only one).
+        # again with Tab, at the page's first element.
+        self.key("shift+Tab")
+        self.first_control()
         self.key("shift+Tab")
         self.focused("the close button", lambda node: name(node) == "Close")
         self.key("Tab")
+        self.first_control()
+
+    def test_with_the_find_bar_closed_tab_goes_round_the_page_without_a_stop_between(self):
+        self.start()
+        self.service.wait_for_request("GET /report?event=focus")
+        self.last_control()
+        self.key("Tab")
+        self.first_control()
+        self.key("shift+Tab")
         self.last_control()
 
     def test_escape_closes_the_find_bar_and_gives_the_keys_back_to_the_page(self):

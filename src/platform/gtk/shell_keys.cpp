@@ -193,6 +193,14 @@ gboolean ShellKeys::on_key_before_page(GtkWidget*, GdkEventKey* event, gpointer 
     // A Tab past the page's last element moves the keyboard out of the web view, to the
     // window's next control; then WebKit hands the same key back as one the page left,
     // which would move it on a second time. That one ends here.
+    if (in_page && event->time != 0 && event->time == self->tab_to_page_) {
+      // The page handed its Tab back and the keyboard came round to the web view again, the
+      // window's only control: on to the page's first (last) element, not to none.
+      self->tab_to_page_ = 0;
+      self->focus_page_edge(event->keyval == GDK_KEY_ISO_Left_Tab ||
+                            (event->state & GDK_SHIFT_MASK) != 0);
+      return TRUE;
+    }
     if (in_page) {
       self->tab_to_page_ = event->time;
       return FALSE;
@@ -229,12 +237,14 @@ bool ShellKeys::tab_from_shell(GdkEventKey& event) {
   // would start from the document's top whichever way the key went. The page's first
   // element takes the focus (its last one, going back), as when tabbing into a browser's
   // page, from a script world of the shell's own that the page cannot see.
-  if (gtk_window_get_focus(window_) == GTK_WIDGET(web_view_)) {
-    const std::string script = std::string(FOCUS_EDGE_SCRIPT) + (backward ? "(true)" : "(false)");
-    webkit_web_view_evaluate_javascript(web_view_, script.c_str(), -1, SHELL_SCRIPT_WORLD, nullptr,
-                                        nullptr, nullptr, nullptr);
-  }
+  if (gtk_window_get_focus(window_) == GTK_WIDGET(web_view_)) focus_page_edge(backward);
   return true;
+}
+
+void ShellKeys::focus_page_edge(bool last) {
+  const std::string script = std::string(FOCUS_EDGE_SCRIPT) + (last ? "(true)" : "(false)");
+  webkit_web_view_evaluate_javascript(web_view_, script.c_str(), -1, SHELL_SCRIPT_WORLD, nullptr,
+                                      nullptr, nullptr, nullptr);
 }
 
 gboolean ShellKeys::on_key_left_by_page(GtkWidget*, GdkEventKey* event, gpointer data) {

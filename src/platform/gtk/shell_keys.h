@@ -41,6 +41,8 @@ class ShellKeys {
   // A Tab on one of the shell's own controls: the keyboard to the window's next (previous)
   // control, the page's first (last) element when that is the page.
   bool tab_from_shell(GdkEventKey& event);
+  // The page's first element takes the keyboard, or its last.
+  void focus_page_edge(bool last);
 
   static gboolean on_key_before_page(GtkWidget* window, GdkEventKey* event, gpointer self);
   static gboolean on_key_left_by_page(GtkWidget* window, GdkEventKey* event, gpointer self);
