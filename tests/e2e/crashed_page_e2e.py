@@ -14,7 +14,7 @@ import harness
 
 CRASH_LIMIT = 3  # crashes within a minute after which the shell shows its own page
 PAGE_WHITE = "FFFFFF"  # the test service's page
-LINK_BLUE = "#3D6CF0"  # the link on the shell's own page
+LINK_BLUE = "#2450D8"  # the link on the shell's own page, in the sessions' light theme
 WAYLAND_SHADOW_SLACK = 8  # pixels a screenshot's window box may move with the shadow
 
 

@@ -100,9 +100,7 @@ class DownloadsTest(harness.ShellTestCase):
         self.notices_log = self.scratch / "notifications.log"
         if notifications:
             self.start_fake_notifications(self.notices_log)
-        self.shell = self.launch(env={"XDG_DOWNLOAD_DIR": str(self.downloads),
-                                      # no accessibility bus started on the test's bus
-                                      "NO_AT_BRIDGE": "1"})
+        self.shell = self.launch(env={"XDG_DOWNLOAD_DIR": str(self.downloads)})
         self.window = self.shell.wait_for_window()
         self.service.wait_for_request("GET / ")
         time.sleep(1.0)  # the page's script has run
@@ -440,7 +438,7 @@ class PrintingTest(harness.ShellTestCase):
         self.documents.mkdir()
         (Path(self.home_env["XDG_CONFIG_HOME"]) / "user-dirs.dirs").write_text(
             'XDG_DOCUMENTS_DIR="$HOME/Documents"\n')
-        self.shell = self.launch(env={"NO_AT_BRIDGE": "1"})
+        self.shell = self.launch()
         self.window = self.shell.wait_for_window()
         self.service.wait_for_request("GET /report?event=ready")
 

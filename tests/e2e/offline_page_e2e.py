@@ -18,8 +18,9 @@ from pathlib import Path
 
 import harness
 
-BACKGROUND = "#0D0E16"  # the window's colour, the own page's background
-RETRY_BLUE = "#3D6CF0"  # the own page's Retry link
+# The own page as the sessions' light GTK theme draws it (dark on a dark desktop).
+BACKGROUND = "#F6F6FA"  # the own page's background
+RETRY_BLUE = "#2450D8"  # its Retry link
 
 
 def change_network():

@@ -83,7 +83,7 @@ class PermissionsTest(harness.ShellTestCase):
         return self.launch_shell()
 
     def launch_shell(self, name="shell"):
-        self.shell = self.launch(name=name, env={"NO_AT_BRIDGE": "1", "TAVELMIR_UI_TRACE": "1"})
+        self.shell = self.launch(name=name, env={"TAVELMIR_UI_TRACE": "1"})
         self.window = self.shell.wait_for_window()
         return self.shell
 

@@ -17,7 +17,7 @@ import time
 import harness
 
 CRASH_LIMIT = 3  # crashes within a minute after which the shell shows its own page
-LINK_BLUE = "#3D6CF0"  # the link on the shell's own page
+LINK_BLUE = "#2450D8"  # the link on the shell's own page, in the sessions' light theme
 TRACE = {"TAVELMIR_UI_TRACE": "1"}
 # Locale variables that name no language; a case sets the one it needs.
 NO_LOCALE = {"LANGUAGE": "", "LC_ALL": "", "LC_MESSAGES": "", "LANG": "C.UTF-8"}

@@ -6,6 +6,7 @@
 // The shell headers after windows.h.
 #include <knownfolders.h>
 #include <objbase.h>
+#include <oleacc.h>
 #include <shlobj.h>
 
 #include <algorithm>
@@ -88,6 +89,37 @@ DialogParts parts_of(HWND dialog) {
       },
       reinterpret_cast<LPARAM>(&parts));
   return parts;
+}
+
+// What a screen reader learns of a window through MSAA (the Microsoft Active Accessibility
+// proxy Windows keeps for every window): its name, and its state bits.
+struct AccessibleView {
+  std::wstring name;
+  LONG state = 0;
+};
+
+std::optional<AccessibleView> accessible_view(HWND window, LONG object = OBJID_CLIENT) {
+  IAccessible* raw = nullptr;
+  // __uuidof, not IID_IAccessible: the import library hands that one out as a thunk.
+  const HRESULT got = AccessibleObjectFromWindow(
+      window, static_cast<DWORD>(object), __uuidof(IAccessible), reinterpret_cast<void**>(&raw));
+  if (FAILED(got) || raw == nullptr) {
+    ADD_FAILURE() << "AccessibleObjectFromWindow: 0x" << std::hex << got;
+    return std::nullopt;
+  }
+  AccessibleView view;
+  VARIANT self{};
+  self.vt = VT_I4;
+  self.lVal = CHILDID_SELF;
+  BSTR name = nullptr;
+  if (SUCCEEDED(raw->get_accName(self, &name)) && name != nullptr) {
+    view.name = name;
+    SysFreeString(name);
+  }
+  VARIANT state{};
+  if (SUCCEEDED(raw->get_accState(self, &state)) && state.vt == VT_I4) view.state = state.lVal;
+  raw->Release();
+  return view;
 }
 
 class PermissionRequests : public ShellTest {
@@ -495,6 +527,39 @@ TEST_F(PermissionRequests, NoSwitchOrSettingGrantsAnythingBehindTheShellsBack) {
     EXPECT_NE(std::ranges::find(known, name), known.end()) << line;
   }
   EXPECT_GT(settings, 0) << "no setting recorded: the check above saw nothing";
+}
+
+TEST_F(PermissionRequests, TheQuestionNamesItselfAndItsButtonsToAssistiveTechnology) {
+  ASSERT_HRESULT_SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED));
+  ASSERT_NO_FATAL_FAILURE(start_shell());
+  const auto window = accessible_view(window_);
+  ASSERT_TRUE(window.has_value()) << "the main window has no accessible object";
+  EXPECT_EQ(window->name, L"Tavelmir");
+
+  EXPECT_EQ(request(CAMERA, service("/call/9")), protocol::PERMISSION_DEFERRED);
+  const HWND dialog = wait_for_question();
+  ASSERT_NE(dialog, nullptr);
+  const auto question = accessible_view(dialog);
+  ASSERT_TRUE(question.has_value()) << "the question has no accessible object";
+  EXPECT_EQ(question->name, L"Tavelmir") << "the question's title";
+  const DialogParts parts = parts_of(dialog);
+  ASSERT_NE(parts.yes, nullptr);
+  ASSERT_NE(parts.no, nullptr);
+  for (const auto& [button, label] : {std::pair{parts.yes, L"Allow"}, {parts.no, L"Don't allow"}}) {
+    const auto view = accessible_view(button, OBJID_CLIENT);
+    ASSERT_TRUE(view.has_value()) << "no accessible object for " << util::to_utf8(label);
+    EXPECT_EQ(view->name, label);
+    EXPECT_EQ(view->state & STATE_SYSTEM_UNAVAILABLE, 0) << util::to_utf8(label);
+  }
+  // "Don't allow" is the dialog's default button: Enter says no.
+  const LRESULT default_id = SendMessageW(dialog, DM_GETDEFID, 0, 0);
+  ASSERT_EQ(HIWORD(default_id), DC_HASDEFID);
+  EXPECT_EQ(GetDlgItem(dialog, LOWORD(default_id)), parts.no);
+  const auto no = accessible_view(parts.no, OBJID_CLIENT);
+  ASSERT_TRUE(no.has_value());
+  EXPECT_NE(no->state & (STATE_SYSTEM_DEFAULT | STATE_SYSTEM_FOCUSED), 0)
+      << "neither the default nor the focused button";
+  CoUninitialize();
 }
 
 }  // namespace

@@ -79,6 +79,31 @@ INSTANTIATE_TEST_SUITE_P(
             "ICoreWebView2Controller::NotifyParentWindowPositionChanged",
             [] { return probe<ICoreWebView2Controller>()->NotifyParentWindowPositionChanged(); },
             23},
+        SlotCase{"ICoreWebView2Controller::MoveFocus",
+                 [] {
+                   return probe<ICoreWebView2Controller>()->MoveFocus(
+                       COREWEBVIEW2_MOVE_FOCUS_REASON_NEXT);
+                 },
+                 12},
+        SlotCase{"ICoreWebView2Controller::add_MoveFocusRequested",
+                 [] {
+                   return probe<ICoreWebView2Controller>()->add_MoveFocusRequested(nullptr,
+                                                                                   nullptr);
+                 },
+                 13},
+        SlotCase{
+            "ICoreWebView2MoveFocusRequestedEventArgs::get_Reason",
+            [] { return probe<ICoreWebView2MoveFocusRequestedEventArgs>()->get_Reason(nullptr); },
+            3},
+        SlotCase{
+            "ICoreWebView2MoveFocusRequestedEventArgs::put_Handled",
+            [] { return probe<ICoreWebView2MoveFocusRequestedEventArgs>()->put_Handled(TRUE); }, 5},
+        SlotCase{"ICoreWebView2MoveFocusRequestedEventHandler::Invoke",
+                 [] {
+                   return probe<ICoreWebView2MoveFocusRequestedEventHandler>()->Invoke(nullptr,
+                                                                                       nullptr);
+                 },
+                 3},
         SlotCase{"ICoreWebView2Controller::add_AcceleratorKeyPressed",
                  [] {
                    return probe<ICoreWebView2Controller>()->add_AcceleratorKeyPressed(nullptr,
@@ -644,6 +669,12 @@ INSTANTIATE_TEST_SUITE_P(
         IidCase{"ICoreWebView2AcceleratorKeyPressedEventArgs",
                 &IID_ICoreWebView2AcceleratorKeyPressedEventArgs,
                 L"{9f760f8a-fb79-42be-9990-7b56900fa9c7}"},
+        IidCase{"ICoreWebView2MoveFocusRequestedEventHandler",
+                &IID_ICoreWebView2MoveFocusRequestedEventHandler,
+                L"{69035451-6dc7-4cb8-9bce-b2bd70ad289f}"},
+        IidCase{"ICoreWebView2MoveFocusRequestedEventArgs",
+                &IID_ICoreWebView2MoveFocusRequestedEventArgs,
+                L"{2d6aa13b-3839-4a15-92fc-d88b3c0d9c9d}"},
         IidCase{"ICoreWebView2ProcessFailedEventHandler",
                 &IID_ICoreWebView2ProcessFailedEventHandler,
                 L"{79e0aea4-990b-42d9-aa1d-0fcc2e5bc7f1}"},

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/gtk/ui_trace.h"
+#include "util/handles_linux.h"
 
 namespace tavelmir::platform::gtk {
 
@@ -24,6 +25,9 @@ class FindBar {
   GtkWidget* field() const { return entry_; }
   // Whether `focus` is one of the bar's widgets.
   bool holds(GtkWidget* focus) const;
+  bool is_open() const;
+  // The keyboard to the field, when the bar is open.
+  void focus_field();
 
   // Shows the bar with the field focused and its text selected, searching again.
   void open();
@@ -37,6 +41,10 @@ class FindBar {
  private:
   void search();
   void show_count();
+  void show_count_text(const std::string& text);
+  // Draws the bar in the shell's colours, or in the theme's own when it is a high-contrast
+  // one.
+  void follow_theme();
 
   static void on_changed(GtkEditable* entry, gpointer self);
   static void on_counted(WebKitFindController* controller, guint count, gpointer self);
@@ -49,6 +57,8 @@ class FindBar {
   GtkWidget* bar_ = nullptr;
   GtkWidget* entry_ = nullptr;
   GtkWidget* count_ = nullptr;
+  util::GObjectRef<GtkCssProvider> colours_;
+  bool coloured_ = false;
   bool connected_ = false;
   guint matches_ = 0;
   guint current_ = 0;  // 1-based place among the matches, 0 when none

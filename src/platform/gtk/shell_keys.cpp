@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <string>
 
 #include "platform/gtk/web_extension/protocol.h"
 #include "util/handles_linux.h"
@@ -11,6 +12,19 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// The script world of the shell's own scripts in the page, apart from the page's.
+constexpr const char* SHELL_SCRIPT_WORLD = "tavelmir-shell";
+// Focuses the first element Tab reaches in the page, or the last; called with whether it is
+// the last. Elements that are hidden, disabled or out of the tab order are passed over.
+constexpr const char* FOCUS_EDGE_SCRIPT =
+    "(function (last) {"
+    " const all = Array.from(document.querySelectorAll('a[href], area[href], button, input,"
+    " select, textarea, iframe, summary, [tabindex], [contenteditable]')).filter((e) =>"
+    " e.tabIndex >= 0 && !e.disabled && e.type !== 'hidden' && e.getClientRects().length > 0);"
+    " const target = last ? all[all.length - 1] : all[0];"
+    " if (target) target.focus();"
+    "})";
+
 Key key_of(guint keyval) {
   switch (gdk_keyval_to_lower(keyval)) {
     case GDK_KEY_f:
@@ -19,8 +33,17 @@ Key key_of(guint keyval) {
       return Key::R;
     case GDK_KEY_F3:
       return Key::F3;
+    case GDK_KEY_F4:
+      return Key::F4;
     case GDK_KEY_F5:
       return Key::F5;
+    case GDK_KEY_F6:
+      return Key::F6;
+    case GDK_KEY_F7:
+      return Key::F7;
+    case GDK_KEY_space:
+    case GDK_KEY_KP_Space:
+      return Key::Space;
     case GDK_KEY_Left:
     case GDK_KEY_KP_Left:
       return Key::Left;
@@ -67,6 +90,11 @@ bool is_reload(std::optional<ShellAction> action) {
   return action == ShellAction::Reload || action == ShellAction::ReloadBypassingCache;
 }
 
+bool is_tab(const GdkEventKey& event) {
+  return event.keyval == GDK_KEY_Tab || event.keyval == GDK_KEY_ISO_Left_Tab ||
+         event.keyval == GDK_KEY_KP_Tab;
+}
+
 }  // namespace
 
 KeyPress key_press_of(const GdkEventKey& event) {
@@ -106,38 +134,84 @@ void ShellKeys::disconnect() {
   web_view_ = nullptr;
 }
 
-void ShellKeys::act(ShellAction action) {
+bool ShellKeys::act(ShellAction action) {
   switch (action) {
     case ShellAction::Reload:
     case ShellAction::ReloadBypassingCache:
       page_.reload(action == ShellAction::ReloadBypassingCache, Clock::now());
-      return;
+      return true;
     case ShellAction::Back:
       trace_.note(webkit_web_view_can_go_back(web_view_) ? "back" : "back: nothing before");
       webkit_web_view_go_back(web_view_);
-      return;
+      return true;
     case ShellAction::Forward:
       trace_.note(webkit_web_view_can_go_forward(web_view_) ? "forward" : "forward: nothing after");
       webkit_web_view_go_forward(web_view_);
-      return;
+      return true;
     case ShellAction::Find:
       find_bar_.open();
-      return;
+      return true;
     case ShellAction::FindNext:
       find_bar_.next();
-      return;
+      return true;
     case ShellAction::FindPrevious:
       find_bar_.previous();
-      return;
+      return true;
     case ShellAction::CloseFind:
       find_bar_.close();
-      return;
+      return true;
+    case ShellAction::ToggleCaretBrowsing:
+      toggle_caret_browsing();
+      return true;
+    case ShellAction::NextPane:
+    case ShellAction::PreviousPane:
+      // Two parts at most, the page and the open find bar: either key goes to the other.
+      if (find_bar_.holds(gtk_window_get_focus(window_))) {
+        gtk_widget_grab_focus(GTK_WIDGET(web_view_));
+      } else {
+        find_bar_.focus_field();
+      }
+      return true;
+    case ShellAction::CloseWindow:
+    case ShellAction::WindowMenu:
+      return false;  // the window manager's, should one reach the window
   }
+  return false;
+}
+
+void ShellKeys::toggle_caret_browsing() {
+  WebKitSettings* settings = webkit_web_view_get_settings(web_view_);
+  const bool on = !webkit_settings_get_enable_caret_browsing(settings);
+  webkit_settings_set_enable_caret_browsing(settings, on);
+  trace_.note(on ? "caret browsing on" : "caret browsing off");
 }
 
 gboolean ShellKeys::on_key_before_page(GtkWidget*, GdkEventKey* event, gpointer data) {
   auto* self = static_cast<ShellKeys*>(data);
-  if (gtk_window_get_focus(self->window_) != GTK_WIDGET(self->web_view_)) return FALSE;
+  const bool in_page = gtk_window_get_focus(self->window_) == GTK_WIDGET(self->web_view_);
+  if (is_tab(*event)) {
+    // A Tab past the page's last element moves the keyboard out of the web view, to the
+    // window's next control; then WebKit hands the same key back as one the page left,
+    // which would move it on a second time. That one ends here.
+    if (in_page && event->time != 0 && event->time == self->tab_to_page_) {
+      // The page handed its Tab back and the keyboard came round to the web view again, the
+      // window's only control: on to the page's first (last) element, not to none.
+      self->tab_to_page_ = 0;
+      self->focus_page_edge(event->keyval == GDK_KEY_ISO_Left_Tab ||
+                            (event->state & GDK_SHIFT_MASK) != 0);
+      return TRUE;
+    }
+    if (in_page) {
+      self->tab_to_page_ = event->time;
+      return FALSE;
+    }
+    if (event->time != 0 && event->time == self->tab_to_page_) {
+      self->tab_to_page_ = 0;
+      return TRUE;
+    }
+    return self->tab_from_shell(*event);
+  }
+  if (!in_page) return FALSE;
   const auto action = shell_action(key_press_of(*event), KeyScope::Page);
   // WebKit's arrow-key handling takes Alt+Left and Alt+Right: they never come back.
   if (action == ShellAction::Back || action == ShellAction::Forward) {
@@ -151,30 +225,47 @@ gboolean ShellKeys::on_key_before_page(GtkWidget*, GdkEventKey* event, gpointer 
   return TRUE;
 }
 
+bool ShellKeys::tab_from_shell(GdkEventKey& event) {
+  const guint modifiers = event.state & gtk_accelerator_get_default_mod_mask();
+  if ((modifiers & ~GDK_SHIFT_MASK) != 0) return false;
+  const bool backward = event.keyval == GDK_KEY_ISO_Left_Tab || modifiers == GDK_SHIFT_MASK;
+  if (!gtk_widget_child_focus(GTK_WIDGET(window_),
+                              backward ? GTK_DIR_TAB_BACKWARD : GTK_DIR_TAB_FORWARD)) {
+    return false;
+  }
+  // Into the page: the web view has the keyboard but none of its elements, and WebKit
+  // would start from the document's top whichever way the key went. The page's first
+  // element takes the focus (its last one, going back), as when tabbing into a browser's
+  // page, from a script world of the shell's own that the page cannot see.
+  if (gtk_window_get_focus(window_) == GTK_WIDGET(web_view_)) focus_page_edge(backward);
+  return true;
+}
+
+void ShellKeys::focus_page_edge(bool last) {
+  const std::string script = std::string(FOCUS_EDGE_SCRIPT) + (last ? "(true)" : "(false)");
+  webkit_web_view_evaluate_javascript(web_view_, script.c_str(), -1, SHELL_SCRIPT_WORLD, nullptr,
+                                      nullptr, nullptr, nullptr);
+}
+
 gboolean ShellKeys::on_key_left_by_page(GtkWidget*, GdkEventKey* event, gpointer data) {
   auto* self = static_cast<ShellKeys*>(data);
   const KeyScope scope = self->find_bar_.holds(gtk_window_get_focus(self->window_))
                              ? KeyScope::FindBar
                              : KeyScope::Page;
   const auto action = shell_action(key_press_of(*event), scope);
-  if (!action) return FALSE;
-  self->act(*action);
-  return TRUE;
+  return action && self->act(*action);
 }
 
 gboolean ShellKeys::on_find_field_key(GtkWidget*, GdkEventKey* event, gpointer data) {
   // Before the field's own handling, which takes Enter.
   const auto action = shell_action(key_press_of(*event), KeyScope::FindBar);
-  if (!action) return FALSE;
-  static_cast<ShellKeys*>(data)->act(*action);
-  return TRUE;
+  return action && static_cast<ShellKeys*>(data)->act(*action);
 }
 
 gboolean ShellKeys::on_button(GtkWidget*, GdkEventButton* event, gpointer data) {
   if (event->type != GDK_BUTTON_PRESS || (event->button != 8 && event->button != 9)) return FALSE;
-  static_cast<ShellKeys*>(data)->act(
+  return static_cast<ShellKeys*>(data)->act(
       shell_action(event->button == 8 ? MouseButton::Back : MouseButton::Forward));
-  return TRUE;
 }
 
 gboolean ShellKeys::on_user_message(WebKitWebView*, WebKitUserMessage* message, gpointer data) {

@@ -1,7 +1,8 @@
 // The keys and mouse buttons the shell acts on in a window (platform/page/shell_keys.h): reload,
-// back and forward, find in page. Only keys the page did not consume reach it: WebKit hands
-// a key to the page first and passes it back to the window when the page left it, so the
-// handler runs after the window's own. An editor with its own Ctrl+F keeps it.
+// back and forward, find in page, caret browsing, and F6 between the page and the find bar. Only
+// keys the page did not consume reach it: WebKit hands a key to the page first and passes it back
+// to the window when the page left it, so the handler runs after the window's own. An editor with
+// its own Ctrl+F keeps it.
 //
 // Two kinds of keys are looked at before the page. Alt+Left and Alt+Right, which WebKit
 // reports as handled by the page (its arrow-key handling) even when no script took them.
@@ -34,7 +35,14 @@ class ShellKeys {
   void disconnect();
 
  private:
-  void act(ShellAction action);
+  // Whether the shell took the key.
+  bool act(ShellAction action);
+  void toggle_caret_browsing();
+  // A Tab on one of the shell's own controls: the keyboard to the window's next (previous)
+  // control, the page's first (last) element when that is the page.
+  bool tab_from_shell(GdkEventKey& event);
+  // The page's first element takes the keyboard, or its last.
+  void focus_page_edge(bool last);
 
   static gboolean on_key_before_page(GtkWidget* window, GdkEventKey* event, gpointer self);
   static gboolean on_key_left_by_page(GtkWidget* window, GdkEventKey* event, gpointer self);
@@ -49,6 +57,7 @@ class ShellKeys {
   UiTrace trace_;
   GtkWindow* window_ = nullptr;  // connected to, not owned
   WebKitWebView* web_view_ = nullptr;
+  guint32 tab_to_page_ = 0;  // the time of the last Tab the page was given
 };
 
 // The neutral description of a GDK key event.

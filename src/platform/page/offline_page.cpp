@@ -27,7 +27,8 @@ std::string offline_page_html(std::string_view service_name, LoadFailure failure
                                     ? "It will be tried again now and then."
                                     : "It will be tried again as soon as the connection is back.";
   return "<!DOCTYPE html>\n"
-         "<html lang=\"en\"><head><meta charset=\"utf-8\">\n"
+         "<html lang=\"" +
+         std::string(OWN_PAGE_LANGUAGE) + "\"><head>" + std::string(OWN_PAGE_META) +
          "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none';"
          " style-src 'unsafe-inline'\">\n"
          "<title>" +

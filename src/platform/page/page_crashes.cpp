@@ -27,7 +27,9 @@ PageRecovery PageCrashes::on_crash(std::string_view current_url,
 
 std::string crash_page_html(std::string_view service_url) {
   return "<!DOCTYPE html>\n"
-         "<html lang=\"en\"><head><meta charset=\"utf-8\"><title>Tavelmir</title>\n"
+         "<html lang=\"" +
+         std::string(OWN_PAGE_LANGUAGE) + "\"><head>" + std::string(OWN_PAGE_META) +
+         "<title>Tavelmir</title>\n"
          "<style>\n" +
          std::string(OWN_PAGE_STYLE) +
          "</style></head>\n"

@@ -27,6 +27,11 @@ constexpr std::array PAGE_BINDINGS{
     Binding{Key::F, CTRL, ShellAction::Find},
     Binding{Key::F3, NONE, ShellAction::FindNext},
     Binding{Key::F3, SHIFT, ShellAction::FindPrevious},
+    Binding{Key::F7, NONE, ShellAction::ToggleCaretBrowsing},
+    Binding{Key::F6, NONE, ShellAction::NextPane},
+    Binding{Key::F6, SHIFT, ShellAction::PreviousPane},
+    Binding{Key::F4, ALT, ShellAction::CloseWindow},
+    Binding{Key::Space, ALT, ShellAction::WindowMenu},
 };
 
 // The find bar's field adds its own; Left and Right with Alt stay the field's there.

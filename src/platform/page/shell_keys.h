@@ -9,7 +9,21 @@
 namespace tavelmir::platform {
 
 // The keys of the table; every other key is Other.
-enum class Key : std::uint8_t { Other, F, R, F3, F5, Left, Right, Enter, Escape };
+enum class Key : std::uint8_t {
+  Other,
+  F,
+  R,
+  F3,
+  F4,
+  F5,
+  F6,
+  F7,
+  Left,
+  Right,
+  Enter,
+  Escape,
+  Space,
+};
 
 // Modifier keys held with a key, as a set of bits. Meta is the Super / Windows key.
 enum class Modifiers : std::uint8_t { None = 0, Control = 1, Shift = 2, Alt = 4, Meta = 8 };
@@ -31,6 +45,14 @@ enum class ShellAction : std::uint8_t {
   FindNext,
   FindPrevious,
   CloseFind,
+  ToggleCaretBrowsing,
+  // The keyboard to the window's next or previous part (the page, the find bar when open).
+  NextPane,
+  PreviousPane,
+  // The system's own keys: the window's close and its window menu. They belong to the
+  // window, never to the page; on Linux the window manager takes them before the shell.
+  CloseWindow,
+  WindowMenu,
 };
 
 // Where the key went: to the page (which did not consume it), or to the find bar's field.

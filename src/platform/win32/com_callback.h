@@ -79,6 +79,10 @@ using AcceleratorKeyPressedHandler =
     ComCallback<wv2::ICoreWebView2AcceleratorKeyPressedEventHandler,
                 wv2::IID_ICoreWebView2AcceleratorKeyPressedEventHandler,
                 wv2::ICoreWebView2Controller*, wv2::ICoreWebView2AcceleratorKeyPressedEventArgs*>;
+using MoveFocusRequestedHandler =
+    ComCallback<wv2::ICoreWebView2MoveFocusRequestedEventHandler,
+                wv2::IID_ICoreWebView2MoveFocusRequestedEventHandler, wv2::ICoreWebView2Controller*,
+                wv2::ICoreWebView2MoveFocusRequestedEventArgs*>;
 using ProcessFailedHandler =
     ComCallback<wv2::ICoreWebView2ProcessFailedEventHandler,
                 wv2::IID_ICoreWebView2ProcessFailedEventHandler, wv2::ICoreWebView2*,

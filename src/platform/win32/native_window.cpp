@@ -18,6 +18,12 @@
 #include "util/text_win.h"
 
 namespace tavelmir::platform::win32 {
+namespace {
+
+// How wide the focus ring around the page is, in logical pixels.
+constexpr double FOCUS_RING_WIDTH = 3;
+
+}  // namespace
 
 Win32NativeWindow::Win32NativeWindow(const config::WindowDeclaration& declaration,
                                      NativeWindowCallbacks callbacks)
@@ -154,7 +160,7 @@ LRESULT Win32NativeWindow::handle(UINT message, WPARAM wparam, LPARAM lparam) {
     }
     case WM_SIZE:
       if (web_view_) {
-        web_view_->fit_to(window_.get());
+        fit_web_view();
         // A minimised web view stops painting and throttles its page.
         web_view_->set_visible(wparam != SIZE_MINIMIZED);
       }
@@ -168,9 +174,46 @@ LRESULT Win32NativeWindow::handle(UINT message, WPARAM wparam, LPARAM lparam) {
       return 0;
     }
     case WM_SETFOCUS:
-      // Keyboard input belongs to the page.
-      if (web_view_) web_view_->focus();
+      // Keyboard input belongs to the page, unless it has just left the page for the frame.
+      if (web_view_ && !keys_on_frame_) web_view_->focus();
       return 0;
+    case WM_KILLFOCUS:
+      set_keys_on_frame(false);
+      return 0;
+    case KEYBOARD_LEAVES_PAGE_MESSAGE:
+      if (!web_view_) return 0;
+      set_keys_on_frame(true);
+      SetFocus(window_.get());
+      trace_.note("keyboard on the window");
+      return 0;
+    case WM_PAINT:
+      if (keys_on_frame_) {
+        // The focus ring around the page: the system's highlight colour, which high
+        // contrast sets too.
+        PAINTSTRUCT paint{};
+        if (HDC dc = BeginPaint(window_.get(), &paint); dc != nullptr) {
+          RECT client{};
+          GetClientRect(window_.get(), &client);
+          FillRect(dc, &client, GetSysColorBrush(COLOR_HIGHLIGHT));
+          EndPaint(window_.get(), &paint);
+        }
+        return 0;
+      }
+      return DefWindowProcW(window_.get(), message, wparam, lparam);
+    case WM_KEYDOWN:
+      // On the frame: Tab goes back into the page at its first element, Shift+Tab at its
+      // last, F6 where it was.
+      if (keys_on_frame_ && web_view_ && (wparam == VK_TAB || wparam == VK_F6)) {
+        set_keys_on_frame(false);
+        if (wparam == VK_F6) {
+          web_view_->focus();
+        } else {
+          web_view_->focus_from_edge((GetKeyState(VK_SHIFT) & 0x8000) != 0);
+        }
+        trace_.note("keyboard back in the page");
+        return 0;
+      }
+      return DefWindowProcW(window_.get(), message, wparam, lparam);
     case WM_SETTINGCHANGE:
       // The user switched between light and dark apps: follow unless a theme is declared.
       if (is_theme_change(message, lparam))
@@ -222,6 +265,20 @@ LRESULT Win32NativeWindow::handle(UINT message, WPARAM wparam, LPARAM lparam) {
     default:
       return DefWindowProcW(window_.get(), message, wparam, lparam);
   }
+}
+
+void Win32NativeWindow::fit_web_view() {
+  // With the keyboard on the frame, the page leaves room for the focus ring around it.
+  web_view_->fit_to(window_.get(),
+                    keys_on_frame_ ? to_physical(FOCUS_RING_WIDTH, window_dpi(window_.get())) : 0);
+}
+
+void Win32NativeWindow::set_keys_on_frame(bool on) {
+  if (keys_on_frame_ == on) return;
+  keys_on_frame_ = on;
+  if (!window_ || !web_view_) return;
+  fit_web_view();
+  InvalidateRect(window_.get(), nullptr, TRUE);
 }
 
 void Win32NativeWindow::recover_page(PageFailure failure) {

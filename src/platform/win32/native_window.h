@@ -18,6 +18,7 @@
 #include "platform/win32/crashed_page.h"
 #include "platform/win32/offline_page.h"
 #include "platform/win32/taskbar_attention.h"
+#include "platform/win32/ui_trace.h"
 #include "platform/win32/web_view.h"
 #include "platform/win32/webview2.h"
 #include "util/handles_win.h"
@@ -75,6 +76,8 @@ class Win32NativeWindow final : public NativeWindow, private PageEngine {
   LRESULT handle(UINT message, WPARAM wparam, LPARAM lparam);
   // The page's process failed: the page, or the whole web view, comes back.
   void recover_page(PageFailure failure);
+  void fit_web_view();
+  void set_keys_on_frame(bool on);
   // The window page and its offline page, once the window exists: their timers and
   // network monitor post to it.
   void make_page(const config::WindowDeclaration& declaration, const config::AppContext& context);
@@ -127,6 +130,10 @@ class Win32NativeWindow final : public NativeWindow, private PageEngine {
   bool reporting_ = false;
   // A hidden window is maximised when it is shown, so that maximising never shows it.
   bool maximize_when_shown_ = false;
+  // The keyboard is on the frame, having left the page (Tab past its edge, F6); a ring of
+  // the system's highlight colour around the page shows it.
+  bool keys_on_frame_ = false;
+  UiTrace trace_ = UiTrace::from_environment();
 };
 
 }  // namespace tavelmir::platform::win32

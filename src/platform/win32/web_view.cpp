@@ -184,9 +184,11 @@ WebView::~WebView() {
   if (controller_) controller_->Close();
 }
 
-void WebView::fit_to(HWND parent) {
+void WebView::fit_to(HWND parent, int margin) {
   RECT client{};
-  if (GetClientRect(parent, &client)) controller_->put_Bounds(client);
+  if (!GetClientRect(parent, &client)) return;
+  InflateRect(&client, -margin, -margin);
+  controller_->put_Bounds(client);
 }
 
 void WebView::set_visible(bool visible) {
@@ -200,6 +202,11 @@ void WebView::set_visible(bool visible) {
 }
 
 void WebView::focus() { controller_->MoveFocus(wv2::COREWEBVIEW2_MOVE_FOCUS_REASON_PROGRAMMATIC); }
+
+void WebView::focus_from_edge(bool last) {
+  controller_->MoveFocus(last ? wv2::COREWEBVIEW2_MOVE_FOCUS_REASON_PREVIOUS
+                              : wv2::COREWEBVIEW2_MOVE_FOCUS_REASON_NEXT);
+}
 
 void WebView::parent_moved() { controller_->NotifyParentWindowPositionChanged(); }
 

@@ -49,11 +49,13 @@ class WebView {
   WebView(const WebView&) = delete;
   WebView& operator=(const WebView&) = delete;
 
-  // Fills the parent's client area.
-  void fit_to(HWND parent);
+  // Fills the parent's client area, `margin` physical pixels in from its edges.
+  void fit_to(HWND parent, int margin = 0);
   void set_visible(bool visible);
-  // Gives the page the keyboard focus.
+  // Gives the page the keyboard focus, where it was.
   void focus();
+  // Gives the page the keyboard at its first element, or at its last one going back.
+  void focus_from_edge(bool last);
   // The parent moved: popups and accessibility positions follow.
   void parent_moved();
   Status navigate(std::string_view href);

@@ -161,6 +161,7 @@ struct ICoreWebView2NavigationStartingEventArgs;
 struct ICoreWebView2NewWindowRequestedEventArgs;
 struct ICoreWebView2ProcessFailedEventArgs;
 struct ICoreWebView2AcceleratorKeyPressedEventArgs;
+struct ICoreWebView2MoveFocusRequestedEventArgs;
 struct ICoreWebView2LaunchingExternalUriSchemeEventArgs;
 struct ICoreWebView2WebMessageReceivedEventArgs;
 
@@ -194,6 +195,12 @@ inline constexpr IID IID_ICoreWebView2AcceleratorKeyPressedEventHandler = {
 // {9f760f8a-fb79-42be-9990-7b56900fa9c7}
 inline constexpr IID IID_ICoreWebView2AcceleratorKeyPressedEventArgs = {
     0x9f760f8a, 0xfb79, 0x42be, {0x99, 0x90, 0x7b, 0x56, 0x90, 0x0f, 0xa9, 0xc7}};
+// {69035451-6dc7-4cb8-9bce-b2bd70ad289f}
+inline constexpr IID IID_ICoreWebView2MoveFocusRequestedEventHandler = {
+    0x69035451, 0x6dc7, 0x4cb8, {0x9b, 0xce, 0xb2, 0xbd, 0x70, 0xad, 0x28, 0x9f}};
+// {2d6aa13b-3839-4a15-92fc-d88b3c0d9c9d}
+inline constexpr IID IID_ICoreWebView2MoveFocusRequestedEventArgs = {
+    0x2d6aa13b, 0x3839, 0x4a15, {0x92, 0xfc, 0xd8, 0x8b, 0x3c, 0x0d, 0x9c, 0x9d}};
 // {5b495469-e119-438a-9b18-7604f25f2e49}
 inline constexpr IID IID_ICoreWebView2NavigationStartingEventArgs = {
     0x5b495469, 0xe119, 0x438a, {0x9b, 0x18, 0x76, 0x04, 0xf2, 0x5f, 0x2e, 0x49}};
@@ -346,6 +353,11 @@ struct ICoreWebView2NavigationCompletedEventHandler : public IUnknown {
 struct ICoreWebView2AcceleratorKeyPressedEventHandler : public IUnknown {
   virtual HRESULT STDMETHODCALLTYPE Invoke(ICoreWebView2Controller* sender,
                                            ICoreWebView2AcceleratorKeyPressedEventArgs* args) = 0;
+};
+
+struct ICoreWebView2MoveFocusRequestedEventHandler : public IUnknown {
+  virtual HRESULT STDMETHODCALLTYPE Invoke(ICoreWebView2Controller* sender,
+                                           ICoreWebView2MoveFocusRequestedEventArgs* args) = 0;
 };
 
 struct ICoreWebView2ProcessFailedEventHandler : public IUnknown {
@@ -870,6 +882,13 @@ struct ICoreWebView2AcceleratorKeyPressedEventArgs : public IUnknown {
   get_PhysicalKeyStatus(COREWEBVIEW2_PHYSICAL_KEY_STATUS* physicalKeyStatus) = 0;
   virtual HRESULT STDMETHODCALLTYPE get_Handled(BOOL* handled) = 0;
   virtual HRESULT STDMETHODCALLTYPE put_Handled(BOOL handled) = 0;
+};
+
+// Declared whole.
+struct ICoreWebView2MoveFocusRequestedEventArgs : public IUnknown {
+  virtual HRESULT STDMETHODCALLTYPE get_Reason(COREWEBVIEW2_MOVE_FOCUS_REASON* reason) = 0;
+  virtual HRESULT STDMETHODCALLTYPE get_Handled(BOOL* value) = 0;
+  virtual HRESULT STDMETHODCALLTYPE put_Handled(BOOL value) = 0;
 };
 
 // Declared whole.

@@ -23,5 +23,9 @@ inline constexpr UINT QUESTION_MESSAGE = WM_APP + 25;
 inline constexpr UINT TITLE_CHANGED_MESSAGE = WM_APP + 26;
 // Posted by the web view when the page showed a notification.
 inline constexpr UINT NOTIFICATION_SHOWN_MESSAGE = WM_APP + 27;
+// Posted by the web view when the keyboard leaves the page: Tab past its last element or
+// before its first (MoveFocusRequested), or F6 (shell_keys.*). The window's frame takes it,
+// where every system key reaches the system; Tab, Shift+Tab or F6 there goes back in.
+inline constexpr UINT KEYBOARD_LEAVES_PAGE_MESSAGE = WM_APP + 28;
 
 }  // namespace tavelmir::platform::win32

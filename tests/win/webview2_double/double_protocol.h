@@ -147,6 +147,10 @@ enum Request : std::uintptr_t {
   //   key VK [ctrl] [shift] [alt]   a key pressed and released in the page
   //   permission KIND URI       a permission request of the document at URI
   RAISE_SEQUENCE = 20,
+  // Tab went past the page's edge (MoveFocusRequested): the payload is the
+  // COREWEBVIEW2_MOVE_FOCUS_REASON in decimal (1 next, 2 previous). Answers 1 when a handler
+  // took the focus (Handled), 0 when none did.
+  RAISE_MOVE_FOCUS_REQUESTED = 21,
 };
 inline constexpr std::intptr_t PERMISSION_DEFERRED = 16;
 inline constexpr const char* NO_SOURCE_FRAME = "<no frame>";
@@ -182,6 +186,10 @@ inline constexpr const char* LOG_CREATE_CONTROLLER = "CreateCoreWebView2Controll
 // A raised key, with "handled=1" or "handled=0" after it, and ICoreWebView2::Reload.
 inline constexpr const char* LOG_ACCELERATOR_KEY_PRESSED = "accelerator-key-pressed ";
 inline constexpr const char* LOG_RELOAD = "reload";
+// The controller's MoveFocus with its reason in decimal, and a raised MoveFocusRequested
+// with its reason and "handled=1" or "handled=0" after it.
+inline constexpr const char* LOG_MOVE_FOCUS = "MoveFocus ";
+inline constexpr const char* LOG_MOVE_FOCUS_REQUESTED = "move-focus-requested ";
 // "download-starting URI cancel=0|1 handled=0|1", after the handlers ran.
 inline constexpr const char* LOG_DOWNLOAD_STARTING = "download-starting ";
 // put_MemoryUsageTargetLevel with the level in decimal (0 normal, 1 low).

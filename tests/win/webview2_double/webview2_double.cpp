@@ -325,6 +325,35 @@ class ProcessFailedArgs final
   wv2::COREWEBVIEW2_PROCESS_FAILED_KIND kind_;
 };
 
+class MoveFocusArgs final
+    : public ComObject<MoveFocusArgs, wv2::ICoreWebView2MoveFocusRequestedEventArgs> {
+ public:
+  explicit MoveFocusArgs(wv2::COREWEBVIEW2_MOVE_FOCUS_REASON reason) : reason_(reason) {}
+  bool implements(REFIID iid) const {
+    return IsEqualIID(iid, wv2::IID_ICoreWebView2MoveFocusRequestedEventArgs);
+  }
+  bool handled() const { return handled_ != FALSE; }
+
+  HRESULT STDMETHODCALLTYPE get_Reason(wv2::COREWEBVIEW2_MOVE_FOCUS_REASON* reason) override {
+    if (reason == nullptr) return E_POINTER;
+    *reason = reason_;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE get_Handled(BOOL* handled) override {
+    if (handled == nullptr) return E_POINTER;
+    *handled = handled_;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE put_Handled(BOOL handled) override {
+    handled_ = handled;
+    return S_OK;
+  }
+
+ private:
+  wv2::COREWEBVIEW2_MOVE_FOCUS_REASON reason_;
+  BOOL handled_ = FALSE;
+};
+
 class AcceleratorKeyArgs final
     : public ComObject<AcceleratorKeyArgs, wv2::ICoreWebView2AcceleratorKeyPressedEventArgs> {
  public:
@@ -346,7 +375,8 @@ class AcceleratorKeyArgs final
   }
   HRESULT STDMETHODCALLTYPE get_KeyEventLParam(INT* lparam) override {
     if (lparam == nullptr) return E_POINTER;
-    *lparam = 1;  // a repeat count of one
+    // A repeat count of one, and for a system key Alt's context code (bit 29).
+    *lparam = kind_ == wv2::COREWEBVIEW2_KEY_EVENT_KIND_SYSTEM_KEY_DOWN ? 1 | (1 << 29) : 1;
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE
@@ -966,6 +996,7 @@ class WebView final : public ComObject<WebView, wv2::ICoreWebView2> {
     web_message_handlers_.clear();
     process_failed_handlers_.clear();
     accelerator_key_handlers_.clear();
+    move_focus_handlers_.clear();
     external_scheme_handlers_.clear();
     download_handlers_.clear();
     closed_ = true;
@@ -989,6 +1020,24 @@ class WebView final : public ComObject<WebView, wv2::ICoreWebView2> {
                                        wv2::EventRegistrationToken* token) {
     if (closed_) return CLOSED;
     return keep_handler(accelerator_key_handlers_, handler, token, "add_AcceleratorKeyPressed");
+  }
+
+  HRESULT keep_move_focus_handler(wv2::ICoreWebView2MoveFocusRequestedEventHandler* handler,
+                                  wv2::EventRegistrationToken* token) {
+    if (closed_) return CLOSED;
+    return keep_handler(move_focus_handlers_, handler, token, "add_MoveFocusRequested");
+  }
+
+  // Tab went past the page's last element (reason NEXT) or before its first (PREVIOUS):
+  // answers 1 when a handler took the focus, 0 when the runtime would go round the page.
+  std::intptr_t raise_move_focus_requested(wv2::COREWEBVIEW2_MOVE_FOCUS_REASON reason) {
+    if (closed_ || move_focus_handlers_.empty()) return protocol::NO_HANDLER;
+    auto args = ComPtr<MoveFocusArgs>::adopt(new MoveFocusArgs(reason));
+    invoke_all(move_focus_handlers_, static_cast<wv2::ICoreWebView2Controller*>(nullptr),
+               args.get());
+    log_line(protocol::LOG_MOVE_FOCUS_REQUESTED + std::to_string(static_cast<int>(reason)) +
+             (args->handled() ? " handled=1" : " handled=0"));
+    return args->handled() ? 1 : 0;
   }
 
   // A key goes down in the page with the modifiers of `modifiers` ("ctrl", "shift", "alt")
@@ -1622,6 +1671,7 @@ class WebView final : public ComObject<WebView, wv2::ICoreWebView2> {
   std::vector<ComPtr<wv2::ICoreWebView2ProcessFailedEventHandler>> process_failed_handlers_;
   std::vector<ComPtr<wv2::ICoreWebView2AcceleratorKeyPressedEventHandler>>
       accelerator_key_handlers_;
+  std::vector<ComPtr<wv2::ICoreWebView2MoveFocusRequestedEventHandler>> move_focus_handlers_;
   std::vector<ComPtr<wv2::ICoreWebView2LaunchingExternalUriSchemeEventHandler>>
       external_scheme_handlers_;
   std::vector<ComPtr<wv2::ICoreWebView2FrameCreatedEventHandler>> frame_created_handlers_;
@@ -1824,12 +1874,13 @@ class Controller final : public ComObject<Controller, wv2::ICoreWebView2Controll
   }
   HRESULT STDMETHODCALLTYPE SetBoundsAndZoomFactor(RECT, double) override { return E_NOTIMPL; }
   HRESULT STDMETHODCALLTYPE MoveFocus(wv2::COREWEBVIEW2_MOVE_FOCUS_REASON reason) override {
-    log_line("MoveFocus " + std::to_string(static_cast<int>(reason)));
+    log_line(protocol::LOG_MOVE_FOCUS + std::to_string(static_cast<int>(reason)));
     return S_OK;
   }
-  HRESULT STDMETHODCALLTYPE add_MoveFocusRequested(
-      wv2::ICoreWebView2MoveFocusRequestedEventHandler*, wv2::EventRegistrationToken*) override {
-    return E_NOTIMPL;
+  HRESULT STDMETHODCALLTYPE
+  add_MoveFocusRequested(wv2::ICoreWebView2MoveFocusRequestedEventHandler* handler,
+                         wv2::EventRegistrationToken* token) override {
+    return view_->keep_move_focus_handler(handler, token);
   }
   HRESULT STDMETHODCALLTYPE remove_MoveFocusRequested(wv2::EventRegistrationToken) override {
     return E_NOTIMPL;
@@ -2002,6 +2053,9 @@ LRESULT CALLBACK control_procedure(HWND window, UINT message, WPARAM wparam, LPA
             std::wcstoul(uri.c_str(), nullptr, 10),
             space == std::wstring::npos ? std::wstring() : uri.substr(space + 1));
       }
+      case protocol::RAISE_MOVE_FOCUS_REQUESTED:
+        return keep->raise_move_focus_requested(static_cast<wv2::COREWEBVIEW2_MOVE_FOCUS_REASON>(
+            std::wcstol(uri.c_str(), nullptr, 10)));
       case protocol::RAISE_PERMISSION_REQUESTED: {
         const std::size_t space = uri.find(L' ');
         if (space == std::wstring::npos) return protocol::NO_PERMISSION_HANDLER;
