@@ -399,8 +399,11 @@ TEST_F(Uninstaller, EndsARunningCopyFirst) {
 
 TEST_F(Uninstaller, RemovesTheProfileWhenAsked) {
   ASSERT_NO_FATAL_FAILURE(uninstall(L"/S /REMOVEPROFILE"));
+  // The uninstaller's copy may still be removing them when the program's folder is gone.
   for (const auto& marker : profile_markers()) {
-    EXPECT_FALSE(std::filesystem::exists(marker.parent_path())) << marker.string();
+    EXPECT_TRUE(
+        eventually([&] { return !std::filesystem::exists(marker.parent_path()); }, INSTALL_TIMEOUT))
+        << marker.string();
   }
 }
 
