@@ -230,27 +230,7 @@ TEST_F(Installer, InstallsTheProgramAndRegistersTheSchemeForTheUserOnly) {
 }
 
 // The installer's dialogs (class #32770) on screen: its own and any message box it shows.
-std::vector<HWND> dialogs_of(DWORD process) {
-  struct Search {
-    DWORD process;
-    std::vector<HWND> found;
-  } search{process, {}};
-  EnumWindows(
-      [](HWND window, LPARAM data) -> BOOL {
-        auto* search = reinterpret_cast<Search*>(data);
-        DWORD owner = 0;
-        GetWindowThreadProcessId(window, &owner);
-        wchar_t name[16] = {};
-        GetClassNameW(window, name, 16);
-        if (owner == search->process && IsWindowVisible(window) &&
-            std::wstring_view(name) == L"#32770") {
-          search->found.push_back(window);
-        }
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&search));
-  return search.found;
-}
+std::vector<HWND> dialogs_of(DWORD process) { return visible_windows_of_class(process, L"#32770"); }
 
 std::wstring text_of(HWND window) {
   wchar_t text[1024] = {};

@@ -51,31 +51,15 @@ class Keyboard : public ShellTest {
   }
   // The window menu, open, of the shell's process.
   HWND window_menu() const {
-    struct Search {
-      DWORD process;
-      HWND found = nullptr;
-    } search{shell_->id()};
+    HWND found = nullptr;
     eventually(
         [&] {
-          EnumWindows(
-              [](HWND window, LPARAM data) -> BOOL {
-                auto* search = reinterpret_cast<Search*>(data);
-                DWORD process = 0;
-                GetWindowThreadProcessId(window, &process);
-                wchar_t name[16] = {};
-                GetClassNameW(window, name, static_cast<int>(std::size(name)));
-                if (process == search->process && std::wstring_view(name) == L"#32768" &&
-                    IsWindowVisible(window)) {
-                  search->found = window;
-                  return FALSE;
-                }
-                return TRUE;
-              },
-              reinterpret_cast<LPARAM>(&search));
-          return search.found != nullptr;
+          const auto menus = visible_windows_of_class(shell_->id(), L"#32768");
+          found = menus.empty() ? nullptr : menus.front();
+          return found != nullptr;
         },
         20s);
-    return search.found;
+    return found;
   }
 };
 

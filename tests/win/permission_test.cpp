@@ -187,32 +187,16 @@ class PermissionRequests : public ShellTest {
 
   // The task dialog owned by the main window, once it is there.
   HWND wait_for_question(std::chrono::milliseconds timeout = DIALOG_TIMEOUT) const {
-    struct Search {
-      DWORD process;
-      HWND owner;
-      HWND found = nullptr;
-    } search{shell_->id(), window_};
+    HWND found = nullptr;
     eventually(
         [&] {
-          EnumWindows(
-              [](HWND window, LPARAM data) -> BOOL {
-                auto* search = reinterpret_cast<Search*>(data);
-                DWORD process = 0;
-                GetWindowThreadProcessId(window, &process);
-                wchar_t name[16] = {};
-                GetClassNameW(window, name, static_cast<int>(std::size(name)));
-                if (process == search->process && std::wstring_view(name) == L"#32770" &&
-                    GetWindow(window, GW_OWNER) == search->owner && IsWindowVisible(window)) {
-                  search->found = window;
-                  return FALSE;
-                }
-                return TRUE;
-              },
-              reinterpret_cast<LPARAM>(&search));
-          return search.found != nullptr;
+          for (HWND dialog : visible_windows_of_class(shell_->id(), L"#32770")) {
+            if (GetWindow(dialog, GW_OWNER) == window_) found = dialog;
+          }
+          return found != nullptr;
         },
         timeout);
-    return search.found;
+    return found;
   }
 
   bool question_gone(HWND dialog) const {

@@ -132,6 +132,29 @@ HWND wait_for_window(DWORD process_id, std::wstring_view title, std::chrono::mil
   return found;
 }
 
+std::vector<HWND> visible_windows_of_class(DWORD process_id, std::wstring_view class_name) {
+  struct Search {
+    DWORD process;
+    std::wstring_view class_name;
+    std::vector<HWND> found;
+  } search{process_id, class_name, {}};
+  EnumWindows(
+      [](HWND window, LPARAM data) -> BOOL {
+        auto* search = reinterpret_cast<Search*>(data);
+        DWORD owner = 0;
+        GetWindowThreadProcessId(window, &owner);
+        wchar_t name[64] = {};
+        GetClassNameW(window, name, static_cast<int>(std::size(name)));
+        if (owner == search->process && IsWindowVisible(window) &&
+            std::wstring_view(name) == search->class_name) {
+          search->found.push_back(window);
+        }
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
 HWND wait_for_double(DWORD process_id, std::chrono::milliseconds timeout) {
   namespace protocol = webview2_double;
   HWND found = nullptr;

@@ -55,6 +55,10 @@ class ShellProcess {
 // A visible or hidden top-level window of the process with exactly this title.
 HWND wait_for_window(DWORD process_id, std::wstring_view title, std::chrono::milliseconds timeout);
 
+// The visible top-level windows of the process whose class is `class_name` ("#32770" for a
+// dialog, "#32768" for a menu), in the system's order.
+std::vector<HWND> visible_windows_of_class(DWORD process_id, std::wstring_view class_name);
+
 // The double's control window of the process.
 HWND wait_for_double(DWORD process_id, std::chrono::milliseconds timeout);
 // Sends a request to the double and returns its answer.
