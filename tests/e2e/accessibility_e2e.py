@@ -14,7 +14,6 @@ accessibility bridge on: nothing here or in its environment turns it off.
 Run: accessibility_e2e.py --shell PATH --cert-dir DIR [unittest arguments]
 """
 import os
-import subprocess
 import sys
 
 import harness
@@ -155,13 +154,7 @@ class AccessibilityTest(harness.ShellTestCase):
         self.assertNotIn(b"NO_AT_BRIDGE", names, "the shell runs with its bridge turned off")
 
     def client_colours(self):
-        x, y, width, height = harness.client_geometry(self.display, self.window)
-        shot = self.display.screenshot(self.scratch / "shot.png")
-        out = subprocess.run(
-            ["convert", str(shot), "-crop", f"{width}x{height}+{x}+{y}", "+repage", "-format",
-             "%c", "histogram:info:-"], capture_output=True, text=True, timeout=60,
-            check=True).stdout
-        return {word.upper() for word in out.split() if word.startswith("#")}
+        return self.window_colours(self.window)
 
     def key(self, *keys):
         self.display.run("xdotool", "key", "--clearmodifiers", *keys)

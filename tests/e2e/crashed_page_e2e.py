@@ -7,7 +7,6 @@ Run: crashed_page_e2e.py --shell PATH --cert-dir DIR [--display wayland] [unitte
 The shell must be built for https://localhost:47443 with DIR/cert.pem as its trusted test
 certificate.
 """
-import subprocess
 from pathlib import Path
 
 import harness
@@ -36,13 +35,7 @@ class CrashedPageTest(harness.ShellTestCase):
         return len([r for r in self.service.requests() if r[0].startswith("GET / ")])
 
     def client_colours(self):
-        """Every colour in the window's client area, as '#RRGGBB'."""
-        x, y, width, height = harness.client_geometry(self.display, self.window)
-        shot = self.display.screenshot(self.scratch / "shot.png")
-        out = subprocess.run(["convert", str(shot), "-crop", f"{width}x{height}+{x}+{y}",
-                              "+repage", "-format", "%c", "histogram:info:-"],
-                             capture_output=True, text=True, timeout=60, check=True).stdout
-        return {word.upper() for word in out.split() if word.startswith("#")}
+        return self.window_colours(self.window)
 
     def geometry(self, shot=None):
         """The client area on X; on Wayland the box of the window with its decorations in

@@ -391,6 +391,15 @@ class ShellTestCase(unittest.TestCase):
                 found.append(query)
         return found
 
+    def window_colours(self, window):
+        """Every colour in the client area of `window` (X), as '#RRGGBB'."""
+        x, y, width, height = client_geometry(self.display, window)
+        shot = self.display.screenshot(self.scratch / "shot.png")
+        out = subprocess.run(["convert", str(shot), "-crop", f"{width}x{height}+{x}+{y}",
+                              "+repage", "-format", "%c", "histogram:info:-"],
+                             capture_output=True, text=True, timeout=60, check=True).stdout
+        return {word.upper() for word in out.split() if word.startswith("#")}
+
     def allow_service_notifications(self):
         """The answers' file of an earlier run in which the user allowed the service's
         notifications."""

@@ -76,13 +76,7 @@ class OfflinePageTest(harness.ShellTestCase):
             self.failures()[-1], timeout, f"a failed load of {url_end}")
 
     def client_colours(self):
-        """Every colour in the window's client area, as '#RRGGBB'."""
-        x, y, width, height = harness.client_geometry(self.display, self.shell.window)
-        shot = self.display.screenshot(self.scratch / "shot.png")
-        out = subprocess.run(["convert", str(shot), "-crop", f"{width}x{height}+{x}+{y}",
-                              "+repage", "-format", "%c", "histogram:info:-"],
-                             capture_output=True, text=True, timeout=60, check=True).stdout
-        return {word.upper() for word in out.split() if word.startswith("#")}
+        return self.window_colours(self.shell.window)
 
     def wait_for_own_page(self, timeout=2.0):
         """The own page painted: its background with the Retry link on it."""

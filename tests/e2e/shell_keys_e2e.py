@@ -11,7 +11,6 @@ certificate.
 import os
 import re
 import signal
-import subprocess
 import time
 
 import harness
@@ -142,13 +141,7 @@ class ShellKeysTest(harness.ShellTestCase):
                          f"the find bar to show {label!r}; it showed {self.find_labels()}")
 
     def client_colours(self):
-        x, y, width, height = harness.client_geometry(self.display, self.window)
-        shot = self.display.screenshot(self.scratch / "shot.png")
-        out = subprocess.run(
-            ["convert", str(shot), "-crop", f"{width}x{height}+{x}+{y}", "+repage", "-format",
-             "%c", "histogram:info:-"], capture_output=True, text=True, timeout=60,
-            check=True).stdout
-        return {word.upper() for word in out.split() if word.startswith("#")}
+        return self.window_colours(self.window)
 
     def test_f5_ctrl_r_and_ctrl_shift_r_each_request_the_page_again(self):
         self.start()
