@@ -41,7 +41,11 @@ int run_shell(std::unique_ptr<platform::Backend> backend) {
   auto* app = std::get_if<platform::App>(&*built);
   if (app == nullptr) return HANDED_OVER_STATUS;
 
-  journal->started(*app);
+  // From the loop, once the start-up hook has made the window: asking the engine for its
+  // version never holds the window up.
+  app->post([journal, weak = app->downgrade()] {
+    if (const auto running = weak.lock()) journal->started(*running);
+  });
   auto status = app->run();
   if (!status) {
     const std::string why = "Failed to setup app: " + status.error().message;

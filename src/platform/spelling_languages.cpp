@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <optional>
 #include <string_view>
 
@@ -43,7 +44,17 @@ std::optional<std::string> dictionary_for(const std::string& name,
   return std::nullopt;
 }
 
+std::string environment_variable(const char* name) {
+  const char* value = std::getenv(name);
+  return value != nullptr ? value : "";
+}
+
 }  // namespace
+
+LocaleSettings locale_settings_from_environment() {
+  return {environment_variable("LANGUAGE"), environment_variable("LC_ALL"),
+          environment_variable("LC_MESSAGES"), environment_variable("LANG")};
+}
 
 std::vector<std::string> spelling_languages(const LocaleSettings& locale,
                                             const std::vector<std::string>& installed) {

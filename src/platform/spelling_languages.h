@@ -15,6 +15,9 @@ struct LocaleSettings {
   std::string lang;
 };
 
+// The locale variables of this process's environment.
+LocaleSettings locale_settings_from_environment();
+
 // Dictionary names as the spell checker lists them ("en_US", "de"). A setting "de_AT"
 // takes its own dictionary, else the language's ("de"); a bare "de" takes "de", else
 // "de_DE", else the first "de_..." in `installed`'s order. Each dictionary comes once.

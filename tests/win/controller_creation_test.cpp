@@ -15,26 +15,20 @@ constexpr const wchar_t* INVALID_STATE_TEXT = L"0x8007139f";  // HRESULT_FROM_WI
 
 class ControllerCreation : public ShellTest {
  protected:
-  std::size_t lines_starting(std::string_view prefix) const {
-    const auto lines = read_lines(log_);
-    return static_cast<std::size_t>(
-        std::count_if(lines.begin(), lines.end(),
-                      [&](const std::string& line) { return line.starts_with(prefix); }));
-  }
   void expect_start_fails(std::size_t controllers) {
     const auto status = shell_->wait_for_exit(STARTUP_TIMEOUT);
     ASSERT_TRUE(status.has_value()) << "the shell runs on without a web view";
     EXPECT_NE(*status, 0u);
-    EXPECT_EQ(lines_starting(protocol::LOG_CREATE_CONTROLLER), controllers);
+    EXPECT_EQ(count_starting(protocol::LOG_CREATE_CONTROLLER), controllers);
     EXPECT_EQ(wait_for_window(shell_->id(), L"Tavelmir", 0ms), nullptr);
   }
 };
 
 TEST_F(ControllerCreation, AFailureIsTriedAgainFromANewEnvironment) {
   ASSERT_NO_FATAL_FAILURE(start_shell({{protocol::CONTROLLER_FAILURES_VARIABLE, E_FAIL_TEXT}}));
-  EXPECT_EQ(lines_starting("controller-creation-failed"), 1u);
-  EXPECT_EQ(lines_starting(protocol::LOG_CREATE_CONTROLLER), 2u);
-  EXPECT_EQ(lines_starting(protocol::LOG_ENVIRONMENT), 2u) << "not from a new environment";
+  EXPECT_EQ(count_starting("controller-creation-failed"), 1u);
+  EXPECT_EQ(count_starting(protocol::LOG_CREATE_CONTROLLER), 2u);
+  EXPECT_EQ(count_starting(protocol::LOG_ENVIRONMENT), 2u) << "not from a new environment";
   EXPECT_EQ(shell_->wait_for_exit(0ms), std::nullopt) << "the shell keeps running";
 }
 

@@ -20,19 +20,6 @@ constexpr int GPU_PROCESS_EXITED = 6;
 
 class CrashedPage : public ShellTest {
  protected:
-  // Starts the shell and waits for its start page and the double's control window.
-  // How many log lines there are that start with `prefix`.
-  std::size_t lines_starting(std::string_view prefix) const {
-    const auto lines = read_lines(log_);
-    return static_cast<std::size_t>(
-        std::count_if(lines.begin(), lines.end(),
-                      [&](const std::string& line) { return line.starts_with(prefix); }));
-  }
-  std::size_t count(const std::string& line) const {
-    const auto lines = read_lines(log_);
-    return static_cast<std::size_t>(std::count(lines.begin(), lines.end(), line));
-  }
-
   // The page goes to `url` as a navigation of its own would.
   void page_goes_to(const std::string& url) {
     ASSERT_EQ(send_to_double(control_, protocol::RAISE_NAVIGATION_STARTING, url), 0) << url;
@@ -81,7 +68,7 @@ TEST_F(CrashedPage, AnEndedRenderProcessLoadsThePageShownAgain) {
   page_goes_to(page);
   fail(RENDER_PROCESS_EXITED);
   EXPECT_TRUE(logged(protocol::LOG_NAVIGATE + page)) << "the page is not loaded again";
-  EXPECT_EQ(lines_starting(protocol::LOG_CREATE_CONTROLLER), 1u) << "the web view stays";
+  EXPECT_EQ(count_starting(protocol::LOG_CREATE_CONTROLLER), 1u) << "the web view stays";
   assert_window_stays();
 }
 
@@ -97,7 +84,7 @@ TEST_F(CrashedPage, APageOfAnotherHostGivesWayToTheStartPage) {
 TEST_F(CrashedPage, AnEndedBrowserProcessGetsANewWebViewInTheSameWindow) {
   ASSERT_NO_FATAL_FAILURE(start_shell());
   fail(BROWSER_PROCESS_EXITED);
-  ASSERT_TRUE(eventually([&] { return lines_starting(protocol::LOG_CREATE_CONTROLLER) == 2; }, 30s))
+  ASSERT_TRUE(eventually([&] { return count_starting(protocol::LOG_CREATE_CONTROLLER) == 2; }, 30s))
       << "no second controller";
   EXPECT_TRUE(logged(protocol::LOG_NAVIGATE + start_url(), 2)) << "the new web view loads nothing";
   EXPECT_EQ(wait_for_window(shell_->id(), L"Tavelmir", 1s), window_) << "the same window";
@@ -115,7 +102,7 @@ TEST_F(CrashedPage, RepeatedFailuresShowTheOwnPageWhoseLinkLeadsBack) {
   }
   fail(RENDER_PROCESS_EXITED);
   ASSERT_TRUE(
-      eventually([&] { return lines_starting(protocol::LOG_NAVIGATE_TO_STRING) == 1; }, 30s))
+      eventually([&] { return count_starting(protocol::LOG_NAVIGATE_TO_STRING) == 1; }, 30s))
       << "the own page is not shown";
   // Its one link leads to the service; WebView2 reports the page as a data: URL, and the
   // shell lets its own page through.
@@ -156,15 +143,15 @@ TEST_F(CrashedPage, AReloadKeyOnAStuckPageLoadsItInANewWebViewAndIsNoCrash) {
     ASSERT_EQ(press(key.key, key.modifiers), 1) << key.key << " " << key.modifiers;
     ++controllers;
     ASSERT_TRUE(eventually(
-        [&] { return lines_starting(protocol::LOG_CREATE_CONTROLLER) == controllers; }, 30s))
+        [&] { return count_starting(protocol::LOG_CREATE_CONTROLLER) == controllers; }, 30s))
         << "no new web view for " << key.key << " " << key.modifiers;
     EXPECT_TRUE(logged(protocol::LOG_NAVIGATE + page, controllers - 1)) << "the page again";
   }
-  EXPECT_EQ(lines_starting(protocol::LOG_NAVIGATE_TO_STRING), 0u) << "the own page shows";
+  EXPECT_EQ(count_starting(protocol::LOG_NAVIGATE_TO_STRING), 0u) << "the own page shows";
   // A crash after them is still the first: the page comes back.
   fail(RENDER_PROCESS_EXITED);
   EXPECT_TRUE(logged(protocol::LOG_NAVIGATE + page, controllers));
-  EXPECT_EQ(lines_starting(protocol::LOG_NAVIGATE_TO_STRING), 0u);
+  EXPECT_EQ(count_starting(protocol::LOG_NAVIGATE_TO_STRING), 0u);
   EXPECT_EQ(wait_for_window(shell_->id(), L"Tavelmir", 1s), window_) << "the same window";
   assert_window_stays();
 }
@@ -184,7 +171,7 @@ TEST_F(CrashedPage, KeysOnAnsweringPagesAndOtherKeysAreLeftToWebView2) {
   // this one's new web view has loaded the page, one a key above took would have come first.
   EXPECT_EQ(press(VK_F5), 1);
   ASSERT_TRUE(logged(protocol::LOG_NAVIGATE + start_url(), 2));
-  EXPECT_EQ(lines_starting(protocol::LOG_CREATE_CONTROLLER), 2u);
+  EXPECT_EQ(count_starting(protocol::LOG_CREATE_CONTROLLER), 2u);
   EXPECT_EQ(count(protocol::LOG_NAVIGATE + start_url()), 2u);
   assert_window_stays();
 }
@@ -201,8 +188,8 @@ TEST_F(CrashedPage, FailuresWebView2RecoversFromChangeNothing) {
   fail(RENDER_PROCESS_EXITED);
   ASSERT_TRUE(logged(protocol::LOG_NAVIGATE + start_url(), 2));
   EXPECT_EQ(count(protocol::LOG_NAVIGATE + start_url()), 2u);
-  EXPECT_EQ(lines_starting(protocol::LOG_NAVIGATE_TO_STRING), 0u);
-  EXPECT_EQ(lines_starting(protocol::LOG_CREATE_CONTROLLER), 1u);
+  EXPECT_EQ(count_starting(protocol::LOG_NAVIGATE_TO_STRING), 0u);
+  EXPECT_EQ(count_starting(protocol::LOG_CREATE_CONTROLLER), 1u);
 }
 
 }  // namespace

@@ -24,10 +24,6 @@ class EventSequences : public ShellTest {
     handlers_.reset();
   }
 
-  std::size_t count(const std::string& line) const {
-    const auto lines = read_lines(log_);
-    return static_cast<std::size_t>(std::count(lines.begin(), lines.end(), line));
-  }
   std::vector<std::string> lines_starting(std::string_view prefix) const {
     auto lines = read_lines(log_);
     std::erase_if(lines, [&](const std::string& line) { return !line.starts_with(prefix); });

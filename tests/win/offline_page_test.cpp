@@ -38,10 +38,6 @@ class OfflinePage : public ShellTest {
     std::erase_if(lines, [&](const std::string& line) { return !line.starts_with(prefix); });
     return lines;
   }
-  std::size_t count(const std::string& line) const {
-    const auto lines = read_lines(log_);
-    return static_cast<std::size_t>(std::count(lines.begin(), lines.end(), line));
-  }
   // The main frame's navigation to `url` has started `times` times (the double raises it
   // after Navigate, from the loop).
   bool started(const std::string& url, std::size_t times = 1) const {

@@ -83,6 +83,18 @@ class ShellTest : public testing::Test {
 
   static std::string start_url() { return service("/"); }
 
+  // How often the double's log holds `line`, and how many of its lines start with `prefix`.
+  std::size_t count(const std::string& line) const {
+    const auto lines = read_lines(log_);
+    return static_cast<std::size_t>(std::count(lines.begin(), lines.end(), line));
+  }
+  std::size_t count_starting(std::string_view prefix) const {
+    const auto lines = read_lines(log_);
+    return static_cast<std::size_t>(
+        std::count_if(lines.begin(), lines.end(),
+                      [&](const std::string& line) { return line.starts_with(prefix); }));
+  }
+
   TempFolder folder_;
   std::filesystem::path log_;
   std::filesystem::path errors_;  // the shell's standard error

@@ -10,11 +10,6 @@
 namespace tavelmir::platform::gtk {
 namespace {
 
-std::string variable(const char* name) {
-  const char* value = g_getenv(name);
-  return value != nullptr ? value : "";
-}
-
 struct BrokerFree {
   void operator()(EnchantBroker* broker) const { enchant_broker_free(broker); }
 };
@@ -38,9 +33,8 @@ std::vector<std::string> installed_dictionaries() {
 }
 
 std::vector<std::string> apply_spelling(WebKitWebContext* context, const UiTrace& trace) {
-  const LocaleSettings locale{variable("LANGUAGE"), variable("LC_ALL"), variable("LC_MESSAGES"),
-                              variable("LANG")};
-  const std::vector<std::string> chosen = spelling_languages(locale, installed_dictionaries());
+  const std::vector<std::string> chosen =
+      spelling_languages(locale_settings_from_environment(), installed_dictionaries());
   std::vector<std::string> loaded;
   if (chosen.empty()) {
     webkit_web_context_set_spell_checking_enabled(context, FALSE);

@@ -1,6 +1,5 @@
 #include "platform/gtk/web_view.h"
 
-#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -87,16 +86,9 @@ RenderingPath rendering_path_of(WebKitSettings* settings) {
 
 namespace {
 
-std::string locale_variable(const char* name) {
-  const char* value = std::getenv(name);
-  return value != nullptr ? value : "";
-}
-
 // Before the first load, so that the service's first request already carries them.
 void apply_user_languages(WebKitWebContext* context) {
-  const std::vector<std::string> languages =
-      user_languages(LocaleSettings{locale_variable("LANGUAGE"), locale_variable("LC_ALL"),
-                                    locale_variable("LC_MESSAGES"), locale_variable("LANG")});
+  const std::vector<std::string> languages = user_languages(locale_settings_from_environment());
   if (languages.empty()) return;  // WebKit's own default
   std::vector<const char*> list;
   for (const std::string& language : languages) list.push_back(language.c_str());

@@ -688,6 +688,16 @@ struct ICoreWebView2LaunchingExternalUriSchemeEventArgs : public IUnknown {
   TAVELMIR_WV2_INHERITED_SLOTS_10(8) \
   TAVELMIR_WV2_INHERITED_SLOTS_10(9) \
   TAVELMIR_WV2_INHERITED_SLOTS_10(10)
+// Slots 3 to 116: ICoreWebView2 to ICoreWebView2_17, which ICoreWebView2_18 on inherit.
+#define TAVELMIR_WV2_INHERITED_SLOTS_3_TO_116 \
+  TAVELMIR_WV2_INHERITED_SLOTS_3_TO_109 \
+  TAVELMIR_WV2_INHERITED_SLOT(110) \
+  TAVELMIR_WV2_INHERITED_SLOT(111) \
+  TAVELMIR_WV2_INHERITED_SLOT(112) \
+  TAVELMIR_WV2_INHERITED_SLOT(113) \
+  TAVELMIR_WV2_INHERITED_SLOT(114) \
+  TAVELMIR_WV2_INHERITED_SLOT(115) \
+  TAVELMIR_WV2_INHERITED_SLOT(116)
 // clang-format on
 
 // ICoreWebView2_4 ends the chain ICoreWebView2 (58 methods), ICoreWebView2_2 (7) and
@@ -728,14 +738,7 @@ struct ICoreWebView2_16 : public IUnknown {
 // ICoreWebView2_18 ends the chain ICoreWebView2, ICoreWebView2_2 ... ICoreWebView2_17, whose
 // 58 + 56 methods fill slots 3 to 116.
 struct ICoreWebView2_18 : public IUnknown {
-  TAVELMIR_WV2_INHERITED_SLOTS_3_TO_109
-  TAVELMIR_WV2_INHERITED_SLOT(110)
-  TAVELMIR_WV2_INHERITED_SLOT(111)
-  TAVELMIR_WV2_INHERITED_SLOT(112)
-  TAVELMIR_WV2_INHERITED_SLOT(113)
-  TAVELMIR_WV2_INHERITED_SLOT(114)
-  TAVELMIR_WV2_INHERITED_SLOT(115)
-  TAVELMIR_WV2_INHERITED_SLOT(116)
+  TAVELMIR_WV2_INHERITED_SLOTS_3_TO_116
   virtual HRESULT STDMETHODCALLTYPE
   add_LaunchingExternalUriScheme(ICoreWebView2LaunchingExternalUriSchemeEventHandler* eventHandler,
                                  EventRegistrationToken* token) = 0;
@@ -746,14 +749,7 @@ struct ICoreWebView2_18 : public IUnknown {
 // ICoreWebView2_19 ends the chain ICoreWebView2, ICoreWebView2_2 ... ICoreWebView2_18, whose
 // 58 + 58 methods fill slots 3 to 118. Declared whole.
 struct ICoreWebView2_19 : public IUnknown {
-  TAVELMIR_WV2_INHERITED_SLOTS_3_TO_109
-  TAVELMIR_WV2_INHERITED_SLOT(110)
-  TAVELMIR_WV2_INHERITED_SLOT(111)
-  TAVELMIR_WV2_INHERITED_SLOT(112)
-  TAVELMIR_WV2_INHERITED_SLOT(113)
-  TAVELMIR_WV2_INHERITED_SLOT(114)
-  TAVELMIR_WV2_INHERITED_SLOT(115)
-  TAVELMIR_WV2_INHERITED_SLOT(116)
+  TAVELMIR_WV2_INHERITED_SLOTS_3_TO_116
   TAVELMIR_WV2_INHERITED_SLOT(117)
   TAVELMIR_WV2_INHERITED_SLOT(118)
   virtual HRESULT STDMETHODCALLTYPE
@@ -856,6 +852,7 @@ struct ICoreWebView2Frame7 : public ICoreWebView2Frame2 {
                    EventRegistrationToken* token) = 0;
   virtual HRESULT STDMETHODCALLTYPE remove_FrameCreated(EventRegistrationToken token) = 0;
 };
+#undef TAVELMIR_WV2_INHERITED_SLOTS_3_TO_116
 #undef TAVELMIR_WV2_INHERITED_SLOTS_10
 #undef TAVELMIR_WV2_INHERITED_SLOTS_3_TO_9
 #undef TAVELMIR_WV2_INHERITED_SLOT
