@@ -99,8 +99,11 @@ void ShellLog::rotate() {
   // Removed first: a rename over an existing file fails on some systems.
   std::filesystem::remove(older_file(file_), error);
   std::filesystem::rename(file_, older_file(file_), error);
-  // A log that cannot be moved aside starts again rather than growing past its bound.
-  out_.open(file_, std::ios::binary | (error ? std::ios::trunc : std::ios::app));
+  // A file that cannot be moved aside (another process holds it open on Windows, something
+  // stands in the older file's place) keeps the lines it has, which are what a user sends:
+  // this log writes no more rather than emptying it or growing past its bound.
+  if (error) return;
+  out_.open(file_, std::ios::binary | std::ios::app);
   size_ = 0;
 }
 

@@ -4,7 +4,8 @@
 // would grow past LOG_FILE_LIMIT it becomes LOG_FILE_NAME + ".1", in place of the older one,
 // and a new one starts. A line never holds a page's text, nor a URL's user info, query or
 // fragment (log_url), and a line break in what is written cannot start a line of its own.
-// A log that cannot be written writes nothing: it never stops the shell.
+// A log that cannot be written, or whose full file cannot be moved aside, writes nothing
+// more: it never stops the shell and never empties the file.
 #pragma once
 
 #include <chrono>

@@ -114,6 +114,20 @@ TEST(ShellLog, KeepsTwoFilesUnderTheBoundAndTheNewestLines) {
   EXPECT_LE(std::filesystem::file_size(current), LIMIT);
 }
 
+TEST(ShellLog, AFileThatCannotBeMovedAsideKeepsItsLinesAndStopsGrowing) {
+  testing::TemporaryFolder folder;
+  constexpr std::uintmax_t LIMIT = 256;
+  // Something that is no file stands where the older file goes: no rename can replace it.
+  std::filesystem::create_directories(folder.path() / "tavelmir.log.1" / "in-the-way");
+  auto log = ShellLog::open(folder.path(), LIMIT);
+  ASSERT_TRUE(log);
+  for (int i = 0; i < 100; ++i) log->write("line " + std::to_string(i), AT);
+  const auto lines = lines_of(read_file(folder.path() / LOG_FILE_NAME));
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines.front(), "2027-01-05T05:34:52Z line 0") << "the earlier lines are kept";
+  EXPECT_LE(std::filesystem::file_size(folder.path() / LOG_FILE_NAME), LIMIT);
+}
+
 TEST(ShellLog, ALogThatCannotBeWrittenWritesNothing) {
   testing::TemporaryFolder folder;
   std::ofstream(folder.path() / "a-file") << "not a folder";
