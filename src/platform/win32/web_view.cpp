@@ -192,6 +192,8 @@ void WebView::fit_to(HWND parent, int margin) {
 }
 
 void WebView::set_visible(bool visible) {
+  if (visible_ == visible) return;
+  visible_ = visible;
   controller_->put_IsVisible(visible ? TRUE : FALSE);
   // Hidden, the page keeps its scripts and connections running but the runtime may give
   // back what it can; a runtime before 1.0.1823 has no such level.

@@ -6,6 +6,7 @@
 #include <expected>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -51,6 +52,8 @@ class WebView {
 
   // Fills the parent's client area, `margin` physical pixels in from its edges.
   void fit_to(HWND parent, int margin = 0);
+  // Shows or hides the page (hidden: it keeps running on less memory); a call that changes
+  // nothing does nothing, as the window calls it on every resize.
   void set_visible(bool visible);
   // Gives the page the keyboard focus, where it was.
   void focus();
@@ -74,6 +77,7 @@ class WebView {
 
   ComPtr<wv2::ICoreWebView2Controller> controller_;
   ComPtr<wv2::ICoreWebView2> view_;
+  std::optional<bool> visible_;  // as last set; none before the first call
   std::shared_ptr<OwnPageNavigation> own_page_ = std::make_shared<OwnPageNavigation>();
 };
 
