@@ -1,22 +1,17 @@
-#include <windows.h>
-
 #include "services/log_folder.h"
-// The shell headers after windows.h.
-#include <knownfolders.h>
-#include <shlobj.h>
 
-#include "util/handles_win.h"
-#include "util/text_win.h"
+#include "config/window_declaration.h"
+#include "platform/web_profile_folder.h"
 
 namespace tavelmir::services {
 
 std::optional<std::filesystem::path> log_folder(std::string_view identifier) {
   if (identifier.empty()) return std::nullopt;
-  util::CoTaskMemory<wchar_t> path;
-  if (FAILED(SHGetKnownFolderPath(FOLDERID_LocalAppData, 0, nullptr, path.put())) || !path) {
-    return std::nullopt;
-  }
-  return std::filesystem::path(std::wstring(path.get())) / util::to_utf16(identifier);
+  // The web view's own folder when no window declares another: WebView2 keeps its data in
+  // an EBWebView folder there, and the log sits beside it.
+  auto folder = platform::web_profile_folder(config::WindowDeclaration{}, identifier);
+  if (!folder) return std::nullopt;
+  return *folder;
 }
 
 }  // namespace tavelmir::services
