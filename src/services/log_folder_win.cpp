@@ -1,7 +1,6 @@
-#include "services/log_folder.h"
-
 #include "config/window_declaration.h"
 #include "platform/web_profile_folder.h"
+#include "services/log_folder.h"
 
 namespace tavelmir::services {
 
